@@ -1,0 +1,16 @@
+// INI items with Windows private-profile semantics (Skin.ini): section and key names compared without
+// regard to case; other lines, comments and their order kept byte for byte; the file and the section
+// created when missing; CR LF line ends; GB18030 bytes; no byte-order mark.
+#pragma once
+#include <string>
+
+namespace platform {
+
+// The value of key in section, or defaultValue when the file, the section or the key is missing.
+std::string ReadIniItem(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& defaultValue = "");
+// Sets key in section to value; false when the file could not be written.
+bool WriteIniItem(const std::string& path, const std::string& section, const std::string& key,
+                  const std::string& value);
+
+}  // namespace platform

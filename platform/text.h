@@ -1,0 +1,24 @@
+// Texts and numbers. Texts are UTF-8 in memory; files hold them as GB18030 bytes, which equal the GBK
+// bytes of the original program for every GBK character and carry every other Unicode character too.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/bytes.h"
+
+namespace platform {
+
+// The GB18030 bytes of a UTF-8 text, no terminator. Lossless for every Unicode character.
+Bytes ToBytes(std::string_view text);
+// The UTF-8 text of GB18030 bytes (the inverse of ToBytes). Bytes that are no valid GB18030 become U+FFFD.
+std::string ToText(const Bytes& bytes);
+// A number as text: whole numbers as their decimal digits with no fraction ("12", "-3"), others with
+// the shortest decimal form that reads back as the same double ("12.5").
+std::string ToText(double number);
+// The decimal number at the start of a text after leading blanks: "2012-2-5" gives 2012, " 12.5x" gives
+// 12.5, "abc" gives 0.
+double ToNumber(std::string_view text);
+// The text without leading and trailing blanks (spaces and tabs).
+std::string TrimSpaces(std::string_view text);
+
+}  // namespace platform
