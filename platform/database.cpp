@@ -14,12 +14,12 @@ std::string ToText(const DbValue& value) {
 }
 Bytes ToBytes(const DbValue& value) {
   if (auto b = std::get_if<Bytes>(&value.v)) return *b;
-  if (auto s = std::get_if<std::string>(&value.v)) return ToBytes(*s);
+  if (auto s = std::get_if<std::string>(&value.v)) return ToBytes(std::string_view(*s));
   return {};
 }
 double ToNumber(const DbValue& value) {
   if (auto n = std::get_if<double>(&value.v)) return *n;
-  if (auto s = std::get_if<std::string>(&value.v)) return ToNumber(*s);
+  if (auto s = std::get_if<std::string>(&value.v)) return ToNumber(std::string_view(*s));
   return 0;
 }
 
