@@ -1,0 +1,164 @@
+#include "frame/layout_pass.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/window_geometry.h"
+
+namespace frame {
+namespace {
+
+// One axis of a record: horizontal (left/right, x/width) or vertical (top/bottom, y/height).
+struct Axis {
+  std::int32_t leadCode;
+  std::int32_t leadSide;
+  std::int32_t trailCode;
+  std::int32_t trailSide;
+  std::int32_t offset;
+  std::int32_t gap;
+  std::int32_t registeredSize;
+  std::int32_t registeredClient;
+  bool centred;
+};
+
+// A reference unit's leading and trailing edge on the axis.
+struct Span {
+  std::int32_t lead;
+  std::int32_t trail;
+};
+
+template <class SpanOf>
+void PlaceAxis(const Axis& a, std::int32_t client, const SpanOf& spanOf, std::int32_t& pos, std::int32_t& size) {
+  if (a.centred) {
+    // The registered size, midway between the parent's edges or the references' facing edges.
+    size = a.registeredSize;
+    const bool lead = a.leadCode > 0;
+    const bool trail = a.trailCode > 0;
+    const double from = lead ? spanOf(a.leadCode).trail : 0.0;
+    const double to = trail ? spanOf(a.trailCode).lead : double(client);
+    if (lead)
+      pos = TruncateToInt32(from + (to - from - a.registeredSize) / 2.0);
+    else
+      pos = TruncateToInt32((to - a.registeredSize) / 2.0);
+    return;
+  }
+  // Side 1 anchors to the reference's edge of the same name, side 0 to its opposite edge.
+  auto leadEdge = [&] {
+    const Span s = spanOf(a.leadCode);
+    return double(a.leadSide == 1 ? s.lead : s.trail);
+  };
+  auto trailEdge = [&] {
+    const Span s = spanOf(a.trailCode);
+    return double(a.trailSide == 1 ? s.trail : s.lead);
+  };
+  auto scaled = [&] { return ScaledSize(a.registeredSize, client, a.registeredClient); };
+
+  if (a.leadCode > 0 || a.leadCode == kAnchorParentEdge) {
+    // Leading edge pinned; the trailing code gives the size.
+    pos = a.leadCode > 0 ? TruncateToInt32(leadEdge() + a.offset) : a.offset;
+    if (a.trailCode > 0)
+      size = TruncateToInt32(trailEdge() - a.gap - pos);
+    else if (a.trailCode == kAnchorParentEdge)
+      size = TruncateToInt32(double(client) - a.gap - pos);
+    else if (a.trailCode == kAnchorKeepSize)
+      size = a.registeredSize;
+    else if (a.trailCode == kAnchorScaleSize)
+      size = scaled();
+    // Any other trailing code leaves the size as the previous record left it.
+  } else if (a.leadCode == kAnchorKeepSize || a.leadCode == kAnchorScaleSize) {
+    // The size is fixed; the unit is placed from its trailing edge.
+    size = a.leadCode == kAnchorKeepSize ? a.registeredSize : scaled();
+    const double edge = a.trailCode > 0 ? trailEdge() : double(client);
+    pos = TruncateToInt32(edge - a.gap - size);
+  }
+  // A leading code of 0 or below -3 leaves position and size as the previous record left them.
+}
+
+}  // namespace
+
+std::int32_t ScaledSize(std::int32_t registeredSize, std::int32_t clientSize, std::int32_t registeredClientSize) {
+  if (registeredClientSize == 0) return registeredSize;
+  const std::int32_t product = TruncateToInt32(double(registeredSize) * double(clientSize));
+  return TruncateToInt32(double(product) / double(registeredClientSize));
+}
+
+Placement PlaceRecord(const LayoutRecord& r, const Placement& previous, std::int32_t clientWidth,
+                      std::int32_t clientHeight, const MeasureReference& measure) {
+  Placement p = previous;
+  const Axis horizontal{r.leftAnchor.code,  r.leftAnchor.side, r.rightAnchor.code,
+                        r.rightAnchor.side, r.leftOffset,      r.rightGap,
+                        r.registeredWidth,  r.parentClientRect.right, (r.centreFlags & kCentreHorizontally) != 0};
+  PlaceAxis(
+      horizontal, clientWidth,
+      [&](std::int32_t code) {
+        const UnitRect u = measure(code);
+        return Span{u.left, u.right};
+      },
+      p.x, p.width);
+  const Axis vertical{r.topAnchor.code,    r.topAnchor.side, r.bottomAnchor.code,
+                      r.bottomAnchor.side, r.topOffset,      r.bottomGap,
+                      r.registeredHeight,  r.parentClientRect.bottom, (r.centreFlags & kCentreVertically) != 0};
+  PlaceAxis(
+      vertical, clientHeight,
+      [&](std::int32_t code) {
+        const UnitRect u = measure(code);
+        return Span{u.top, u.bottom};
+      },
+      p.y, p.height);
+  return p;
+}
+
+void RunLayoutPass(const std::vector<LayoutRecord>& registry, LayoutSurface& surface) {
+  const std::size_t n = registry.size();
+  Placement placement;
+  for (std::size_t i = 0; i < n && i < registry.size(); ++i) {
+    const LayoutRecord& record = registry[i];
+    const platform::Rect client = surface.ClientRectOf(record.parentWindow);
+    placement = PlaceRecord(record, placement, client.right, client.bottom, [&](std::int32_t code) {
+      return surface.UnitRectIn(code, record.parentWindow);
+    });
+    surface.Move(record.unitWindow, placement.x, placement.y, placement.width, placement.height);
+  }
+}
+
+void ApplyAnchorLayout() { RunLayoutPass(layoutRegistry, WidgetLayoutSurface()); }
+
+namespace {
+// The window toolkit's Top of a unit: its top edge in its parent's client coordinates.
+void SetTop(QWidget* unit, int top) { unit->move(unit->x(), top); }
+
+// The outer height of a window (with no frame it equals the client height).
+int OuterHeight(QWidget* window) { return window->isWindow() ? window->frameGeometry().height() : window->height(); }
+
+void SetOuterHeight(QWidget* window, int height) {
+  const int frame = window->isWindow() ? window->frameGeometry().height() - window->height() : 0;
+  window->resize(window->width(), std::max(height - frame, 0));
+}
+
+std::int32_t WindowStateOf(QWidget* window) {
+  if (window->isMinimized()) return kWindowMinimised;
+  if (window->isMaximized()) return kWindowMaximised;
+  return kWindowNormal;
+}
+}  // namespace
+
+void RelayoutMainWindow(QWidget* mainWindow, QWidget* 图形按钮1, QWidget* 标签10, QWidget* 超文本浏览框1) {
+  ApplyAnchorLayout();
+  if (!mainWindow) return;
+  if (图形按钮1) SetTop(图形按钮1, TruncateToInt32(double(OuterHeight(mainWindow)) - 图形按钮1->height()));
+  if (图形按钮1 && 标签10) SetTop(标签10, TruncateToInt32(double(图形按钮1->y()) + 78));
+  if (标签10 && 超文本浏览框1) SetTop(超文本浏览框1, TruncateToInt32(double(标签10->y()) + 标签10->height()));
+}
+
+std::optional<std::int32_t> MaximizedWindowHeight(std::int32_t windowState, std::int32_t screenHeight) {
+  if (windowState != kWindowMaximised) return std::nullopt;
+  return TruncateToInt32(double(screenHeight) - 34);
+}
+
+void FixMaximizedHeight(QWidget* mainWindow) {
+  if (!mainWindow) return;
+  if (auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::GetScreenHeight()))
+    SetOuterHeight(mainWindow, *height);
+}
+
+}  // namespace frame
