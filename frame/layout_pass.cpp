@@ -1,6 +1,7 @@
 #include "frame/layout_pass.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/window_geometry.h"
@@ -157,8 +158,16 @@ std::optional<std::int32_t> MaximizedWindowHeight(std::int32_t windowState, std:
 
 void FixMaximizedHeight(QWidget* mainWindow) {
   if (!mainWindow) return;
-  if (auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::GetScreenHeight()))
-    SetOuterHeight(mainWindow, *height);
+  auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::GetScreenHeight());
+  if (!height) return;
+  const Qt::WindowStates state = mainWindow->windowState();
+  SetOuterHeight(mainWindow, *height);
+  // Qt takes a size set from code as leaving the maximised state, while the window system keeps the
+  // window maximised with its restore geometry. Keep the widget's state in step with the window system,
+  // so that the window still counts as maximised and the maximise button restores it.
+  QWindow* native = mainWindow->windowHandle();
+  if (mainWindow->windowState() != state && native && (native->windowStates() & Qt::WindowMaximized))
+    mainWindow->overrideWindowState(state);
 }
 
 }  // namespace frame
