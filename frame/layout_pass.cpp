@@ -113,7 +113,8 @@ void RunLayoutPass(const std::vector<LayoutRecord>& registry, LayoutSurface& sur
   const std::size_t n = registry.size();
   Placement placement;
   for (std::size_t i = 0; i < n && i < registry.size(); ++i) {
-    const LayoutRecord& record = registry[i];
+    // A copy: moving a unit runs its owner's code, which must not be able to pull the record away.
+    const LayoutRecord record = registry[i];
     const platform::Rect client = surface.ClientRectOf(record.parentWindow);
     placement = PlaceRecord(record, placement, client.right, client.bottom, [&](std::int32_t code) {
       return surface.UnitRectIn(code, record.parentWindow);
