@@ -25,13 +25,13 @@
 #include <vector>
 
 struct GifFrame {
-    QImage image;      // ARGB32, the size of the screen
-    int delayCs = 10;  // display time in hundredths of a second
+  QImage image;      // ARGB32, the size of the screen
+  int delayCs = 10;  // display time in hundredths of a second
 };
 
 struct GifResult {
-    QByteArray bytes;
-    std::vector<QImage> expected;  // each frame as a decoder should show it after quantisation
+  QByteArray bytes;
+  std::vector<QImage> expected;  // each frame as a decoder should show it after quantisation
 };
 
 // Encodes the frames; `gif87a` writes the older version string in the header.
