@@ -576,7 +576,7 @@ std::vector<GifFrame> MoodShy() {
     // two hands below the chin; the forefingers reach out and tap together
     static const qreal reach[] = {0, 4, 8, 10, 8, 4, 8, 10};
     for (int side = -1; side <= 1; side += 2) {
-      const QPointF hand(64 + side * 30, 136);
+      const QPointF hand(64 + side * 27, 136);
       QPainterPath shape;
       shape.addEllipse(hand, 14, 11.5);
       QPainterPath finger;
