@@ -6,11 +6,11 @@
 #pragma once
 #include <cstdint>
 
-namespace platform::testing {
+namespace platform::testhooks {
 
 enum class FaultAction { kFailWrite, kExitProcess };
 
 void ArmWriteFault(std::int64_t afterBytes, FaultAction action = FaultAction::kFailWrite);
 void DisarmWriteFault();
 
-}  // namespace platform::testing
+}  // namespace platform::testhooks

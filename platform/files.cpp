@@ -28,7 +28,7 @@ namespace platform {
 namespace {
 
 std::atomic<std::int64_t> gFaultAfterBytes{-1};
-std::atomic<testing::FaultAction> gFaultAction{testing::FaultAction::kFailWrite};
+std::atomic<testhooks::FaultAction> gFaultAction{testhooks::FaultAction::kFailWrite};
 
 class FileDescriptor {
  public:
@@ -92,7 +92,7 @@ class TempWriter {
 
  private:
   bool Fault() {
-    if (gFaultAction.load() == testing::FaultAction::kExitProcess) ::_exit(86);
+    if (gFaultAction.load() == testhooks::FaultAction::kExitProcess) ::_exit(86);
     errno = EIO;
     return false;
   }
@@ -182,13 +182,13 @@ bool ReplaceAtomically(const std::string& path, mode_t newMode,
 
 }  // namespace
 
-namespace testing {
+namespace testhooks {
 void ArmWriteFault(std::int64_t afterBytes, FaultAction action) {
   gFaultAction.store(action);
   gFaultAfterBytes.store(afterBytes < 0 ? 0 : afterBytes);
 }
 void DisarmWriteFault() { gFaultAfterBytes.store(-1); }
-}  // namespace testing
+}  // namespace testhooks
 
 bool FileExists(const std::string& path) {
   // Anything but a folder counts (a symbolic link counts by what it names).

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +62,7 @@ void InFolder(const std::string& folder, const std::function<void()>& body) {
 }
 
 struct FaultGuard {
-  ~FaultGuard() { platform::testing::DisarmWriteFault(); }
+  ~FaultGuard() { platform::testhooks::DisarmWriteFault(); }
 };
 
 }  // namespace
@@ -175,10 +177,10 @@ TEST(Files, InterruptedWriteOrCopyKeepsTheOldFileAndLeavesNoTemporaryFile) {
       testsupport::TempFolder t;
       Put(t.file("rj.fdb"), oldBytes);
       Put(t.file("source"), newBytes);
-      platform::testing::ArmWriteFault(c.failAfter);
+      platform::testhooks::ArmWriteFault(c.failAfter);
       bool ok = copy ? platform::CopyFileTo(t.file("source"), t.file("rj.fdb"))
                      : platform::WriteWholeFile(t.file("rj.fdb"), newBytes);
-      platform::testing::DisarmWriteFault();
+      platform::testhooks::DisarmWriteFault();
       EXPECT_FALSE(ok);
       EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), oldBytes);
       EXPECT_EQ(Names(t.path()), (std::set<std::string>{"rj.fdb", "source"}));
@@ -197,7 +199,7 @@ TEST(Files, ProcessKilledInTheMiddleOfAWriteKeepsTheOldFile) {
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    platform::testing::ArmWriteFault(100000, platform::testing::FaultAction::kExitProcess);
+    platform::testhooks::ArmWriteFault(100000, platform::testhooks::FaultAction::kExitProcess);
     platform::WriteWholeFile(t.file("rj.fdb"), Pattern(200000, 2));
     ::_exit(0);  // not reached when the fault strikes
   }
@@ -213,6 +215,36 @@ TEST(Files, ProcessKilledInTheMiddleOfAWriteKeepsTheOldFile) {
     }
   EXPECT_TRUE(platform::WriteWholeFile(t.file("rj.fdb"), B("next run")));
   EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), B("next run"));
+}
+
+TEST(Files, FullDiskKeepsTheOldFile) {
+  // A 64 KiB file system of its own holds the old 40000-byte file but not a second copy beside it. The
+  // mount lives in a private mount namespace of a child process, so nothing is left mounted whatever
+  // happens; where namespaces or mounts are not permitted the test is skipped.
+  testsupport::TempFolder t;
+  const std::string mountPoint = t.file("small");
+  fs::create_directory(mountPoint);
+  const std::string path = mountPoint + "/rj.fdb";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::_exit(77);
+    const Bytes oldBytes = Pattern(40000, 1);
+    if (!platform::WriteWholeFile(path, oldBytes)) ::_exit(1);
+    if (platform::WriteWholeFile(path, Pattern(40000, 2))) ::_exit(2);                 // no room: fails
+    if (platform::ReadWholeFile(path) != oldBytes) ::_exit(3);                          // old file whole
+    if (Names(mountPoint) != std::set<std::string>{"rj.fdb"}) ::_exit(4);               // no temporary file
+    if (!platform::WriteWholeFile(path, Pattern(10000, 3))) ::_exit(5);                 // room for a small one
+    if (platform::ReadWholeFile(path) != Pattern(10000, 3)) ::_exit(6);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot mount a small file system here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "failed at step " << WEXITSTATUS(status);
 }
 
 TEST(Files, CopyFileTo) {

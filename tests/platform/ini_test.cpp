@@ -191,4 +191,5 @@ TEST(Ini, WritesThatWouldNotReadBackAreRefusedAndLeaveTheFile) {
     EXPECT_EQ(FileText(path), before);
   }
   EXPECT_FALSE(platform::WriteIniItem(t.file("no folder/Skin.ini"), "history", "1", "1"));
+  EXPECT_FALSE(platform::WriteIniItem(t.path(), "history", "1", "1"));  // a folder
 }
