@@ -21,6 +21,13 @@ std::string ToText(double number);
 // digits, an optional point and digits; no exponent, no hexadecimal. "2012-2-5" gives 2012, " 12.5x"
 // gives 12.5, ".5" gives 0.5, "abc" gives 0; digits too many for a double give an infinity.
 double ToNumber(std::string_view text);
+// Exact-match forms for std::string and string literals, so that calls stay unambiguous beside the
+// DbValue overloads of database.h.
+inline Bytes ToBytes(const std::string& text) { return ToBytes(std::string_view(text)); }
+inline Bytes ToBytes(const char* text) { return ToBytes(std::string_view(text)); }
+inline double ToNumber(const std::string& text) { return ToNumber(std::string_view(text)); }
+inline double ToNumber(const char* text) { return ToNumber(std::string_view(text)); }
+
 // The text without leading and trailing blanks (spaces and tabs).
 std::string TrimSpaces(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/database.h"  // its DbValue overloads must not make text calls ambiguous
+
 #include <cmath>
 #include <limits>
 
@@ -110,4 +112,13 @@ TEST(Text, TrimSpaces) {
       {"", ""}, {"   ", ""}, {" a ", "a"}, {"\ta b\t ", "a b"}, {"缩放 ", "缩放"}, {"\na\n", "\na\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::TrimSpaces(c.in), c.out);
+}
+
+TEST(Text, CallsWithStringsAndLiteralsPickTheTextForms) {
+  const std::string twelve = "12.5x";
+  EXPECT_EQ(platform::ToNumber(twelve), 12.5);
+  EXPECT_EQ(platform::ToNumber("7"), 7);
+  EXPECT_EQ(platform::ToBytes(std::string("密码")), Hex("c3dcc2eb"));
+  EXPECT_EQ(platform::ToBytes("密码"), Hex("c3dcc2eb"));
+  EXPECT_EQ(platform::ToNumber(platform::DbValue("3")), 3);
 }
