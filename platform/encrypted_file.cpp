@@ -18,7 +18,7 @@
 // The key is scrypt(password as UTF-8 bytes, salt, N, r, p), 32 bytes. The 44 header bytes are the
 // GCM additional authenticated data, so every byte of the file is covered by the tag: a wrong password
 // and any change to the header, the ciphertext or the tag fail the open alike. A writer should use
-// N = 2^15, r = 8, p = 1 (32 MiB, about a tenth of a second); the limits keep a hostile file from
+// N = 2^15, r = 8, p = 1 (32 MiB, about a fifth of a second to open); the limits keep a hostile file from
 // asking for more memory than a desktop can give.
 //
 // The decrypted values follow one another with nothing between or after them; each is a kind byte and
