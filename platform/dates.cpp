@@ -43,7 +43,9 @@ Civil CivilFromDays(std::int64_t z) {
   return {yoe + era * 400 + (m <= 2), m, d};
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // The civil date of a date-time's day part; garbage in (NaN, far out of range) gives day 0.
 Civil DateOf(DateTime d) {
@@ -76,7 +78,8 @@ DateTime MakeDateTime(int year, int month, int day, int hour, int minute, int se
   std::int64_t y = year + FloorDiv(static_cast<std::int64_t>(month) - 1, 12);
   int m = static_cast<int>(month - 1 - FloorDiv(static_cast<std::int64_t>(month) - 1, 12) * 12) + 1;
   std::int64_t days = DaysFromCivil(y, m, 1) + (static_cast<std::int64_t>(day) - 1) - kOleEpochFromUnix;
-  std::int64_t seconds = static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * 60 + second;
+  std::int64_t seconds =
+      static_cast<std::int64_t>(hour) * 3600 + static_cast<std::int64_t>(minute) * 60 + second;
   days += FloorDiv(seconds, 86400);
   seconds -= FloorDiv(seconds, 86400) * 86400;
   double fraction = static_cast<double>(seconds) / 86400.0;

@@ -106,12 +106,14 @@ bool Unseal(const Bytes& file, const std::string& password, int cipherOption, Se
 
   const size_t cipherSize = file.size() - kHeaderSize - kTagSize;
   values.bytes.assign(cipherSize, 0);
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                      EVP_CIPHER_CTX_free);
   int length = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), file.data() + kNonceOffset) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &length, file.data(), kHeaderSize) == 1;
+  bool ok =
+      ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), file.data() + kNonceOffset) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), nullptr, &length, file.data(), kHeaderSize) == 1;
   // The ciphertext goes through in pieces that fit an int.
   size_t done = 0;
   while (ok && done < cipherSize) {
@@ -157,7 +159,8 @@ bool TakeValue(FileNumber file, std::uint8_t kind, Bytes& content) {
     pos += 4;
   }
   if (v.size() - pos < length) return false;
-  content.assign(v.begin() + static_cast<std::ptrdiff_t>(pos), v.begin() + static_cast<std::ptrdiff_t>(pos + length));
+  content.assign(v.begin() + static_cast<std::ptrdiff_t>(pos),
+                 v.begin() + static_cast<std::ptrdiff_t>(pos + length));
   f->position = pos + length;
   return true;
 }
@@ -169,17 +172,23 @@ long CountUtf8Characters(const Bytes& bytes) {
     std::uint8_t b = bytes[i];
     size_t extra;
     std::uint32_t cp;
-    if (b < 0x80) extra = 0, cp = b;
-    else if (b >= 0xC2 && b <= 0xDF) extra = 1, cp = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) extra = 2, cp = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) extra = 3, cp = b & 0x07;
-    else return -1;
+    if (b < 0x80)
+      extra = 0, cp = b;
+    else if (b >= 0xC2 && b <= 0xDF)
+      extra = 1, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF)
+      extra = 2, cp = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4)
+      extra = 3, cp = b & 0x07;
+    else
+      return -1;
     if (bytes.size() - i - 1 < extra) return -1;
     for (size_t k = 1; k <= extra; ++k) {
       if ((bytes[i + k] & 0xC0) != 0x80) return -1;
       cp = cp << 6 | (bytes[i + k] & 0x3F);
     }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
       return -1;
     i += extra + 1;
   }
@@ -190,7 +199,8 @@ long CountUtf8Characters(const Bytes& bytes) {
 
 int GetFileCipherOption(int kind) { return kind == 3 ? kCipherScryptAes256Gcm : 0; }
 
-FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password, int cipherOption) {
+FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password,
+                             int cipherOption) {
   if (mode != kOpenForReading || cipherOption != kCipherScryptAes256Gcm) return 0;
   Bytes file = ReadWholeFile(path);
   if (file.empty() || file.size() > kMaxFileSize) return 0;

@@ -31,7 +31,8 @@ int GetFileCipherOption(int kind);
 // Opens the file for reading with the password (UTF-8) and cipher option; the file number, or 0 when
 // the file is missing or unreadable, the mode is not kOpenForReading, the option does not match the
 // file's, or the password is wrong or the file was changed.
-FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password, int cipherOption);
+FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password,
+                             int cipherOption);
 
 // Reads the next value as a 32-bit integer; false (value 0) when the next value is no integer.
 bool ReadStoredData(FileNumber file, std::int32_t& value);

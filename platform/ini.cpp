@@ -12,11 +12,13 @@
 //   the key is the text before the first "=", the value the text after it, both without surrounding
 //   blanks (spaces, tabs). A value enclosed in a matching pair of double or single quotes loses the
 //   quotes. Lines without "=" are no keys.
-// - Section and key names are compared, after removing surrounding blanks, without regard to ASCII letter case ("HISTORY" = "history");
-//   other characters compare exactly. When a name occurs twice, the first occurrence counts (for reading
-//   and for writing).
+// - Section and key names are compared, after removing surrounding blanks, without regard to ASCII
+//   letter case ("HISTORY" = "history"); other characters compare exactly. When a name occurs twice,
+//   the first occurrence counts (for reading and for writing).
+// - Bytes that are no GB18030 read as U+FFFD; such lines are still kept byte for byte by writes.
 // ReadIniItem gives the value of the key; the default when the file, the section or the key is missing
-// (an empty value "2=" is the empty text, not the default).
+// (an empty value "2=" is the empty text, not the default). The default comes back exactly as given
+// (Windows would cut trailing blanks off it; the program's defaults have none).
 //
 // Writing changes exactly one place and keeps every other byte of the file, comments, blank lines,
 // line ends and odd lines included:
@@ -30,8 +32,8 @@
 // The file is replaced atomically (WriteWholeFile). A write is refused (false, file untouched) when the
 // result would not read back as written: a section or key name that is empty or holds CR or LF, a
 // section name holding "]", a key holding "=" or beginning with "[" or ";", a value holding CR or LF;
-// and when an existing file cannot be read. Blanks around a value are written but, as on Windows, not
-// read back.
+// and when an existing file cannot be read. Blanks around a value, and a pair of quotes around it, are
+// written but, as on Windows, not read back.
 #include "platform/ini.h"
 
 #include <sys/stat.h>
@@ -109,11 +111,11 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // Where a section and its key stand in the file.
 struct Location {
-  std::optional<size_t> section;     // index of the header line
-  std::optional<size_t> key;         // index of the key line
-  std::string keyAsWritten;          // the key's spelling in the file
+  std::optional<size_t> section;  // index of the header line
+  std::optional<size_t> key;      // index of the key line
+  std::string keyAsWritten;       // the key's spelling in the file
   std::string value;
-  size_t lastNonBlank = 0;           // last non-blank line of the section (the header at least)
+  size_t lastNonBlank = 0;  // last non-blank line of the section (the header at least)
 };
 
 Location Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {

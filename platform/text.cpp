@@ -111,8 +111,10 @@ double ToNumber(std::string_view text) {
   if (digits == 0) return 0;
   double value = 0;
   auto result = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
-  if (result.ec == std::errc::result_out_of_range) value = std::numeric_limits<double>::infinity();
-  else if (result.ec != std::errc()) return 0;
+  if (result.ec == std::errc::result_out_of_range)
+    value = std::numeric_limits<double>::infinity();
+  else if (result.ec != std::errc())
+    return 0;
   return negative ? -value : value;
 }
 

@@ -32,9 +32,10 @@ struct SealOptions {
 // The values framed as the file format frames them (the plain text before encryption).
 platform::Bytes FrameValues(const std::vector<SealedValue>& values);
 // A whole file holding the given plain text, sealed with the password (fresh random salt and nonce).
-platform::Bytes SealValues(const std::string& password, const platform::Bytes& plain, const SealOptions& options = {});
+platform::Bytes SealValues(const std::string& password, const platform::Bytes& plain,
+                           const SealOptions& options = {});
 // Writes a file holding the values; false when the file could not be written.
-bool WriteEncryptedFile(const std::string& path, const std::string& password, const std::vector<SealedValue>& values,
-                        const SealOptions& options = {});
+bool WriteEncryptedFile(const std::string& path, const std::string& password,
+                        const std::vector<SealedValue>& values, const SealOptions& options = {});
 
 }  // namespace testsupport
