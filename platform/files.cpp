@@ -7,7 +7,9 @@
 // the old file is untouched; the rename swaps old for new in one step. On any failure before the rename
 // the temporary file is removed and the old file stays whole. A crash can leave a temporary file behind,
 // never a damaged destination. When the destination is a symbolic link, the file it points to is
-// replaced and the link stays.
+// replaced and the link stays. Being a new file, the replacement keeps the old file's permission bits
+// and owner but not its extended attributes, and a file with several hard links is replaced under this
+// one name only (the other names keep the old content).
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
