@@ -116,14 +116,14 @@ bool Unseal(const Bytes& file, const std::string& password, int cipherOption, Se
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes.data(), file.data() + kNonceOffset) == 1 &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &length, file.data(), kHeaderSize) == 1;
-  // The ciphertext goes through in pieces that fit an int.
+  // The ciphertext goes through in chunks that fit an int.
   size_t done = 0;
   while (ok && done < cipherSize) {
-    int piece = static_cast<int>(std::min<size_t>(cipherSize - done, 1 << 24));
+    int chunk = static_cast<int>(std::min<size_t>(cipherSize - done, 1 << 24));
     ok = EVP_DecryptUpdate(ctx.get(), values.bytes.data() + done, &length, file.data() + kHeaderSize + done,
-                           piece) == 1 &&
-         length == piece;
-    done += static_cast<size_t>(piece);
+                           chunk) == 1 &&
+         length == chunk;
+    done += static_cast<size_t>(chunk);
   }
   std::uint8_t tag[kTagSize];
   std::memcpy(tag, file.data() + file.size() - kTagSize, kTagSize);
