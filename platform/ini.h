@@ -9,7 +9,9 @@ namespace platform {
 // The value of key in section, or defaultValue when the file, the section or the key is missing.
 std::string ReadIniItem(const std::string& path, const std::string& section, const std::string& key,
                         const std::string& defaultValue = "");
-// Sets key in section to value; false when the file could not be written.
+// Sets key in section to value; false when the file could not be read or written, or when the item
+// would not read back as written (a line break anywhere, "]" in the section name, "=" in the key, an
+// empty name); the file is then unchanged. The format and every rule are described in ini.cpp.
 bool WriteIniItem(const std::string& path, const std::string& section, const std::string& key,
                   const std::string& value);
 
