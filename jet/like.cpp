@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace jet {
 namespace {
@@ -175,24 +176,59 @@ char32_t FoldCase(char32_t c) {
 }
 
 void AppendFolded(std::string_view text, std::string& out) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
+  // Folding never makes a character longer than 3 bytes per input byte (a stray byte becomes a 3-byte
+  // sequence), so room for 3x is reserved once and the bytes are written through a pointer.
+  const std::size_t base = out.size();
+  out.resize(base + 3 * text.size());
+  char* dst = out.data() + base;
+  const char* src = text.data();
+  const char* const end = src + text.size();
+  while (src < end) {
+    // Eight ASCII bytes at once: add 0x20 to each byte in 'A'..'Z'.
+    while (end - src >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, src, 8);
+      if (word & 0x8080808080808080ULL) break;
+      const std::uint64_t ge_a = word + 0x3F3F3F3F3F3F3F3FULL;  // high bit set where byte >= 'A'
+      const std::uint64_t gt_z = word + 0x2525252525252525ULL;  // high bit set where byte > 'Z'
+      const std::uint64_t upper = ge_a & ~gt_z & 0x8080808080808080ULL;
+      word |= upper >> 2;
+      std::memcpy(dst, &word, 8);
+      src += 8;
+      dst += 8;
+    }
+    if (src >= end) break;
+    const unsigned char b = static_cast<unsigned char>(*src);
     if (b < 0x80) {
-      out.push_back(static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b));
-      ++pos;
+      *dst++ = static_cast<char>((b >= 'A' && b <= 'Z') ? b + 32 : b);
+      ++src;
+      continue;
+    }
+    // U+3000..U+CFFF (CJK among them) has no case: copy valid 3-byte sequences as they stand.
+    if (b >= 0xE3 && b <= 0xEC && end - src >= 3 && (static_cast<unsigned char>(src[1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(src[2]) & 0xC0) == 0x80) {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+      src += 3;
+      dst += 3;
       continue;
     }
     std::size_t length = 0;
-    const char32_t c = DecodeStrict(text, pos, &length);
+    const char32_t c = DecodeStrict(std::string_view(src, static_cast<std::size_t>(end - src)), 0, &length);
     const char32_t f = FoldCase(c);
-    if (f == c && c < kStrayByteBase) {
-      out.append(text.substr(pos, length));  // unchanged and valid: copy the bytes
+    if (f == c && length > 1) {  // valid and unchanged: copy the bytes
+      std::memcpy(dst, src, length);
+      dst += length;
     } else {
-      AppendUtf8(f, out);
+      std::string encoded;
+      AppendUtf8(f, encoded);
+      std::memcpy(dst, encoded.data(), encoded.size());
+      dst += encoded.size();
     }
-    pos += length;
+    src += length;
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -283,6 +319,33 @@ LikePattern::LikePattern(std::string_view pattern) {
     }
     part.elements.push_back(std::move(element));
   }
+  for (Segment& part : parts_) {
+    std::size_t best = 0, run = 0;
+    for (std::size_t k = 0; k <= part.elements.size(); ++k) {
+      if (k < part.elements.size() && part.elements[k].kind == Element::Kind::Char) {
+        ++run;
+        continue;
+      }
+      if (run > best) {
+        best = run;
+        part.run_offset = k - run;
+      }
+      run = 0;
+    }
+    part.run.clear();
+    for (std::size_t k = part.run_offset; k < part.run_offset + best; ++k) AppendUtf8(part.elements[k].c, part.run);
+  }
+  if (has_percent_ && parts_.size() == 3 && parts_[0].elements.empty() && parts_[2].elements.empty() &&
+      parts_[1].all_literal) {
+    fast_ = true;
+    for (const Element& element : parts_[1].elements) {
+      const char32_t c = element.c;
+      // Nothing folds to or from these; U+DC80..U+DCFF stand for stray bytes and stay on the general path.
+      const bool caseless = (c >= 0x3000 && c < 0xD800) || (c >= 0xE000 && c < 0xFF00) || c >= 0x10450;
+      if (c >= 0x80 && !caseless) fast_ = false;
+      if (c == U'k' || c == U's') needle_has_ks_ = true;
+    }
+  }
 }
 
 bool LikePattern::MatchSegmentAt(const Segment& segment, std::string_view text, std::size_t pos,
@@ -328,29 +391,68 @@ bool LikePattern::FindSegment(const Segment& segment, std::string_view text, std
     *end = at + segment.literal.size();
     return true;
   }
-  // Literal characters at the head of the segment let a substring search skip to the candidates.
-  std::string head;
-  for (const Element& element : segment.elements) {
-    if (element.kind != Element::Kind::Char) break;
-    AppendUtf8(element.c, head);
-  }
-  std::size_t pos = from;
-  while (pos <= text.size()) {
-    if (!head.empty()) {
-      pos = text.find(head, pos);
-      if (pos == std::string_view::npos) return false;
+  if (segment.run.empty()) {  // no literal character: try every position
+    for (std::size_t pos = from;;) {
+      if (MatchSegmentAt(segment, text, pos, end)) return true;
+      if (pos >= text.size()) return false;
+      std::size_t length = 0;
+      DecodeFolded(text, pos, &length);
+      pos += length;
     }
-    if (MatchSegmentAt(segment, text, pos, end)) return true;
-    if (pos >= text.size()) return false;
-    std::size_t length = 0;
-    DecodeFolded(text, pos, &length);
-    pos += length;
+  }
+  // The segment's longest run of literal characters leads a substring search to the candidates; the
+  // candidates come in text order, so the first that matches is the leftmost match.
+  for (std::size_t search = from;;) {
+    const std::size_t at = text.find(segment.run, search);
+    if (at == std::string_view::npos) return false;
+    std::size_t start = at;
+    bool room = true;
+    for (std::size_t k = 0; k < segment.run_offset && room; ++k) {
+      if (start <= from) {
+        room = false;
+      } else {
+        start = StepBack(text, start);
+      }
+    }
+    if (room && MatchSegmentAt(segment, text, start, end)) return true;
+    search = at + 1;
+  }
+}
+
+bool LikePattern::ContainsFast(std::string_view text) const {
+  const std::string& needle = parts_[1].literal;
+  if (needle.empty()) return true;
+  if (needle.size() > text.size()) return false;
+  const auto lower = [](unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + 32 : b; };
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* first_needle = reinterpret_cast<const unsigned char*>(needle.data());
+  const unsigned char first = first_needle[0];
+  const bool letter = first >= 'a' && first <= 'z';
+  const std::size_t last_start = text.size() - needle.size();
+  // Candidates: the next position of the first byte in each case.
+  const auto next = [&](unsigned char b, std::size_t from) -> std::size_t {
+    if (from > last_start) return std::string_view::npos;
+    const void* hit = std::memchr(data + from, b, last_start - from + 1);
+    return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - data) : std::string_view::npos;
+  };
+  std::size_t small = next(first, 0);
+  std::size_t capital = letter ? next(static_cast<unsigned char>(first - 32), 0) : std::string_view::npos;
+  while (small != std::string_view::npos || capital != std::string_view::npos) {
+    const std::size_t at = std::min(small, capital);
+    std::size_t i = 1;
+    while (i < needle.size() && lower(data[at + i]) == first_needle[i]) ++i;
+    if (i == needle.size()) return true;
+    if (at == small) small = next(first, at + 1);
+    if (at == capital) capital = next(static_cast<unsigned char>(first - 32), at + 1);
   }
   return false;
 }
 
 bool LikePattern::Matches(std::string_view text) const {
   if (!valid_) return false;
+  if (fast_ && !(needle_has_ks_ && (text.find("\xE2\x84\xAA") != std::string_view::npos ||
+                                    text.find("\xC5\xBF") != std::string_view::npos)))
+    return ContainsFast(text);
   scratch_.clear();
   AppendFolded(text, scratch_);
   const std::string_view folded = scratch_;

@@ -75,6 +75,9 @@ class LikePattern {
     std::vector<Element> elements;
     bool all_literal = true;
     std::string literal;
+    // The longest run of Char elements: its folded UTF-8 text, and the number of elements before it.
+    std::string run;
+    std::size_t run_offset = 0;
   };
 
   static bool MatchSegmentAt(const Segment& segment, std::string_view text, std::size_t pos,
@@ -82,9 +85,17 @@ class LikePattern {
   static bool FindSegment(const Segment& segment, std::string_view text, std::size_t from,
                           std::size_t* end);
 
+  bool ContainsFast(std::string_view text) const;
+
   bool valid_ = true;
   std::string error_;
   bool has_percent_ = false;
+  // For a pattern %needle% whose needle has only ASCII characters and characters without case (CJK and
+  // the like), the search runs on the unfolded text: ASCII letters compared in either case, the rest
+  // byte by byte. needle_has_ks_: the needle has a k or an s, which the Kelvin sign and the long s fold
+  // to; a text holding either takes the general path.
+  bool fast_ = false;
+  bool needle_has_ks_ = false;
   // The pattern split at every %: with no %, one part that must match the whole text; otherwise the
   // first part is anchored at the start, the last at the end, and the others are found in between.
   std::vector<Segment> parts_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace jet {
@@ -151,6 +153,91 @@ TEST(Like, LongTextsMatchWithoutBacktracking) {
   while (memo.size() < 20000) memo += "<p>今天天气很好 the quick brown fox</p>";
   EXPECT_TRUE(LikeMatches(memo + "Needle", "%needle%"));
   EXPECT_FALSE(LikeMatches(memo, "%needle%"));
+}
+
+TEST(Like, SubstringSearchAgreesWithTheGeneralMatcher) {
+  // '%x%' takes a quick path on the unfolded text; '%x%%' means the same and takes the general one.
+  const char* pieces[] = {"a", "A", "k", "K", "\u212A" /* kelvin sign */, "s", "S", "\u017F" /* long s */,
+                          "中", "文", "\xE4", "\xFF", "\xB8", "é", "É", "1", "[", "😀", " "};
+  std::mt19937 random(7);
+  const auto make = [&](std::size_t max) {
+    std::string out;
+    const std::size_t n = random() % (max + 1);
+    for (std::size_t i = 0; i < n; ++i) out += pieces[random() % std::size(pieces)];
+    return out;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string text = make(12);
+    const std::string needle = make(3);
+    const std::string pattern = "%" + needle + "%";
+    ASSERT_EQ(LikeMatches(text, pattern), LikeMatches(text, pattern + "%"))
+        << "text '" << text << "' pattern '" << pattern << "'";
+  }
+  EXPECT_TRUE(LikeMatches("x\u212Ay", "%K%"));
+  EXPECT_TRUE(LikeMatches("x\u017Fy", "%XS%"));
+  EXPECT_TRUE(LikeMatches("\xE4中", "%中%"));
+  EXPECT_FALSE(LikeMatches("abc", "%abcd%"));
+}
+
+// A plain backtracking matcher for %, _ and two fixed lists (\x01 stands for [ab], \x02 for [!a中]),
+// on small inputs, to check the segment search against.
+bool ReferenceLike(const std::u32string& text, std::size_t t, const std::u32string& pattern, std::size_t p) {
+  if (p == pattern.size()) return t == text.size();
+  if (pattern[p] == U'%') {
+    for (std::size_t k = t; k <= text.size(); ++k) {
+      if (ReferenceLike(text, k, pattern, p + 1)) return true;
+    }
+    return false;
+  }
+  if (t == text.size()) return false;
+  const char32_t c = FoldCase(text[t]);
+  if (pattern[p] == U'\x01') {  // [ab]
+    if (c != U'a' && c != U'b') return false;
+  } else if (pattern[p] == U'\x02') {  // [!a中]
+    if (c == U'a' || c == U'中') return false;
+  } else if (pattern[p] != U'_' && FoldCase(pattern[p]) != c) {
+    return false;
+  }
+  return ReferenceLike(text, t + 1, pattern, p + 1);
+}
+
+std::string ToUtf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c == U'\x01') {
+      out += "[ab]";
+    } else if (c == U'\x02') {
+      out += "[!a中]";
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST(Like, AgreesWithABacktrackingReference) {
+  const char32_t text_chars[] = {U'a', U'A', U'b', U'中', U'😀'};
+  const char32_t pattern_chars[] = {U'a', U'A', U'b', U'中', U'😀', U'%', U'%', U'_', U'\x01', U'\x02'};
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    std::u32string text, pattern;
+    for (std::size_t n = random() % 9; n > 0; --n) text += text_chars[random() % std::size(text_chars)];
+    for (std::size_t n = random() % 7; n > 0; --n) pattern += pattern_chars[random() % std::size(pattern_chars)];
+    ASSERT_EQ(LikeMatches(ToUtf8(text), ToUtf8(pattern)), ReferenceLike(text, 0, pattern, 0))
+        << "text '" << ToUtf8(text) << "' pattern '" << ToUtf8(pattern) << "'";
+  }
 }
 
 TEST(Like, OnePatternMatchesManyTexts) {
