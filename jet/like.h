@@ -6,8 +6,9 @@
 //   %        any run of characters, also the empty run; several % in a row act as one.
 //   _        exactly one character.
 //   [list]   exactly one character that is in the list. The list holds single characters and ranges a-z
-//            (both ends included, compared by code point after case folding). Inside a list, %, _, [
-//            and every other character stand for themselves; ] ends the list, so it cannot be in one.
+//            (both ends included, by code point; a character is in a range when it or another character
+//            of the same case folding is: [A-Z] takes q, [a-z] takes Q). Inside a list, %, _, [ and
+//            every other character stand for themselves; ] ends the list, so it cannot be in one.
 //   [!list]  exactly one character that is not in the list. ! has this meaning only right after [.
 //   -        is a range marker between two characters of a list; at the start of a list (after a
 //            leading !) or at its end it stands for itself.
@@ -16,17 +17,21 @@
 //   ] ! -    outside a list stand for themselves; so do *, ? and #, which are wildcards only in the
 //            engine's older ANSI-89 mode, and every other character.
 //   Invalid patterns: a [ with no ] after it, or a range whose ends are in descending order ([z-a]),
-//            make the pattern invalid; the engine reports "Invalid pattern string" and matches nothing.
+//            make the pattern invalid, as in Microsoft's own pattern matching ("Invalid pattern
+//            string"); an invalid pattern matches nothing, and a statement using it fails.
 //   Case:    letters are compared without regard to case, by simple Unicode case folding of ASCII,
 //            Latin-1, Latin Extended-A, the pinyin and other common letters of Latin Extended-B, Latin
-//            Extended Additional, Greek, Cyrillic, Armenian, Deseret and the fullwidth Latin letters.
+//            Extended Additional, Greek, Cyrillic, Armenian, Deseret, the fullwidth Latin letters, the
+//            Kelvin, Ohm and Angstrom signs, Roman numerals and circled letters.
 //            Chinese has no case. Nothing else is folded: no accents removed, no width folding, no
 //            multi-character foldings (ß stays ß).
 //   Bytes that are not valid UTF-8 each count as one character that equals only the same byte.
 //
-// Matching runs in time linear in the text for patterns made of literal runs separated by % (a literal
-// '%word%' is a case-folded substring search), and in at most O(text x pattern) for any pattern: there
-// is no backtracking over earlier % runs.
+// Matching never backtracks over an earlier %: each part between two % is placed at its leftmost match
+// (found by a substring search for its longest literal run), which is where any match could place it,
+// so the time is at most O(text x pattern) and in practice linear. '%word%' with a word of ASCII and
+// caseless (CJK) characters is a plain substring search on the text itself, with ASCII letters taken in
+// either case.
 #pragma once
 #include <cstdint>
 #include <string>

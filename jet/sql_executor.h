@@ -24,8 +24,10 @@
 // - v is converted to c's type as for a stored value. A literal must already be of the column's kind
 //   (a text literal for a Text or Memo column, a number for a number column): otherwise the engine
 //   reports a data type mismatch in the criteria, and so does this executor.
-// - Texts compare without regard to case (Jet compares text case-insensitively: 'abc' = 'ABC'), by the
-//   simple case folding of like.h, and otherwise character by character. Numbers compare numerically.
+// - Texts compare without regard to case, as the engine does ('abc' = 'ABC'; Microsoft describes the
+//   Jet engine as inherently case-insensitive in its knowledge-base article Q244693, and the database's
+//   sort order decides text comparisons), by the simple case folding of like.h, and otherwise character
+//   by character: no accents are ignored and trailing blanks count. Numbers compare numerically.
 // - Null never equals anything. Only Text, Memo and number columns can be compared.
 // WHERE c LIKE v: v is a text (a number is taken as its decimal text); the rules are in like.h. Text
 // and Memo columns match their text, number columns their decimal text; Null matches nothing.
