@@ -254,8 +254,13 @@ int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view name) {
   return -1;
 }
 
-std::string UnknownColumn(std::string_view name, std::string_view table) {
-  return "Unknown column '" + std::string(name) + "' in table '" + std::string(table) + "'";
+std::string UnknownColumn(std::string_view name, std::size_t position, std::string_view table) {
+  return "Unknown column '" + std::string(name) + "' at character " + std::to_string(position) +
+         ": table '" + std::string(table) + "' has no such column";
+}
+
+std::string UnknownTable(std::string_view name, std::size_t position) {
+  return "Unknown table '" + std::string(name) + "' at character " + std::to_string(position);
 }
 
 // The value an operand stands for, with parameters bound.
@@ -272,7 +277,7 @@ class Filter {
     const auto& columns = table.Columns();
     column_ = FindColumn(columns, condition.column);
     if (column_ < 0) {
-      *error = UnknownColumn(condition.column, table_name);
+      *error = UnknownColumn(condition.column, condition.column_position, table_name);
       return false;
     }
     const ColumnInfo& info = columns[static_cast<std::size_t>(column_)];
@@ -431,13 +436,14 @@ AccessStatus MatchingRows(Table& table, const Filter& filter, std::vector<RowId>
 AccessStatus RunInsert(TableSource& source, const sql::InsertStatement& insert,
                        const std::vector<Value>& parameters) {
   Table* table = source.FindTable(insert.table);
-  if (!table) return AccessStatus::Error("Unknown table '" + insert.table + "'");
+  if (!table) return AccessStatus::Error(UnknownTable(insert.table, insert.table_position));
   const auto& columns = table->Columns();
   std::vector<int> indexes;
   std::vector<Value> values;
   for (std::size_t i = 0; i < insert.columns.size(); ++i) {
     const int index = FindColumn(columns, insert.columns[i]);
-    if (index < 0) return AccessStatus::Error(UnknownColumn(insert.columns[i], insert.table));
+    if (index < 0)
+      return AccessStatus::Error(UnknownColumn(insert.columns[i], insert.column_positions[i], insert.table));
     for (int seen : indexes) {
       if (seen == index) return AccessStatus::Error("Column '" + insert.columns[i] + "' is named twice");
     }
@@ -455,13 +461,14 @@ AccessStatus RunInsert(TableSource& source, const sql::InsertStatement& insert,
 AccessStatus RunUpdate(TableSource& source, const sql::UpdateStatement& update,
                        const std::vector<Value>& parameters, std::int64_t* affected) {
   Table* table = source.FindTable(update.table);
-  if (!table) return AccessStatus::Error("Unknown table '" + update.table + "'");
+  if (!table) return AccessStatus::Error(UnknownTable(update.table, update.table_position));
   const auto& columns = table->Columns();
   std::vector<int> indexes;
   std::vector<Value> values;
   for (const sql::Assignment& assignment : update.assignments) {
     const int index = FindColumn(columns, assignment.column);
-    if (index < 0) return AccessStatus::Error(UnknownColumn(assignment.column, update.table));
+    if (index < 0)
+      return AccessStatus::Error(UnknownColumn(assignment.column, assignment.column_position, update.table));
     const ColumnInfo& info = columns[static_cast<std::size_t>(index)];
     if (info.auto_number) return AccessStatus::Error("Column '" + info.name + "' is an AutoNumber and cannot be updated");
     for (int seen : indexes) {
@@ -492,7 +499,7 @@ AccessStatus RunUpdate(TableSource& source, const sql::UpdateStatement& update,
 AccessStatus RunDelete(TableSource& source, const sql::DeleteStatement& remove,
                        const std::vector<Value>& parameters, std::int64_t* affected) {
   Table* table = source.FindTable(remove.table);
-  if (!table) return AccessStatus::Error("Unknown table '" + remove.table + "'");
+  if (!table) return AccessStatus::Error(UnknownTable(remove.table, remove.table_position));
   Filter filter;
   std::string error;
   if (!filter.Prepare(remove.where, *table, remove.table, parameters, &error))
@@ -522,15 +529,16 @@ AccessStatus RunQueryEach(TableSource& source, std::string_view sql, const std::
   StatementScope scope(source, false);
   if (!scope.begin_status().ok) return scope.begin_status();
   Table* table = source.FindTable(select->table);
-  if (!table) return AccessStatus::Error("Unknown table '" + select->table + "'");
+  if (!table) return AccessStatus::Error(UnknownTable(select->table, select->table_position));
   const auto& columns = table->Columns();
   std::vector<int> projection;
   if (select->all_columns) {
     for (std::size_t i = 0; i < columns.size(); ++i) projection.push_back(static_cast<int>(i));
   } else {
-    for (const std::string& name : select->columns) {
-      const int index = FindColumn(columns, name);
-      if (index < 0) return AccessStatus::Error(UnknownColumn(name, select->table));
+    for (std::size_t i = 0; i < select->columns.size(); ++i) {
+      const int index = FindColumn(columns, select->columns[i]);
+      if (index < 0)
+        return AccessStatus::Error(UnknownColumn(select->columns[i], select->column_positions[i], select->table));
       projection.push_back(index);
     }
   }

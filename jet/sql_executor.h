@@ -64,7 +64,8 @@ QueryResult RunQuery(TableSource& source, std::string_view sql, const std::vecto
 
 // Runs a SELECT and hands each row to on_row as it is found (on_row returns false to stop early);
 // on_columns is called once, before the first row, when the statement is valid. On failure, rows
-// delivered before the failure stay delivered.
+// delivered before the failure stay delivered. The statement stays open while on_row runs, so on_row
+// must not run another statement on the same source.
 AccessStatus RunQueryEach(TableSource& source, std::string_view sql, const std::vector<Value>& parameters,
                           const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
                           const std::function<bool(const std::vector<Value>&)>& on_row);

@@ -177,11 +177,13 @@ class Parser {
     } else {
       do {
         std::string column;
-        if (!ParseName("a column name or *", &column)) return false;
+        std::size_t position = 0;
+        if (!ParseName("a column name or *", &column, &position)) return false;
         select.columns.push_back(std::move(column));
+        select.column_positions.push_back(position);
       } while (IsSymbol(Peek(), ",") && (Next(), true));
     }
-    if (!ExpectKeyword("from") || !ParseName("a table name", &select.table)) return false;
+    if (!ExpectKeyword("from") || !ParseName("a table name", &select.table, &select.table_position)) return false;
     if (IsKeyword(Peek(), "where")) {
       Next();
       select.has_where = true;
@@ -194,12 +196,14 @@ class Parser {
   bool ParseInsert(Statement& statement) {
     InsertStatement insert;
     Next();  // INSERT
-    if (!ExpectKeyword("into") || !ParseName("a table name", &insert.table) || !ExpectSymbol("("))
+    if (!ExpectKeyword("into") || !ParseName("a table name", &insert.table, &insert.table_position) || !ExpectSymbol("("))
       return false;
     do {
       std::string column;
-      if (!ParseName("a column name", &column)) return false;
+      std::size_t position = 0;
+      if (!ParseName("a column name", &column, &position)) return false;
       insert.columns.push_back(std::move(column));
+      insert.column_positions.push_back(position);
     } while (IsSymbol(Peek(), ",") && (Next(), true));
     if (!ExpectSymbol(")") || !ExpectKeyword("values") || !ExpectSymbol("(")) return false;
     const Token& first_value = Peek();
@@ -221,7 +225,7 @@ class Parser {
   bool ParseUpdate(Statement& statement) {
     UpdateStatement update;
     Next();  // UPDATE
-    if (!ParseName("a table name", &update.table) || !ExpectKeyword("set")) return false;
+    if (!ParseName("a table name", &update.table, &update.table_position) || !ExpectKeyword("set")) return false;
     do {
       Assignment assignment;
       if (!ParseName("a column name", &assignment.column, &assignment.column_position) ||
@@ -237,7 +241,7 @@ class Parser {
   bool ParseDelete(Statement& statement) {
     DeleteStatement remove;
     Next();  // DELETE
-    if (!ExpectKeyword("from") || !ParseName("a table name", &remove.table) || !ExpectKeyword("where") ||
+    if (!ExpectKeyword("from") || !ParseName("a table name", &remove.table, &remove.table_position) || !ExpectKeyword("where") ||
         !ParseCondition(&remove.where))
       return false;
     statement.body = std::move(remove);

@@ -45,28 +45,36 @@ struct Assignment {
   Operand value;
 };
 
+// Names keep the character position where they stand, for error messages (table_position,
+// column_positions[i] for columns[i]).
 struct SelectStatement {
   std::string table;
+  std::size_t table_position = 0;
   bool all_columns = false;
   std::vector<std::string> columns;  // empty for *
+  std::vector<std::size_t> column_positions;
   bool has_where = false;
   Condition where;
 };
 
 struct InsertStatement {
   std::string table;
+  std::size_t table_position = 0;
   std::vector<std::string> columns;
+  std::vector<std::size_t> column_positions;
   std::vector<Operand> values;  // as many as columns
 };
 
 struct UpdateStatement {
   std::string table;
+  std::size_t table_position = 0;
   std::vector<Assignment> assignments;
   Condition where;
 };
 
 struct DeleteStatement {
   std::string table;
+  std::size_t table_position = 0;
   Condition where;
 };
 
