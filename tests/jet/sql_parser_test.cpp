@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace jet::sql {
@@ -190,6 +192,47 @@ INSTANTIATE_TEST_SUITE_P(Forms, BadStatements, ::testing::Values(
     BadCase{"delete from rj", 15, "expected WHERE"},
     BadCase{"delete * from rj where a=1", 8, "expected FROM"},
     BadCase{"select * from rj where 编号=5 where 编号=6", 29, "unexpected text"}));
+
+// The diary's statements with random bytes cut out and random pieces put in: each either parses or fails
+// with a positioned message, and a parsed one has as many parameters as ? marks outside quotes and brackets.
+TEST(Parser, MutatedStatementsParseOrFailCleanly) {
+  const std::string bases[] = {
+      "select * from 用户 ", "select * from rj where 标题 like '%春天%'", "select * from rj where 编号=539",
+      "INSERT INTO rj ([标题],[日期],[背景颜色],[内容],[表情],[天气]) VALUES ('春游','2012-2-25','', ?,?,? )",
+      "update rj set 标题='春游',日期='2012-2-25',背景颜色='',内容=? where 编号=539",
+      "update 用户 set 用户名='a' ,密码='b'where 编号=22", "delete from rj where 编号=?"};
+  const char* pieces[] = {" ", "*", ",", "(", ")", "=", "?", ";", "-", "+", "'", "''", "[", "]", "5", ".",
+                          "e", "where", "like", "😀", "\xff", "\t", "%", "?,?"};
+  std::mt19937 random(3);
+  int parsed_count = 0;
+  for (int round = 0; round < 50000; ++round) {
+    std::string sql = bases[random() % std::size(bases)];
+    for (std::size_t n = random() % 4; n > 0; --n) {
+      const std::size_t at = random() % (sql.size() + 1);
+      if (random() % 2) {
+        sql.erase(at, random() % 4);
+      } else {
+        sql.insert(at, pieces[random() % std::size(pieces)]);
+      }
+    }
+    ParseResult parsed = Parse(sql);
+    if (!parsed.ok) {
+      ASSERT_EQ(parsed.message.rfind("Syntax error at character ", 0), 0u) << sql << "\n" << parsed.message;
+      continue;
+    }
+    ++parsed_count;
+    int marks = 0;
+    bool quoted = false, bracketed = false;
+    for (char c : sql) {
+      if (c == '\'' && !bracketed) quoted = !quoted;
+      if (c == '[' && !quoted) bracketed = true;
+      if (c == ']' && !quoted) bracketed = false;
+      if (c == '?' && !quoted && !bracketed) ++marks;
+    }
+    EXPECT_EQ(parsed.statement.parameter_count, marks) << sql;
+  }
+  EXPECT_GT(parsed_count, 5000);
+}
 
 }  // namespace
 }  // namespace jet::sql
