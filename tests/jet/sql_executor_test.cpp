@@ -337,7 +337,8 @@ INSTANTIATE_TEST_SUITE_P(All, Comparisons, ::testing::Values(
     Comparison{"select * from n where 标题 like ?", {Int(1)}, {}},
     Comparison{"select * from n where [标题] LIKE '[!o]%'", {}, {"none"}},
     Comparison{"SELECT * FROM N WHERE I=2", {}, {"ONE half"}},              // names: ASCII case ignored
-    Comparison{"select * from rj where 编号=?", {Text("539")}, {"岚笺日记帮助"}}));
+    Comparison{"select * from rj where 编号=?", {Text("539")}, {"岚笺日记帮助"}},
+    Comparison{"select * from rj where 编号=?", {Value::FromDouble(539)}, {"岚笺日记帮助"}}));  // numbers bound as doubles
 
 TEST(ConvertToColumn, ConvertsAsDocumented) {
   const ColumnInfo text{"t", ColumnType::Text, 10, false};
@@ -357,6 +358,7 @@ TEST(ConvertToColumn, ConvertsAsDocumented) {
       {&text, Text("abc"), true, Text("abc")},
       {&text, Int(-42), true, Text("-42")},
       {&text, Value::FromDouble(1.5), true, Text("1.5")},
+      {&text, Value::FromDouble(539), true, Text("539")},
       {&text, Value::FromDouble(0.1), true, Text("0.1")},
       {&text, Value::FromDouble(1e20), true, Text("1E+20")},
       {&text, Value::FromText("12345678901"), false, {}},
