@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "jet/like.h"
+#include "jet/sql_executor.h"
+#include "memory_tables.h"
 
 namespace {
 
@@ -60,6 +62,27 @@ void PlainFind(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 
+// The same search as a statement, through the executor, over in-memory rows of the diary's shape.
+void Query(benchmark::State& state, const char* sql) {
+  jet::testing::MemoryTables db;
+  jet::testing::MemoryTable& rj = db.Add(
+      "rj", {{"编号", jet::ColumnType::Long, 0, true}, {"标题", jet::ColumnType::Text, 255, false},
+             {"内容", jet::ColumnType::Memo, 0, false}, {"表情", jet::ColumnType::Ole, 0, false}});
+  for (const auto& memo : Memos())
+    rj.Insert({1, 2, 3}, {jet::Value::FromText("标题"), jet::Value::FromText(memo),
+                          jet::Value::FromBytes(jet::Bytes(6000, 0x47))});
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const jet::QueryResult result = jet::RunQuery(db, sql, {});
+    rows = result.rows.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Memos().size()));
+}
+
+BENCHMARK_CAPTURE(Query, content_like_word, "select * from rj where 内容 like '%needle%'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Query, content_like_chinese, "select * from rj where 内容 like '%秋天%'")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Like, ascii_word, "%needle%")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Like, chinese_word, "%秋天%")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Like, with_underscore, "%n_edle%")->Unit(benchmark::kMillisecond);
