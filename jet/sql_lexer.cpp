@@ -1,0 +1,133 @@
+#include "jet/sql_lexer.h"
+
+namespace jet::sql {
+namespace {
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || b >= 0x80;
+}
+bool IsNamePart(char c) { return IsNameStart(c) || IsDigit(c); }
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view sql) : sql_(sql) {}
+
+  LexResult Run() {
+    LexResult result;
+    while (true) {
+      while (pos_ < sql_.size() && IsBlank(sql_[pos_])) Advance();
+      Token token;
+      token.position = chars_ + 1;
+      if (pos_ >= sql_.size()) {
+        token.kind = Token::Kind::End;
+        result.tokens.push_back(std::move(token));
+        result.ok = true;
+        return result;
+      }
+      const char c = sql_[pos_];
+      if (IsNameStart(c)) {
+        token.kind = Token::Kind::Name;
+        while (pos_ < sql_.size() && IsNamePart(sql_[pos_])) token.text.push_back(Advance());
+      } else if (c == '[') {
+        token.kind = Token::Kind::QuotedName;
+        Advance();
+        while (pos_ < sql_.size() && sql_[pos_] != ']') token.text.push_back(Advance());
+        if (pos_ >= sql_.size()) return Fail(result, token.position, "the name in brackets has no closing ']'");
+        Advance();
+        if (token.text.empty()) return Fail(result, token.position, "empty name []");
+      } else if (c == '\'') {
+        token.kind = Token::Kind::Text;
+        Advance();
+        while (true) {
+          if (pos_ >= sql_.size()) return Fail(result, token.position, "the text has no closing quote");
+          if (sql_[pos_] == '\'') {
+            Advance();
+            if (pos_ < sql_.size() && sql_[pos_] == '\'') {
+              token.text.push_back(Advance());  // '' is one quote inside the text
+              continue;
+            }
+            break;
+          }
+          token.text.push_back(Advance());
+        }
+      } else if (IsDigit(c) || (c == '.' && pos_ + 1 < sql_.size() && IsDigit(sql_[pos_ + 1]))) {
+        token.kind = Token::Kind::Number;
+        while (pos_ < sql_.size() && IsDigit(sql_[pos_])) token.text.push_back(Advance());
+        if (pos_ < sql_.size() && sql_[pos_] == '.') {
+          token.text.push_back(Advance());
+          while (pos_ < sql_.size() && IsDigit(sql_[pos_])) token.text.push_back(Advance());
+        }
+        if (pos_ < sql_.size() && (sql_[pos_] == 'e' || sql_[pos_] == 'E')) {
+          std::size_t look = pos_ + 1;
+          if (look < sql_.size() && (sql_[look] == '+' || sql_[look] == '-')) ++look;
+          if (look < sql_.size() && IsDigit(sql_[look])) {
+            while (pos_ < look) token.text.push_back(Advance());
+            while (pos_ < sql_.size() && IsDigit(sql_[pos_])) token.text.push_back(Advance());
+          }
+        }
+        if (pos_ < sql_.size() && IsNameStart(sql_[pos_]))
+          return Fail(result, token.position, "a number runs into a name");
+      } else if (c == '?') {
+        token.kind = Token::Kind::Parameter;
+        token.text = "?";
+        Advance();
+      } else if (c == '*' || c == ',' || c == '(' || c == ')' || c == '=' || c == ';' || c == '+' ||
+                 c == '-') {
+        token.kind = Token::Kind::Symbol;
+        token.text = std::string(1, Advance());
+      } else {
+        std::string shown(1, c);
+        return Fail(result, token.position, "unexpected character '" + shown + "'");
+      }
+      result.tokens.push_back(std::move(token));
+    }
+  }
+
+ private:
+  // Moves past one byte and keeps the character count (continuation bytes add no character).
+  char Advance() {
+    const char c = sql_[pos_++];
+    if (!IsContinuation(static_cast<unsigned char>(c))) ++chars_;
+    return c;
+  }
+
+  LexResult Fail(LexResult& result, std::size_t position, const std::string& what) {
+    result.ok = false;
+    result.tokens.clear();
+    result.message = "Syntax error at character " + std::to_string(position) + ": " + what;
+    return std::move(result);
+  }
+
+  std::string_view sql_;
+  std::size_t pos_ = 0;
+  std::size_t chars_ = 0;  // characters before pos_
+};
+
+}  // namespace
+
+LexResult Tokenize(std::string_view sql) { return Lexer(sql).Run(); }
+
+std::string Describe(const Token& token) {
+  switch (token.kind) {
+    case Token::Kind::Name:
+      return "'" + token.text + "'";
+    case Token::Kind::QuotedName:
+      return "'[" + token.text + "]'";
+    case Token::Kind::Text:
+      return "the text '" + token.text + "'";
+    case Token::Kind::Number:
+      return "the number " + token.text;
+    case Token::Kind::Parameter:
+    case Token::Kind::Symbol:
+      return "'" + token.text + "'";
+    case Token::Kind::End:
+      break;
+  }
+  return "the end of the statement";
+}
+
+}  // namespace jet::sql

@@ -1,0 +1,35 @@
+// Splits the text of a Jet SQL statement into tokens for the parser.
+//
+// Tokens: names (bare: a letter, _ or any non-ASCII character, then letters, digits, _ and non-ASCII
+// characters; or anything but ] between square brackets), text literals between single quotes with ''
+// standing for one quote, unsigned numbers (digits with an optional fraction and exponent), the
+// parameter mark ?, and the symbols * , ( ) = ; + -. Blanks (space, tab, CR, LF) separate tokens and are
+// otherwise ignored. Keywords are ordinary bare names here; the parser recognises them in any case.
+// Positions count characters (Unicode code points) from 1, as an error message shows them.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jet::sql {
+
+struct Token {
+  enum class Kind { Name, QuotedName, Text, Number, Parameter, Symbol, End };
+  Kind kind = Kind::End;
+  std::string text;        // the name, the literal's value (quotes removed), the number or the symbol
+  std::size_t position = 0;  // 1-based character position of the token's first character
+};
+
+struct LexResult {
+  bool ok = false;
+  std::string message;  // when !ok: what is wrong and where
+  std::vector<Token> tokens;  // ends with an End token when ok
+};
+
+LexResult Tokenize(std::string_view sql);
+
+// Describes a token for an error message: "'FROM'", "the text 'abc'", "the end of the statement".
+std::string Describe(const Token& token);
+
+}  // namespace jet::sql
