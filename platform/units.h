@@ -23,7 +23,7 @@ class QObject;
 namespace platform {
 
 // Key codes of KeyDown: the Windows virtual-key codes (Enter 13, Escape 27, Tab 9, Backspace 8,
-// Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case letters as their ASCII
+// Shift 16, Ctrl 17, Alt 18, Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case letters as their ASCII
 // codes); 0 for a key without one.
 constexpr int kKeyEnter = 13;
 // Shift state of KeyDown: the sum of the modifier keys held.
