@@ -13,6 +13,7 @@
 namespace diary {
 
 Program::Program(std::string folder) : programFolder(std::move(folder)) {
+  LoadProgramResources();  // the windows' icon and pictures
   BindMainWindowEvents(*this);
   BindLoginWindowEvents(*this);
 }
@@ -26,7 +27,6 @@ void BindMainWindowEvents(Program& p) {
 }
 
 int StartProgram(const std::string& programFolder) {
-  LoadProgramResources();
   QApplication::setApplicationDisplayName(QStringLiteral("岚笺日记本"));
   InitGlobalArrays();
   platform::RegisterExitCleanup(FreeGlobals);
