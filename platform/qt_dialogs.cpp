@@ -34,7 +34,7 @@ class QtProvider : public DialogProvider {
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(Q(request.text));
-    box.setWindowTitle(request.title ? Q(*request.title) : QApplication::applicationDisplayName());
+    box.setWindowTitle(request.title ? Q(*request.title) : QCoreApplication::applicationName());
     switch (request.flags & kMbIconMask) {
       case kMbIconStop: box.setIcon(QMessageBox::Critical); break;
       case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;

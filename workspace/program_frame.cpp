@@ -1,33 +1,22 @@
 #include "workspace/program_frame.h"
 
 #include <QApplication>
+#include <QIcon>
 
-#include "accounts/login.h"
 #include "platform/dialogs.h"
 #include "platform/window.h"
-#include "store/store_lifecycle.h"
 #include "workspace/globals.h"
 #include "workspace/program.h"
 #include "workspace/program_resources.h"
 
 namespace diary {
 
-Program::Program(std::string folder) : programFolder(std::move(folder)) {
-  LoadProgramResources();  // the windows' icon and pictures
-  BindMainWindowEvents(*this);
-  BindLoginWindowEvents(*this);
-}
-
-void BindMainWindowEvents(Program& p) {
-  MainWindow& m = p.mainWindow;
-  m.window.Created = [&p] { InitMainWindow(p); };
-  m.window.Shown = [&p] { CloseMainWindowUnlessLoggedIn(p.mainWindow); };
-  m.window.Destroying = [&p] { ShutdownStore(p.programFolder, p.mainWindow.外部数据库1); };
-  m.关闭.Clicked = [&p] { ConfirmExit(p); };
-}
-
 int StartProgram(const std::string& programFolder) {
-  QApplication::setApplicationDisplayName(QStringLiteral("岚笺日记本"));
+  LoadProgramResources();
+  // The program's icon on every window, message boxes and dialogs included.
+  QApplication::setWindowIcon(QIcon(QString::fromStdString(ProgramIconPath())));
+  // The caption of message boxes that are given no title.
+  QApplication::setApplicationName(QStringLiteral("岚笺日记本"));
   InitGlobalArrays();
   platform::RegisterExitCleanup(FreeGlobals);
   {

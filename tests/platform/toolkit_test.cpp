@@ -342,7 +342,7 @@ TEST(Dialogs, RealMessageBoxMapsWin32FlagsAndResults) {
     EXPECT_EQ(shownIcon, c.icon);
     EXPECT_EQ(shownText, QStringLiteral("文本<b>"));
     EXPECT_EQ(topMost, (c.flags & 0x40000) != 0);
-    EXPECT_EQ(shownTitle, c.flags == 0 ? QApplication::applicationDisplayName() : QStringLiteral("标题"));
+    EXPECT_EQ(shownTitle, c.flags == 0 ? QCoreApplication::applicationName() : QStringLiteral("标题"));
   }
 }
 
