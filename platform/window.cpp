@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
 #include <algorithm>
@@ -62,6 +63,12 @@ void ApplyDesign(QWidget& widget, const WindowDesign& design, const std::string&
   widget.setWindowFlags(flags);
   widget.setWindowTitle(QString::fromStdString(title));
   widget.resize(design.width, design.height);
+  if (design.centred) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      widget.move(area.left() + (area.width() - design.width) / 2, area.top() + (area.height() - design.height) / 2);
+    }
+  }
   QPalette palette = widget.palette();
   palette.setColor(QPalette::Window, ToColor(design.backgroundColor));
   if (!design.backgroundPicture.empty()) {

@@ -38,6 +38,7 @@ struct WindowDesign {
   int width = 0;
   int height = 0;
   bool frameless = false;        // no system frame: no caption bar and no system buttons
+  bool centred = true;           // placed in the middle of the screen when loaded
   bool visible = true;           // shown when loaded, after Created
   Rgb backgroundColor = 0xF0F0F0;
   std::string backgroundPicture{};  // picture file or Qt resource, tiled from the top left; "" for none

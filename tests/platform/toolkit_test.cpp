@@ -1,6 +1,9 @@
 // The window toolkit through real widgets offscreen: window lifecycle, text units and their events,
 // and the dialog provider with its Win32 flags and results.
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -230,6 +233,17 @@ TEST(TextUnits, TypingRaisesContentChangedPerKeyAndKeyDownWithWin32Codes) {
                                                     {8, 0}}));
 }
 
+TEST(TextUnits, TypingInTheMultiLineBoxRaisesContentChangedToo) {
+  TestWindow t;
+  platform::LoadWindow(t.window, false);
+  std::vector<std::string> texts;
+  t.memo.ContentChanged = [&] { texts.push_back(t.memo.Text()); };
+  QTest::keyClicks(t.memo.widget(), "ab");
+  QTest::keyClick(t.memo.widget(), Qt::Key_Return);
+  EXPECT_EQ(texts, (std::vector<std::string>{"a", "ab", "ab\n"}));
+  platform::DestroyWindow(t.window);
+}
+
 TEST(TextUnits, PasswordStyleShowsStars) {
   TestWindow t;
   platform::LoadWindow(t.window, false);
@@ -239,6 +253,43 @@ TEST(TextUnits, PasswordStyleShowsStars) {
   EXPECT_EQ(edit->displayText(), QStringLiteral("******"));
   EXPECT_EQ(t.hidden.Text(), "secret");
   platform::DestroyWindow(t.window);
+}
+
+TEST(PictureBox, ShowsPictureBytesAtOnceAndStartsEmptyOnEachLoad) {
+  platform::Window window(platform::WindowDesign{.width = 50, .height = 50});
+  platform::PictureBox picture;
+  window.Build = [&] { picture.Create(window, {.place = {1, 2, 20, 10}}); };
+  platform::LoadWindow(window, false);
+  QImage image(4, 3, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  picture.SetPicture(platform::Bytes(png.begin(), png.end()));
+  auto* label = qobject_cast<QLabel*>(picture.widget());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->pixmap().size(), QSize(4, 3));
+  EXPECT_EQ(label->geometry(), QRect(1, 2, 20, 10));
+  picture.SetPicture({});
+  EXPECT_TRUE(label->pixmap().isNull());
+  picture.SetPicture(platform::Bytes(png.begin(), png.end()));
+  platform::DestroyWindow(window);
+  ProcessDeferredDeletes();
+  platform::LoadWindow(window, false);
+  EXPECT_TRUE(picture.Picture().empty());
+  platform::DestroyWindow(window);
+  ProcessDeferredDeletes();
+}
+
+std::vector<int> cleanupOrder;
+TEST(ProgramEnd, RunsTheRegisteredCleanupsOnceNewestFirst) {
+  cleanupOrder.clear();
+  platform::RegisterExitCleanup([] { cleanupOrder.push_back(1); });
+  platform::RegisterExitCleanup([] { cleanupOrder.push_back(2); });
+  platform::EndProgram();
+  platform::EndProgram();
+  EXPECT_EQ(cleanupOrder, (std::vector<int>{2, 1}));
 }
 
 // --- Dialogs
