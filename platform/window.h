@@ -11,6 +11,24 @@
 //               before that call returns
 //   QueryClose  on a close request of the system (close box, Alt+F4); false refuses it
 //   Destroying  first thing when the window is destroyed, while its units still exist
+//
+// A window's struct, in short:
+//
+//   struct NoteWindow {
+//     NoteWindow() : window({.title = "便笺", .width = 300, .height = 200}) {
+//       window.Build = [this] {
+//         标题框.Create(window, {.place = {10, 10, 200, 25}});
+//         保存按钮.Create(window, {.place = {220, 10, 60, 25}, .caption = "保 存"});
+//       };
+//     }
+//     platform::Window window;
+//     platform::EditBox 标题框;
+//     platform::Button 保存按钮;
+//   };
+//
+// Its events are bound to their handlers in one function per window (BindMainWindowEvents,
+// BindLoginWindowEvents), which the program's constructor calls:
+//   p.noteWindow.保存按钮.Clicked = [&p] { SaveNote(p.noteWindow); };
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,7 +36,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 
 namespace platform {
 
