@@ -14,7 +14,7 @@ void DigestLoginPassword(LoginWindow& w) {
 }
 
 void CheckLoginOnEnter(LoginWindow& w, int keyCode, int) {
-  if (keyCode == 13) CheckLogin(w);
+  if (keyCode == platform::kKeyEnter) CheckLogin(w);  // the shift state does not matter
 }
 
 void CheckLogin(LoginWindow& w) {

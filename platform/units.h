@@ -23,8 +23,8 @@ class QObject;
 namespace platform {
 
 // Key codes of KeyDown: the Windows virtual-key codes (Enter 13, Escape 27, Tab 9, Backspace 8,
-// Shift 16, Ctrl 17, Alt 18, Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case letters as their ASCII
-// codes); 0 for a key without one.
+// Shift 16, Ctrl 17, Alt 18, Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case
+// letters as their ASCII codes); 0 for a key without one.
 constexpr int kKeyEnter = 13;
 // Shift state of KeyDown: the sum of the modifier keys held.
 constexpr int kShiftCtrl = 1;
@@ -33,7 +33,7 @@ constexpr int kShiftAlt = 4;
 
 struct FontDesign {
   std::string family{};  // "" keeps the default font
-  int pixelSize = 0;   // 0 keeps the default size
+  int pixelSize = 0;      // 0 keeps the default size
   bool bold = false;
 };
 
@@ -48,7 +48,9 @@ class Unit {
 
   // The unit's widget while its window is loaded; nullptr before the first load and after deletion.
   QWidget* widget() const { return widget_; }
+  // Whether the unit itself is shown (its window may still be hidden); false while it has no widget.
   bool Visible() const;
+  // Shows or hides the unit's widget; the next load starts from the design again.
   void SetVisible(bool visible);
 
  protected:
