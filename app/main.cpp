@@ -1,12 +1,10 @@
-// Program entry. Until the program frame exists this opens a placeholder window.
+// Program entry: a Qt application, then the run of the diary in the folder of the program file.
 #include <QApplication>
-#include <QLabel>
+
+#include "platform/files.h"
+#include "workspace/program_frame.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QLabel window(QStringLiteral("岚笺日记本"));
-  window.setWindowTitle(QStringLiteral("岚笺日记本 v2012 0225原版"));
-  window.resize(1001, 688);
-  window.show();
-  return app.exec();
+  return diary::StartProgram(platform::GetProgramFolder());
 }

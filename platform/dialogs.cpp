@@ -1,0 +1,34 @@
+#include "platform/dialogs.h"
+
+namespace platform {
+namespace {
+DialogProvider* installed = nullptr;
+}  // namespace
+
+DialogProvider& CurrentDialogProvider() { return installed ? *installed : QtDialogProvider(); }
+
+DialogProvider* SetDialogProvider(DialogProvider* provider) {
+  DialogProvider* previous = installed;
+  installed = provider;
+  return previous;
+}
+
+int ShowMessageBox(const std::string& text, int flags, std::optional<std::string> title) {
+  return CurrentDialogProvider().RunMessageBox(MessageBoxRequest{text, flags, std::move(title)});
+}
+
+bool ShowCommonDialog(CommonDialog& dialog) { return CurrentDialogProvider().RunCommonDialog(dialog); }
+
+std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& initialText, bool password) {
+  return CurrentDialogProvider().RunInputBox(InputBoxRequest{prompt, title, initialText, password});
+}
+
+void PopupMenu(Window& window, Menu& menu) {
+  const int chosen = CurrentDialogProvider().RunPopupMenu(window.widget(), menu);
+  if (chosen < 0 || chosen >= static_cast<int>(menu.items.size())) return;
+  MenuItem& item = menu.items[static_cast<size_t>(chosen)];
+  if (item.caption != "-" && item.Clicked) item.Clicked();
+}
+
+}  // namespace platform

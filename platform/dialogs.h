@@ -1,0 +1,98 @@
+// Message boxes, common dialogs, input boxes and pop-up menus. Every one of them goes through one
+// DialogProvider: the real one shows Qt dialogs; tests install a scripted one that answers from a queue
+// and records each box, so every handler that asks the user can be tested through the real widgets.
+//
+// Message boxes keep the Windows conventions of the program's texts: flags are the Win32 MessageBox
+// flags (buttons in the low bits, icon, top-most) and the result is the pressed button's Win32 id
+// minus 1.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/units.h"
+#include "platform/window.h"
+
+namespace platform {
+
+// Message box flags.
+constexpr int kMbOk = 0;
+constexpr int kMbOkCancel = 1;
+constexpr int kMbYesNo = 4;
+constexpr int kMbIconStop = 16;
+constexpr int kMbIconQuestion = 32;
+constexpr int kMbIconExclamation = 48;
+constexpr int kMbIconInformation = 64;
+constexpr int kMbTopMost = 0x40000;
+constexpr int kMbButtonsMask = 0xF;
+constexpr int kMbIconMask = 0xF0;
+// Message box results.
+constexpr int kIdOk = 0;
+constexpr int kIdCancel = 1;
+constexpr int kIdYes = 5;
+constexpr int kIdNo = 6;
+
+// Common dialog unit: not shown on the window; ShowCommonDialog shows the dialog of its kind.
+class CommonDialog {
+ public:
+  enum class Kind { Open, Save, Font };
+  Kind kind = Kind::Open;
+  std::string title;
+  // Filter in the program's form: description|pattern pairs, "*.mp3|*.mp3|所有文件|*.*"; "" for none.
+  std::string filter;
+  std::string initialFolder;
+  std::string fileName;  // the chosen path after an open or save dialog was confirmed
+  FontDesign font;       // the chosen font after a font dialog was confirmed
+};
+
+// Pop-up menu: items in order; an item captioned "-" is a separator.
+struct MenuItem {
+  std::string caption;
+  std::function<void()> Clicked;
+};
+struct Menu {
+  std::vector<MenuItem> items;
+};
+
+struct MessageBoxRequest {
+  std::string text;
+  int flags = 0;
+  std::optional<std::string> title;  // none given: the provider's own caption
+};
+
+struct InputBoxRequest {
+  std::string prompt;
+  std::string title;
+  std::string initialText;
+  bool password = false;
+};
+
+class DialogProvider {
+ public:
+  virtual ~DialogProvider() = default;
+  // Shows the box and returns the result code (kIdOk, kIdCancel, kIdYes, kIdNo).
+  virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
+  // Shows the dialog of the unit's kind; on confirmation fills fileName or font and returns true.
+  virtual bool RunCommonDialog(CommonDialog& dialog) = 0;
+  // The confirmed text, or nothing when cancelled.
+  virtual std::optional<std::string> RunInputBox(const InputBoxRequest& request) = 0;
+  // Pops the menu up at the mouse position over the owner; the index of the chosen item, -1 for none.
+  virtual int RunPopupMenu(QWidget* owner, const Menu& menu) = 0;
+};
+
+// The provider in use: the real one unless a test installed another.
+DialogProvider& CurrentDialogProvider();
+// Installs a provider (nullptr: the real one again); returns the one it replaces (nullptr for the real).
+DialogProvider* SetDialogProvider(DialogProvider* provider);
+// The real provider (Qt dialogs).
+DialogProvider& QtDialogProvider();
+
+int ShowMessageBox(const std::string& text, int flags, std::optional<std::string> title = std::nullopt);
+bool ShowCommonDialog(CommonDialog& dialog);
+std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& initialText = {}, bool password = false);
+// Pops the menu up over the window and raises the chosen item's Clicked.
+void PopupMenu(Window& window, Menu& menu);
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+// The real dialog provider: Qt's message box, file, font and input dialogs and its pop-up menu.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/dialogs.h"
+
+namespace platform {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// "描述|*.a;*.b|所有文件|*.*" -> "描述 (*.a *.b);;所有文件 (*.*)"
+QString QtFilter(const std::string& filter) {
+  const QStringList parts = Q(filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+class QtProvider : public DialogProvider {
+ public:
+  int RunMessageBox(const MessageBoxRequest& request) override {
+    QMessageBox box(QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(Q(request.text));
+    box.setWindowTitle(request.title ? Q(*request.title) : QCoreApplication::applicationName());
+    switch (request.flags & kMbIconMask) {
+      case kMbIconStop: box.setIcon(QMessageBox::Critical); break;
+      case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
+      case kMbIconExclamation: box.setIcon(QMessageBox::Warning); break;
+      case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
+      default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (request.flags & kMbButtonsMask) {
+      case kMbOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+      case kMbYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    }
+    if (request.flags & kMbTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+      case QMessageBox::Ok: return kIdOk;
+      case QMessageBox::Cancel: return kIdCancel;
+      case QMessageBox::Yes: return kIdYes;
+      case QMessageBox::No: return kIdNo;
+      default: return (request.flags & kMbButtonsMask) == kMbYesNo ? kIdNo : kIdCancel;
+    }
+  }
+
+  bool RunCommonDialog(CommonDialog& dialog) override {
+    QWidget* parent = QApplication::activeWindow();
+    if (dialog.kind == CommonDialog::Kind::Font) {
+      bool ok = false;
+      QFont initial;
+      if (!dialog.font.family.empty()) initial.setFamilies({Q(dialog.font.family)});
+      if (dialog.font.pixelSize > 0) initial.setPixelSize(dialog.font.pixelSize);
+      initial.setBold(dialog.font.bold);
+      const QFont chosen = QFontDialog::getFont(&ok, initial, parent, Q(dialog.title));
+      if (!ok) return false;
+      dialog.font.family = chosen.family().toStdString();
+      dialog.font.pixelSize = chosen.pixelSize() > 0 ? chosen.pixelSize() : 0;
+      dialog.font.bold = chosen.bold();
+      return true;
+    }
+    const QString folder = Q(dialog.fileName.empty() ? dialog.initialFolder : dialog.fileName);
+    const QString path =
+        dialog.kind == CommonDialog::Kind::Save
+            ? QFileDialog::getSaveFileName(parent, Q(dialog.title), folder, QtFilter(dialog.filter))
+            : QFileDialog::getOpenFileName(parent, Q(dialog.title), folder, QtFilter(dialog.filter));
+    if (path.isEmpty()) return false;
+    dialog.fileName = path.toStdString();
+    return true;
+  }
+
+  std::optional<std::string> RunInputBox(const InputBoxRequest& request) override {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), Q(request.title), Q(request.prompt),
+        request.password ? QLineEdit::Password : QLineEdit::Normal, Q(request.initialText), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+  }
+
+  int RunPopupMenu(QWidget* owner, const Menu& menu) override {
+    QMenu popup(owner);
+    std::vector<QAction*> actions;
+    for (const MenuItem& item : menu.items) {
+      actions.push_back(item.caption == "-" ? popup.addSeparator() : popup.addAction(Q(item.caption)));
+    }
+    QAction* chosen = popup.exec(QCursor::pos());
+    for (size_t i = 0; i < actions.size(); ++i) {
+      if (actions[i] == chosen) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+DialogProvider& QtDialogProvider() {
+  static QtProvider provider;
+  return provider;
+}
+
+}  // namespace platform

@@ -1,0 +1,198 @@
+// Units: the controls a window's struct is made of. Each unit is a member of its window's struct, named
+// as the program names it, and is created on the window's widget by the struct's Build function with its
+// design (place, stored text, shown or hidden, look). A unit keeps its handlers across loads, and keeps
+// its content when its window is destroyed, so code may still read and write it then.
+//
+// Events are std::function members; an unset one is simply not raised. ContentChanged of the text units
+// is raised by every change the user makes and by every write of Text from code, before the write
+// returns (even when the text written equals the old one), exactly as typing would.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/bytes.h"
+#include "platform/window.h"
+
+class QObject;
+
+namespace platform {
+
+// Key codes of KeyDown: the Windows virtual-key codes (Enter 13, Escape 27, Tab 9, Backspace 8,
+// Shift 16, Ctrl 17, Alt 18, Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case
+// letters as their ASCII codes); 0 for a key without one.
+constexpr int kKeyEnter = 13;
+// Shift state of KeyDown: the sum of the modifier keys held.
+constexpr int kShiftCtrl = 1;
+constexpr int kShiftShift = 2;
+constexpr int kShiftAlt = 4;
+
+struct FontDesign {
+  std::string family{};  // "" keeps the default font
+  int pixelSize = 0;      // 0 keeps the default size
+  bool bold = false;
+};
+
+constexpr Rgb kDefaultColor = 0xFFFFFFFFu;  // "no colour of its own"
+
+class Unit {
+ public:
+  Unit();
+  virtual ~Unit();
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  // The unit's widget while its window is loaded; nullptr before the first load and after deletion.
+  QWidget* widget() const { return widget_; }
+  // Whether the unit itself is shown (its window may still be hidden); false while it has no widget.
+  bool Visible() const;
+  // Shows or hides the unit's widget; the next load starts from the design again.
+  void SetVisible(bool visible);
+
+ protected:
+  // Puts a new widget at its place on the window, which owns it from then on; false (and the widget
+  // deleted) when the window is not loaded.
+  bool Attach(Window& window, QWidget* widget, const Place& place, bool visible, const FontDesign& font);
+  // A QObject that lives as long as the unit: the context of the unit's connections and its event
+  // filter, so nothing calls into a unit that is gone.
+  QObject* context() const;
+  // Reports each key press in the unit's widget to OnKeyPress; the key still reaches the widget.
+  void WatchKeys();
+  virtual void OnKeyPress(int keyCode, int shiftState);
+
+  QPointer<QWidget> widget_;
+
+ private:
+  class Events;
+  std::unique_ptr<Events> events_;
+};
+
+// Edit box (single line).
+struct EditBoxDesign {
+  Place place{};
+  std::string text{};
+  bool visible = true;
+  bool password = false;  // shows each character as "*"
+  bool readOnly = false;
+  bool centred = false;
+  FontDesign font{};
+};
+
+class EditBox : public Unit {
+ public:
+  std::function<void()> ContentChanged;
+  std::function<void(int keyCode, int shiftState)> KeyDown;
+
+  void Create(Window& window, const EditBoxDesign& design);
+  const std::string& Text() const { return text_; }
+  void SetText(std::string_view text);
+
+ private:
+  void OnKeyPress(int keyCode, int shiftState) override;
+  std::string text_;
+};
+
+// Super edit box: a multi-line text box.
+struct SuperEditBoxDesign {
+  Place place{};
+  std::string text{};
+  bool visible = true;
+  bool readOnly = false;
+  FontDesign font{};
+};
+
+class SuperEditBox : public Unit {
+ public:
+  std::function<void()> ContentChanged;
+  std::function<void(int keyCode, int shiftState)> KeyDown;
+
+  void Create(Window& window, const SuperEditBoxDesign& design);
+  const std::string& Text() const { return text_; }
+  void SetText(std::string_view text);
+
+ private:
+  void OnKeyPress(int keyCode, int shiftState) override;
+  std::string text_;
+  bool writing_ = false;
+};
+
+// Label: a caption on its own background, which may be a two-colour gradient.
+struct LabelDesign {
+  Place place{};
+  std::string caption{};
+  bool visible = true;
+  FontDesign font{};
+  Rgb textColor = kDefaultColor;
+  Rgb backColor = kDefaultColor;
+  Rgb gradientTo = kDefaultColor;  // set: the background runs from backColor to this colour
+  bool gradientVertical = false;   // gradient from top to bottom (else from left to right)
+  bool wordWrap = false;
+  bool centred = false;
+};
+
+class Label : public Unit {
+ public:
+  void Create(Window& window, const LabelDesign& design);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view caption);
+
+ protected:
+  void CreateLabel(Window& window, const LabelDesign& design, bool transparent);
+
+ private:
+  std::string caption_;
+};
+
+// Transparent label: a caption drawn straight over whatever lies beneath it.
+class TransparentLabel : public Label {
+ public:
+  void Create(Window& window, const LabelDesign& design);
+};
+
+// Button (the program's "super button").
+struct ButtonDesign {
+  Place place{};
+  std::string caption{};
+  std::string tip{};
+  bool visible = true;
+  FontDesign font{};
+  Rgb textColor = kDefaultColor;
+};
+
+class Button : public Unit {
+ public:
+  std::function<void()> Clicked;
+
+  void Create(Window& window, const ButtonDesign& design);
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string_view caption);
+
+ private:
+  std::string caption_;
+};
+
+// Picture box: shows picture bytes (GIF, PNG, JPEG) at once, scaled to its place.
+struct PictureBoxDesign {
+  Place place{};
+  bool visible = true;
+};
+
+class PictureBox : public Unit {
+ public:
+  void Create(Window& window, const PictureBoxDesign& design);
+  const Bytes& Picture() const { return picture_; }
+  void SetPicture(const Bytes& picture);
+
+ private:
+  void ShowPicture();
+  Bytes picture_;
+};
+
+// The Windows key code of a Qt key (Qt::Key), 0 for a key without one.
+int Win32KeyCode(int qtKey);
+
+}  // namespace platform

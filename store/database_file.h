@@ -1,0 +1,24 @@
+// The diary database file rj.fdb in the program folder: a Jet 4 database. While the program runs its
+// first 16 bytes are the standard Jet signature, so the engine opens it; while the program is not running
+// they hold the program's own mask, so that the file does not open as a database elsewhere. The mask is
+// never read or compared: every start simply writes the signature back over it.
+#pragma once
+#include <string>
+
+#include "platform/bytes.h"
+
+namespace diary {
+
+// 00 01 00 00 "Standard Jet": how every Jet database file begins.
+const platform::Bytes& JetSignature();
+// The 16 bytes written over the signature when the program ends.
+const platform::Bytes& DatabaseHeaderMask();
+// A complete empty diary database (schema, seed user and help entry, database password), beginning with
+// JetSignature; written as rj.fdb when that file is missing. Empty while the program is built without it.
+const platform::Bytes& DatabaseTemplate();
+
+std::string DiaryDatabasePath(const std::string& programFolder);  // rj.fdb
+std::string LoginBackupPath(const std::string& programFolder);    // 自动备份.数据
+std::string LegacyDataFilePath(const std::string& programFolder); // rj.数据
+
+}  // namespace diary

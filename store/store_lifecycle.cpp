@@ -1,0 +1,41 @@
+#include "store/store_lifecycle.h"
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "store/database_file.h"
+#include "store/legacy_import.h"
+#include "workspace/globals.h"
+
+namespace diary {
+
+void InitLoginWindow(const std::string& programFolder, platform::DiaryConnection& 外部数据库1,
+                     platform::EditBox& 用户名框, platform::EditBox& 真实密码框, platform::EditBox& 编辑框4,
+                     platform::Label& 透明标签8) {
+  const std::string database = DiaryDatabasePath(programFolder);
+  if (!platform::FileExists(database)) {
+    // A build without its template writes no empty file that a later build would take for a database.
+    if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
+    ImportLegacyDataFile(programFolder);
+  }
+  platform::CopyFileTo(database, LoginBackupPath(programFolder));
+  platform::WriteFileHeaderBlock(database, JetSignature());
+  if (!外部数据库1.OpenDatabaseFile(database, "admin", platform::DatabasePassword())) return;
+
+  // The first row of the query, read where the record set stands.
+  loginRecordSet = 外部数据库1.RunQuery("select * from 用户 ");
+  用户名框.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "用户名")));
+  真实密码框.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "密码")));
+  编辑框4.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "密码")));
+  透明标签8.SetCaption(用户名框.Text() + "日记本");
+}
+
+void ShutdownStore(const std::string& programFolder, platform::DiaryConnection& 外部数据库1) {
+  外部数据库1.CloseDatabase();
+  外部数据库1.CloseRecordSet(entryRecordSet);
+  platform::WriteFileHeaderBlock(DiaryDatabasePath(programFolder), DatabaseHeaderMask());
+  platform::RemoveFile(LegacyDataFilePath(programFolder));
+  // The advert pane gets its own handling of its inner window back here once it exists
+  // (adBrowserSubclassed is 0 until then).
+}
+
+}  // namespace diary

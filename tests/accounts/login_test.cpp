@@ -1,0 +1,293 @@
+// The password gate through the real login window offscreen. The main window is loaded hidden, as it is
+// during a login, and the login window is loaded without its modal loop so the test drives it directly.
+// The database cannot open rj.fdb yet, so each test stores the first user's name and digest in the
+// units the store would fill.
+#include <QIcon>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "accounts/login.h"
+#include "platform/dialogs.h"
+#include "platform/digest.h"
+#include "platform/settings.h"
+#include "support/event_loop.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+#include "workspace/globals.h"
+#include "workspace/program.h"
+#include "workspace/program_resources.h"
+
+namespace {
+
+using diary::typedPasswordDigest;
+using platform::PasswordDigest;
+
+const char kRefusal[] = "密码错误，请重新输入";
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class LoginGate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    diary::FreeGlobals();
+    scripted.emplace();
+    shownCount = shutdownCount = 0;
+    program = std::make_unique<diary::Program>(folder.path());
+    // Count the main window's Shown events around its real handler.
+    auto check = main().window.Shown;
+    main().window.Shown = [this, check] {
+      ++shownCount;
+      check();
+    };
+    auto shutdown = main().window.Destroying;
+    main().window.Destroying = [this, shutdown] {
+      ++shutdownCount;
+      shutdown();
+    };
+    main().window.Created = nullptr;  // the main window's start-up is not under test here
+    platform::LoadWindow(main().window, false);
+    platform::LoadWindow(login().window, false);
+  }
+  void TearDown() override {
+    program.reset();
+    scripted.reset();
+    testsupport::ProcessDeferredDeletes();
+    diary::FreeGlobals();
+  }
+
+  diary::LoginWindow& login() { return program->loginWindow; }
+  diary::MainWindow& main() { return program->mainWindow; }
+  void StoreFirstUser(const std::string& name, const std::string& digest) {
+    login().用户名框.SetText(name);
+    login().真实密码框.SetText(digest);
+    main().编辑框4.SetText(digest);
+  }
+  void Type(const std::string& ascii) { QTest::keyClicks(login().密码框.widget(), QString::fromStdString(ascii)); }
+  void ClickLogin() { QTest::mouseClick(login().超级按钮1.widget(), Qt::LeftButton); }
+
+  testsupport::TempFolder folder;
+  testsupport::ScriptedDialogs& dialogs() { return *scripted; }
+
+  std::optional<testsupport::ScriptedDialogs> scripted;
+  std::unique_ptr<diary::Program> program;
+  int shownCount = 0;
+  int shutdownCount = 0;
+};
+
+TEST_F(LoginGate, LoginWindowHasItsDesign) {
+  QWidget* w = login().window.widget();
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("日记登录窗口"));
+  EXPECT_EQ(w->size(), QSize(249, 189));
+  EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(w->windowIcon().pixmap(48, 48).size(), QSize(48, 48));
+  EXPECT_EQ(QPixmap(QString::fromStdString(diary::LoginBackgroundPath())).size(), QSize(521, 331));
+
+  struct Unit {
+    const char* name;
+    QWidget* widget;
+    QRect place;
+    std::string text;
+    std::string expected;
+  };
+  auto& l = login();
+  const Unit units[] = {
+      {"标签1", l.标签1.widget(), {0, 0, 249, 10}, l.标签1.Caption(), ""},
+      {"标签2", l.标签2.widget(), {0, 179, 249, 10}, l.标签2.Caption(), ""},
+      {"标签3", l.标签3.widget(), {0, 4, 10, 182}, l.标签3.Caption(), ""},
+      {"标签4", l.标签4.widget(), {239, 4, 10, 182}, l.标签4.Caption(), ""},
+      {"透明标签3", l.透明标签3.widget(), {9, 6, 92, 24}, l.透明标签3.Caption(), "日记登录窗口"},
+      {"透明标签1", l.透明标签1.widget(), {30, 48, 48, 25}, l.透明标签1.Caption(), "用户名："},
+      {"用户名框", l.用户名框.widget(), {90, 48, 120, 25}, l.用户名框.Text(), ""},
+      {"透明标签2", l.透明标签2.widget(), {30, 90, 48, 25}, l.透明标签2.Caption(), "密  码："},
+      {"密码框", l.密码框.widget(), {90, 90, 120, 25}, l.密码框.Text(), ""},
+      {"超级按钮1", l.超级按钮1.widget(), {37, 129, 50, 30}, l.超级按钮1.Caption(), "登 录"},
+      {"超级按钮2", l.超级按钮2.widget(), {162, 129, 50, 30}, l.超级按钮2.Caption(), "退 出"},
+      {"透明标签5", l.透明标签5.widget(), {32, 163, 184, 16}, l.透明标签5.Caption(),
+       "默认密码为" + platform::InitialUserPassword() + ",登录后请修改"},
+  };
+  for (const Unit& u : units) {
+    SCOPED_TRACE(u.name);
+    ASSERT_NE(u.widget, nullptr);
+    EXPECT_EQ(u.widget->geometry(), u.place);
+    EXPECT_TRUE(u.widget->isVisible());
+    EXPECT_EQ(u.text, u.expected);
+  }
+  EXPECT_EQ(qobject_cast<QLineEdit*>(l.密码框.widget())->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(l.真实密码框.widget())->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(l.真实密码框.Visible());
+  EXPECT_FALSE(l.编辑框1.Visible());
+}
+
+// Every outcome of "登 录": which name, typed password and stored digest get in.
+TEST_F(LoginGate, LoginButtonAcceptsOnlyANamePlusTheMatchingLowerCaseDigest) {
+  const std::string initial = platform::InitialUserPassword();
+  const std::string wrong = initial == "7" ? "8" : "7";
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string typed;
+    std::string stored;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"seed user, initial password", "岚笺", initial, PasswordDigest(initial), true},
+      {"any other name, same password", "someone", initial, PasswordDigest(initial), true},
+      {"empty user name", "", initial, PasswordDigest(initial), false},
+      {"empty password", "岚笺", "", PasswordDigest(initial), false},
+      {"empty password, stored digest of the empty text", "岚笺", "", PasswordDigest(""), false},
+      {"wrong password", "岚笺", wrong, PasswordDigest(initial), false},
+      {"stored digest in upper case", "岚笺", initial, Upper(PasswordDigest(initial)), false},
+      {"stored digest empty (no database)", "岚笺", initial, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StoreFirstUser(c.name, c.stored);
+    Type(c.typed);
+    ClickLogin();
+    if (c.accepted) {
+      EXPECT_TRUE(dialogs().messageBoxes().empty());
+      EXPECT_FALSE(login().window.IsLoaded());
+      EXPECT_TRUE(main().window.IsLoaded());
+      EXPECT_TRUE(main().window.Visible());
+      EXPECT_EQ(shownCount, 1);
+      EXPECT_EQ(typedPasswordDigest, PasswordDigest(c.typed));
+    } else {
+      ASSERT_EQ(dialogs().messageBoxes().size(), 1u);
+      EXPECT_EQ(dialogs().messageBoxes()[0].text, kRefusal);
+      EXPECT_EQ(dialogs().messageBoxes()[0].flags, platform::kMbTopMost);
+      EXPECT_FALSE(dialogs().messageBoxes()[0].title.has_value());
+      EXPECT_TRUE(login().window.IsLoaded());
+      EXPECT_EQ(login().密码框.Text(), "");
+      EXPECT_EQ(qobject_cast<QLineEdit*>(login().密码框.widget())->text(), QString());
+      // Until the user types again the digest is that of the empty text.
+      EXPECT_EQ(login().编辑框1.Text(), PasswordDigest(""));
+      EXPECT_EQ(typedPasswordDigest, PasswordDigest(""));
+      EXPECT_FALSE(main().window.Visible());
+      EXPECT_EQ(shownCount, 0);
+    }
+    EXPECT_EQ(shutdownCount, 0);
+  }
+}
+
+TEST_F(LoginGate, EveryChangeOfThePasswordBoxDigestsIt) {
+  Type("12");
+  EXPECT_EQ(login().编辑框1.Text(), PasswordDigest("12"));
+  EXPECT_EQ(typedPasswordDigest, PasswordDigest("12"));
+  login().密码框.SetText("口令");  // a write from code, with a character beyond ASCII
+  EXPECT_EQ(login().编辑框1.Text(), PasswordDigest("口令"));
+  EXPECT_EQ(typedPasswordDigest, PasswordDigest("口令"));
+  QTest::keyClick(login().密码框.widget(), Qt::Key_Backspace);
+  EXPECT_EQ(typedPasswordDigest, PasswordDigest("口"));
+}
+
+TEST_F(LoginGate, EnterInThePasswordBoxActsAsTheLoginButton) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool rightPassword;
+  };
+  const Case cases[] = {
+      {Qt::Key_Return, Qt::NoModifier, true},
+      {Qt::Key_Enter, Qt::NoModifier, true},
+      {Qt::Key_Return, Qt::ShiftModifier, true},
+      {Qt::Key_Return, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " right=" << c.rightPassword);
+    TearDown();
+    SetUp();
+    const std::string initial = platform::InitialUserPassword();
+    StoreFirstUser("岚笺", PasswordDigest(initial));
+    Type(c.rightPassword ? initial : initial + "0");
+    QTest::keyClick(login().密码框.widget(), c.key, c.modifiers);
+    EXPECT_EQ(login().window.IsLoaded(), !c.rightPassword);
+    EXPECT_EQ(main().window.Visible(), c.rightPassword);
+    EXPECT_EQ(dialogs().messageBoxes().size(), c.rightPassword ? 0u : 1u);
+  }
+  // Any other key does not try to log in.
+  TearDown();
+  SetUp();
+  StoreFirstUser("岚笺", PasswordDigest(platform::InitialUserPassword()));
+  QTest::keyClick(login().密码框.widget(), Qt::Key_Tab);
+  QTest::keyClick(login().密码框.widget(), Qt::Key_Escape);
+  EXPECT_TRUE(dialogs().messageBoxes().empty());
+  EXPECT_TRUE(login().window.IsLoaded());
+}
+
+TEST_F(LoginGate, TheSystemCannotCloseTheLoginWindow) {
+  EXPECT_FALSE(login().window.widget()->close());  // what Alt+F4 and a close box ask
+  EXPECT_TRUE(login().window.IsLoaded());
+  EXPECT_TRUE(login().window.Visible());
+  EXPECT_TRUE(dialogs().messageBoxes().empty());
+  EXPECT_FALSE(diary::RefuseLoginClose());
+}
+
+TEST_F(LoginGate, QuitEndsTheProgramWithoutShowingTheMainWindow) {
+  StoreFirstUser("岚笺", PasswordDigest(platform::InitialUserPassword()));
+  Type(platform::InitialUserPassword());  // even with the right password typed
+  QTest::mouseClick(login().超级按钮2.widget(), Qt::LeftButton);
+  EXPECT_FALSE(login().window.IsLoaded());
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(shownCount, 0);
+  EXPECT_EQ(shutdownCount, 1);
+  EXPECT_EQ(typedPasswordDigest, PasswordDigest(""));
+  EXPECT_TRUE(dialogs().messageBoxes().empty());
+}
+
+// The check when the main window is shown compares the main window's own copy of the stored digest
+// with the digest of the typed password.
+TEST_F(LoginGate, ShownCheckKeepsTheMainWindowOnlyForASetMatchingDigest) {
+  const std::string right = PasswordDigest(platform::InitialUserPassword());
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::string typed;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"match", right, right, true},
+      {"both empty", "", "", false},
+      {"stored empty, typed the empty password", "", PasswordDigest(""), false},
+      {"never typed", right, "", false},
+      {"other password", right, PasswordDigest("x"), false},
+      {"stored in upper case", Upper(right), right, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    main().编辑框4.SetText(c.stored);
+    typedPasswordDigest = c.typed;
+    main().window.SetVisible(true);
+    EXPECT_EQ(shownCount, 1);
+    EXPECT_EQ(main().window.IsLoaded(), c.stays);
+    EXPECT_EQ(shutdownCount, c.stays ? 0 : 1);
+  }
+}
+
+TEST_F(LoginGate, LoginWindowGoneClosesItsConnectionAndRevealsOnlyOnEqualDigests) {
+  // Equal digests show the main window, whose own check then decides; different ones leave it hidden.
+  login().真实密码框.SetText("abc");
+  login().编辑框1.SetText("abd");
+  diary::RevealMainWindowAfterLogin(login(), main());
+  EXPECT_EQ(shownCount, 0);
+  EXPECT_FALSE(main().window.Visible());
+  // Two empty texts count as equal here, and the Shown check refuses the empty stored digest.
+  login().真实密码框.SetText("");
+  login().编辑框1.SetText("");
+  diary::RevealMainWindowAfterLogin(login(), main());
+  EXPECT_EQ(shownCount, 1);
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_FALSE(login().外部数据库1.IsOpen());
+}
+
+}  // namespace

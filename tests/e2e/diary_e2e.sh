@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real program on a virtual X display, driven with xdotool.
+#
+#   diary_e2e.sh PROGRAM quit          quit at the login window with "退 出"
+#   diary_e2e.sh PROGRAM login [PASS]  log in with PASS (default 6), see the main window, end with 关闭
+#                                      and Yes (needs a database engine that opens rj.fdb)
+#
+# The program is copied into a fresh temporary program folder (the program folder is where the program
+# file lies; a symbolic link would resolve to the build tree). Exit status 0 when every check holds.
+set -uo pipefail
+
+program=${1:?program file}
+mode=${2:?quit or login}
+password=${3:-6}
+
+if [ -z "${E2E_INSIDE_X:-}" ]; then
+  export E2E_INSIDE_X=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QT_QPA_PLATFORM=xcb
+folder=$(mktemp -d /tmp/diary-e2e-XXXXXX)
+trap 'rm -rf "$folder"' EXIT
+cp "$program" "$folder/diary"
+
+fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+signature_hex="00 01 00 00 53 74 61 6e 64 61 72 64 20 4a 65 74"
+head16() { head -c16 "$1" | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//'; }
+# Waits up to 20 s for a visible window whose title matches; prints its id.
+wait_window() {
+  local i id
+  for i in $(seq 1 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# Waits up to 20 s for the program to end; sets status.
+wait_exit() {
+  local i
+  for i in $(seq 1 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+case "$mode" in
+  quit)
+    # A database left by a run that was killed (it still carries the signature), a legacy data file and
+    # a draft: quitting must back up the database, mask it, remove the legacy file and keep the draft.
+    { printf '\x00\x01\x00\x00Standard Jet'; printf 'body of the database'; } > "$folder/rj.fdb"
+    cp "$folder/rj.fdb" "$folder/original.fdb.keep"
+    printf 'legacy' > "$folder/rj.数据"
+    printf '<p>draft</p>' > "$folder/bak"
+
+    "$folder/diary" & pid=$!
+    login=$(wait_window '^日记登录窗口$') || fail "no login window"
+    if xdotool search --onlyvisible --name '^岚笺日记本 v2012 0225原版$' >/dev/null 2>&1; then
+      fail "the main window is visible before a login"
+    fi
+    xdotool mousemove --window "$login" 187 144 click 1   # "退 出"
+    wait_exit || fail "the program did not end after quitting"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+
+    [ -f "$folder/rj.fdb" ] || fail "rj.fdb is gone"
+    [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked"
+    cmp -s <(tail -c +17 "$folder/rj.fdb") <(tail -c +17 "$folder/original.fdb.keep") ||
+      fail "the mask changed more than the first 16 bytes"
+    cmp -s "$folder/自动备份.数据" "$folder/original.fdb.keep" || fail "自动备份.数据 is not the file as it was"
+    [ ! -e "$folder/rj.数据" ] || fail "rj.数据 was not removed"
+    [ "$(cat "$folder/bak")" = "<p>draft</p>" ] || fail "the draft changed"
+    left=$(cd "$folder" && ls -A | sort | tr '\n' ' ')
+    [ "$left" = "bak diary original.fdb.keep rj.fdb 自动备份.数据 " ] || fail "unexpected files: $left"
+    ;;
+  login)
+    "$folder/diary" & pid=$!
+    login=$(wait_window '^日记登录窗口$') || fail "no login window"
+    xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
+    xdotool mousemove --window "$login" 150 102 click 1   # the password box
+    xdotool type --delay 50 "$password"
+    xdotool key Return
+    main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+    xdotool mousemove --window "$main" 981 16 click 1     # 关闭
+    question=$(wait_window '^退出$') || fail "no exit question"
+    xdotool windowfocus --sync "$question" 2>/dev/null
+    xdotool key --window "$question" y                   # Yes
+    wait_exit || fail "the program did not end after 关闭 and Yes"
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ -f "$folder/rj.fdb" ] || fail "no rj.fdb"
+    [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked"
+    [ -f "$folder/自动备份.数据" ] || fail "no 自动备份.数据"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+echo "PASS: $mode"

@@ -1,0 +1,92 @@
+#include "support/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+ScriptedDialogs::ScriptedDialogs() : previous_(platform::SetDialogProvider(this)) {}
+
+ScriptedDialogs::~ScriptedDialogs() {
+  platform::SetDialogProvider(previous_);
+  EXPECT_TRUE(messageBoxAnswers_.empty()) << messageBoxAnswers_.size() << " message box answer(s) unused";
+  EXPECT_TRUE(dialogAnswers_.empty()) << dialogAnswers_.size() << " common dialog answer(s) unused";
+  EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " input box answer(s) unused";
+  EXPECT_TRUE(menuAnswers_.empty()) << menuAnswers_.size() << " menu answer(s) unused";
+}
+
+void ScriptedDialogs::AnswerMessageBox(int result, std::function<void()> whileOpen) {
+  messageBoxAnswers_.push_back({result, std::move(whileOpen)});
+}
+void ScriptedDialogs::AnswerCommonDialog(std::optional<std::string> fileName) {
+  dialogAnswers_.push_back({std::move(fileName), std::nullopt});
+}
+void ScriptedDialogs::AnswerFontDialog(std::optional<platform::FontDesign> font) {
+  dialogAnswers_.push_back({std::nullopt, std::move(font)});
+}
+void ScriptedDialogs::AnswerInputBox(std::optional<std::string> text) { inputAnswers_.push_back(std::move(text)); }
+void ScriptedDialogs::AnswerPopupMenu(std::optional<std::string> caption) {
+  menuAnswers_.push_back(std::move(caption));
+}
+
+int ScriptedDialogs::RunMessageBox(const platform::MessageBoxRequest& request) {
+  messageBoxes_.push_back({request.text, request.flags, request.title});
+  const int buttons = request.flags & platform::kMbButtonsMask;
+  if (messageBoxAnswers_.empty()) {
+    if (buttons == platform::kMbOk) return platform::kIdOk;
+    ADD_FAILURE() << "unexpected message box: " << request.text;
+    return buttons == platform::kMbYesNo ? platform::kIdNo : platform::kIdCancel;
+  }
+  MessageBoxAnswer answer = std::move(messageBoxAnswers_.front());
+  messageBoxAnswers_.pop_front();
+  if (answer.whileOpen) answer.whileOpen();
+  return answer.result;
+}
+
+bool ScriptedDialogs::RunCommonDialog(platform::CommonDialog& dialog) {
+  commonDialogs_.push_back({dialog.kind, dialog.title, dialog.filter, dialog.initialFolder});
+  if (dialogAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected common dialog: " << dialog.title;
+    return false;
+  }
+  DialogAnswer answer = std::move(dialogAnswers_.front());
+  dialogAnswers_.pop_front();
+  if (dialog.kind == platform::CommonDialog::Kind::Font) {
+    if (!answer.font) return false;
+    dialog.font = *answer.font;
+    return true;
+  }
+  if (!answer.fileName) return false;
+  dialog.fileName = *answer.fileName;
+  return true;
+}
+
+std::optional<std::string> ScriptedDialogs::RunInputBox(const platform::InputBoxRequest& request) {
+  inputBoxes_.push_back({request.prompt, request.title, request.initialText});
+  if (inputAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected input box: " << request.prompt;
+    return std::nullopt;
+  }
+  auto answer = std::move(inputAnswers_.front());
+  inputAnswers_.pop_front();
+  return answer;
+}
+
+int ScriptedDialogs::RunPopupMenu(QWidget*, const platform::Menu& menu) {
+  MenuRecord record;
+  for (const auto& item : menu.items) record.captions.push_back(item.caption);
+  menus_.push_back(record);
+  if (menuAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected pop-up menu";
+    return -1;
+  }
+  auto answer = std::move(menuAnswers_.front());
+  menuAnswers_.pop_front();
+  if (!answer) return -1;
+  for (size_t i = 0; i < record.captions.size(); ++i) {
+    if (record.captions[i] == *answer) return static_cast<int>(i);
+  }
+  ADD_FAILURE() << "the menu has no item " << *answer;
+  return -1;
+}
+
+}  // namespace testsupport

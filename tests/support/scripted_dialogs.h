@@ -1,0 +1,87 @@
+// A scripted dialog provider for tests. While one exists it stands in for every message box, common
+// dialog, input box and pop-up menu of the program: each box takes the next queued answer of its kind
+// and is recorded, so a test can say what the user answers and check what was asked.
+//
+//   testsupport::ScriptedDialogs dialogs;           // installed until the end of the scope
+//   dialogs.AnswerMessageBox(platform::kIdYes);     // the next message box is answered Yes
+//   ... run the handler ...
+//   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+//   EXPECT_EQ(dialogs.messageBoxes()[0].text, "真的要退出吗？“是”或“否”。");
+//
+// A box with only an OK button needs no queued answer (it can only be answered OK). Any other box that
+// finds no answer queued fails the test and is answered Cancel or No. Answers still queued when the
+// provider goes fail the test too: the boxes they were meant for never came.
+//
+// An answer may carry an action to run while the box is "open" (before the answer is returned), for
+// checks of what the program shows behind a box.
+#pragma once
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace testsupport {
+
+class ScriptedDialogs : public platform::DialogProvider {
+ public:
+  struct MessageBoxRecord {
+    std::string text;
+    int flags = 0;
+    std::optional<std::string> title;
+  };
+  struct CommonDialogRecord {
+    platform::CommonDialog::Kind kind;
+    std::string title, filter, initialFolder;
+  };
+  struct InputBoxRecord {
+    std::string prompt, title, initialText;
+  };
+  struct MenuRecord {
+    std::vector<std::string> captions;
+  };
+
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  void AnswerMessageBox(int result, std::function<void()> whileOpen = {});
+  // A path to confirm an open or save dialog with; nothing to cancel it.
+  void AnswerCommonDialog(std::optional<std::string> fileName);
+  void AnswerFontDialog(std::optional<platform::FontDesign> font);
+  void AnswerInputBox(std::optional<std::string> text);
+  // The caption of the item to choose; nothing to dismiss the menu.
+  void AnswerPopupMenu(std::optional<std::string> caption);
+
+  const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
+  const std::vector<CommonDialogRecord>& commonDialogs() const { return commonDialogs_; }
+  const std::vector<InputBoxRecord>& inputBoxes() const { return inputBoxes_; }
+  const std::vector<MenuRecord>& menus() const { return menus_; }
+
+  int RunMessageBox(const platform::MessageBoxRequest& request) override;
+  bool RunCommonDialog(platform::CommonDialog& dialog) override;
+  std::optional<std::string> RunInputBox(const platform::InputBoxRequest& request) override;
+  int RunPopupMenu(QWidget* owner, const platform::Menu& menu) override;
+
+ private:
+  struct MessageBoxAnswer {
+    int result;
+    std::function<void()> whileOpen;
+  };
+  struct DialogAnswer {
+    std::optional<std::string> fileName;
+    std::optional<platform::FontDesign> font;
+  };
+  platform::DialogProvider* previous_;
+  std::deque<MessageBoxAnswer> messageBoxAnswers_;
+  std::deque<DialogAnswer> dialogAnswers_;
+  std::deque<std::optional<std::string>> inputAnswers_;
+  std::deque<std::optional<std::string>> menuAnswers_;
+  std::vector<MessageBoxRecord> messageBoxes_;
+  std::vector<CommonDialogRecord> commonDialogs_;
+  std::vector<InputBoxRecord> inputBoxes_;
+  std::vector<MenuRecord> menus_;
+};
+
+}  // namespace testsupport

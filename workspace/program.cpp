@@ -1,0 +1,24 @@
+#include "workspace/program.h"
+
+#include "accounts/login.h"
+#include "store/store_lifecycle.h"
+#include "workspace/program_frame.h"
+#include "workspace/program_resources.h"
+
+namespace diary {
+
+Program::Program(std::string folder) : programFolder(std::move(folder)) {
+  LoadProgramResources();  // the windows' icon and pictures
+  BindMainWindowEvents(*this);
+  BindLoginWindowEvents(*this);
+}
+
+void BindMainWindowEvents(Program& p) {
+  MainWindow& m = p.mainWindow;
+  m.window.Created = [&p] { InitMainWindow(p); };
+  m.window.Shown = [&p] { CloseMainWindowUnlessLoggedIn(p.mainWindow); };
+  m.window.Destroying = [&p] { ShutdownStore(p.programFolder, p.mainWindow.外部数据库1); };
+  m.关闭.Clicked = [&p] { ConfirmExit(p); };
+}
+
+}  // namespace diary
