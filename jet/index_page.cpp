@@ -1,0 +1,129 @@
+#include "jet/index_page.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "jet/bytes.h"
+
+namespace jet {
+
+Status ParseIndexPage(const Page& page, IndexPage* out) {
+  const std::uint8_t* p = page.data();
+  out->type = p[0];
+  if (out->type != kPageTypeIndexNode && out->type != kPageTypeIndexLeaf) {
+    return Status::Corrupt("an index points to a page that is not an index page");
+  }
+  out->owner = Le32(p + 4);
+  out->prev = Le32(p + 8);
+  out->next = Le32(p + 12);
+  out->tail = Le32(p + 16);
+  std::uint16_t prefix_len = Le16(p + 20);
+  out->entries.clear();
+  const std::size_t tail_bytes = out->type == kPageTypeIndexLeaf ? 4 : 8;
+  std::vector<std::size_t> starts{kIndexEntriesStart};
+  for (std::size_t i = kIndexBitmapStart; i < kIndexEntriesStart; ++i) {
+    std::uint8_t b = p[i];
+    if (b == 0) continue;
+    for (int k = 0; k < 8; ++k) {
+      if ((b >> k) & 1) {
+        std::size_t off = kIndexEntriesStart + (i - kIndexBitmapStart) * 8 + static_cast<std::size_t>(k);
+        if (off > kPageSize) return Status::Corrupt("an index entry bitmap points past the page");
+        starts.push_back(off);
+      }
+    }
+  }
+  if (starts.size() == 1) return Status::Ok();  // no entries
+  Bytes prefix;
+  for (std::size_t e = 0; e + 1 < starts.size(); ++e) {
+    std::size_t a = starts[e], b = starts[e + 1];
+    if (b <= a) return Status::Corrupt("index entries out of order");
+    Bytes full;
+    if (e == 0) {
+      full.assign(p + a, p + b);
+      if (prefix_len > full.size()) return Status::Corrupt("an index prefix is longer than the first entry");
+      prefix.assign(full.begin(), full.begin() + prefix_len);
+    } else {
+      full = prefix;
+      full.insert(full.end(), p + a, p + b);
+    }
+    if (full.size() < tail_bytes) return Status::Corrupt("an index entry is shorter than its row pointer");
+    IndexEntry entry;
+    std::size_t key_len = full.size() - tail_bytes;
+    entry.key.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(key_len));
+    entry.row_pointer = (Be24(full.data() + key_len) << 8) | full[key_len + 3];
+    if (out->type == kPageTypeIndexNode) entry.child = Be32(full.data() + key_len + 4);
+    out->entries.push_back(std::move(entry));
+  }
+  return Status::Ok();
+}
+
+Bytes EncodeLongKey(std::int32_t v, bool ascending) {
+  Bytes k(5);
+  k[0] = 0x7F;
+  PutBe32(k.data() + 1, static_cast<std::uint32_t>(v) ^ 0x80000000u);
+  if (!ascending) {
+    for (auto& b : k) b = static_cast<std::uint8_t>(~b);
+  }
+  return k;
+}
+
+namespace {
+
+Status LoadIndexPage(Pager& pager, std::uint32_t pgno, std::unordered_set<std::uint32_t>& seen, IndexPage* out) {
+  if (!seen.insert(pgno).second) return Status::Corrupt("index page pointers loop");
+  PageRef page;
+  JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+  return ParseIndexPage(*page, out);
+}
+
+}  // namespace
+
+Status ReadIndexEntries(Pager& pager, const RealIndexDef& index, std::vector<IndexEntry>* out) {
+  out->clear();
+  std::unordered_set<std::uint32_t> seen;
+  IndexPage page;
+  JET_RETURN_IF_ERROR(LoadIndexPage(pager, index.root_page, seen, &page));
+  // Down the leftmost path to the first leaf.
+  while (page.type == kPageTypeIndexNode) {
+    if (page.entries.empty()) return Status::Ok();
+    std::uint32_t child = page.entries.front().child;
+    JET_RETURN_IF_ERROR(LoadIndexPage(pager, child, seen, &page));
+  }
+  // Along the leaves.
+  for (;;) {
+    for (IndexEntry& e : page.entries) out->push_back(std::move(e));
+    if (page.next == 0) break;
+    JET_RETURN_IF_ERROR(LoadIndexPage(pager, page.next, seen, &page));
+    if (page.type != kPageTypeIndexLeaf) return Status::Corrupt("an index leaf links to a non-leaf page");
+  }
+  return Status::Ok();
+}
+
+Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry) {
+  *found = false;
+  std::unordered_set<std::uint32_t> seen;
+  IndexPage page;
+  JET_RETURN_IF_ERROR(LoadIndexPage(pager, index.root_page, seen, &page));
+  while (page.type == kPageTypeIndexNode) {
+    if (page.entries.empty()) return Status::Ok();
+    // Each entry equals the last entry of its child: take the first child whose last key is >= key.
+    auto it = std::find_if(page.entries.begin(), page.entries.end(),
+                           [&](const IndexEntry& e) { return !(e.key < key); });
+    std::uint32_t child = it == page.entries.end() ? (page.tail ? page.tail : page.entries.back().child) : it->child;
+    JET_RETURN_IF_ERROR(LoadIndexPage(pager, child, seen, &page));
+  }
+  for (;;) {
+    for (const IndexEntry& e : page.entries) {
+      if (e.key == key) {
+        *found = true;
+        *entry = e;
+        return Status::Ok();
+      }
+      if (key < e.key) return Status::Ok();
+    }
+    if (page.next == 0) return Status::Ok();
+    JET_RETURN_IF_ERROR(LoadIndexPage(pager, page.next, seen, &page));
+  }
+}
+
+}  // namespace jet

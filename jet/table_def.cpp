@@ -1,0 +1,147 @@
+#include "jet/table_def.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "jet/bytes.h"
+#include "jet/ucs2.h"
+
+namespace jet {
+namespace {
+
+constexpr std::size_t kRealIndexHeader = 12;
+constexpr std::size_t kColumnEntry = 25;
+constexpr std::size_t kRealIndexEntry = 52;
+constexpr std::size_t kLogicalIndexEntry = 28;
+
+bool KnownType(std::uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
+
+// A name stored as 2-byte length + text; advances `pos`.
+bool ReadName(ByteView& v, std::size_t& pos, std::string* out) {
+  std::uint16_t len = v.U16(pos);
+  ByteView s = v.Sub(pos + 2, len);
+  if (v.bad()) return false;
+  *out = DecodeJetText(s.data(), s.size());
+  pos += 2u + len;
+  return true;
+}
+
+}  // namespace
+
+int TableDef::FindColumn(std::string_view name) const {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const IndexDef* TableDef::PrimaryKey() const {
+  for (const IndexDef& ix : indexes) {
+    if (ix.IsPrimaryKey() && ix.real_index < real_indexes.size()) return &ix;
+  }
+  return nullptr;
+}
+
+Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
+  *out = TableDef{};
+  out->page = first;
+  std::vector<std::uint8_t> buf;
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t pgno = first;
+  while (pgno != 0) {
+    if (!seen.insert(pgno).second) return Status::Corrupt("table definition pages loop");
+    PageRef page;
+    JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+    if ((*page)[0] != kPageTypeTableDef) {
+      return Status::Corrupt("page " + std::to_string(pgno) + " is not a table definition page");
+    }
+    out->def_pages.push_back(pgno);
+    if (buf.empty()) {
+      buf.assign(page->begin(), page->end());
+    } else {
+      buf.insert(buf.end(), page->begin() + 8, page->end());
+    }
+    pgno = Le32(page->data() + 4);
+  }
+  ByteView v(buf.data(), buf.size());
+  out->row_count = v.U32(16);
+  out->next_auto_number = v.U32(20);
+  out->table_type = v.U8(40);
+  out->max_columns = v.U16(41);
+  out->var_columns = v.U16(43);
+  std::uint16_t num_columns = v.U16(45);
+  std::uint32_t num_indexes = v.U32(47);
+  std::uint32_t num_real = v.U32(51);
+  out->usage_map = v.U32(55);
+  out->free_map = v.U32(59);
+  if (v.bad()) return Status::Corrupt("table definition is cut short");
+  // The format allows 255 columns and 32 indexes per table; leave some room, refuse the absurd.
+  if (num_columns > 4096 || num_indexes > 1000 || num_real > 1000 || out->var_columns > 4096) {
+    return Status::Corrupt("table definition counts are out of range");
+  }
+
+  std::size_t pos = 63;
+  out->real_indexes.resize(num_real);
+  for (std::uint32_t i = 0; i < num_real; ++i) {
+    out->real_indexes[i].row_count = v.U32(pos + 4);
+    pos += kRealIndexHeader;
+  }
+  std::size_t names = pos + static_cast<std::size_t>(num_columns) * kColumnEntry;
+  for (std::uint16_t i = 0; i < num_columns; ++i) {
+    ByteView e = v.Sub(pos, kColumnEntry);
+    if (v.bad()) return Status::Corrupt("table definition column entries are cut short");
+    ColumnDef c;
+    c.raw_type = e.U8(0);
+    c.type = static_cast<ColumnType>(c.raw_type);
+    c.number = e.U16(5);
+    c.var_index = e.U16(7);
+    c.precision = e.U8(11);
+    c.scale = e.U8(12);
+    c.sort_order = e.U16(11);
+    c.flags = e.U8(15);
+    c.extra_flags = e.U8(16);
+    c.fixed_offset = e.U16(21);
+    c.length = e.U16(23);
+    if (!KnownType(c.raw_type)) return Status::Unsupported("column type " + std::to_string(c.raw_type));
+    if (c.type == ColumnType::Boolean) c.flags |= kColumnFixed;
+    if (c.IsFixed() && c.type != ColumnType::Boolean && c.length == 0) {
+      return Status::Corrupt("a fixed-length column has length 0");
+    }
+    if (!ReadName(v, names, &c.name)) return Status::Corrupt("table definition column names are cut short");
+    out->columns.push_back(std::move(c));
+    pos += kColumnEntry;
+  }
+  pos = names;
+  for (std::uint32_t i = 0; i < num_real; ++i) {
+    ByteView e = v.Sub(pos, kRealIndexEntry);
+    if (v.bad()) return Status::Corrupt("table definition index entries are cut short");
+    RealIndexDef& r = out->real_indexes[i];
+    for (int k = 0; k < 10; ++k) {
+      std::uint16_t col = e.U16(4 + 3 * k);
+      if (col == 0xFFFF) continue;
+      r.columns.push_back({col, (e.U8(6 + 3 * k) & 0x01) != 0});
+    }
+    r.usage_map = e.U32(34);
+    r.root_page = e.U32(38);
+    r.flags = e.U8(42);
+    pos += kRealIndexEntry;
+  }
+  out->indexes.resize(num_indexes);
+  for (std::uint32_t i = 0; i < num_indexes; ++i) {
+    ByteView e = v.Sub(pos, kLogicalIndexEntry);
+    if (v.bad()) return Status::Corrupt("table definition logical index entries are cut short");
+    IndexDef& ix = out->indexes[i];
+    ix.number = e.U32(4);
+    ix.real_index = e.U32(8);
+    ix.type = e.U8(23);
+    pos += kLogicalIndexEntry;
+  }
+  for (std::uint32_t i = 0; i < num_indexes; ++i) {
+    if (!ReadName(v, pos, &out->indexes[i].name)) return Status::Corrupt("index names are cut short");
+  }
+  std::stable_sort(out->columns.begin(), out->columns.end(),
+                   [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; });
+  return Status::Ok();
+}
+
+}  // namespace jet
