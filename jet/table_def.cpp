@@ -14,8 +14,6 @@ constexpr std::size_t kColumnEntry = 25;
 constexpr std::size_t kRealIndexEntry = 52;
 constexpr std::size_t kLogicalIndexEntry = 28;
 
-bool KnownType(std::uint8_t t) { return (t >= 0x01 && t <= 0x0C) || t == 0x0F || t == 0x10; }
-
 // A name stored as 2-byte length + text; advances `pos`.
 bool ReadName(ByteView& v, std::size_t& pos, std::string* out) {
   std::uint16_t len = v.U16(pos);
@@ -102,7 +100,7 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
     c.extra_flags = e.U8(16);
     c.fixed_offset = e.U16(21);
     c.length = e.U16(23);
-    if (!KnownType(c.raw_type)) return Status::Unsupported("column type " + std::to_string(c.raw_type));
+    // Types the engine does not know (0x0D, 0x0E, 0x11 in some system tables) are read as bytes.
     if (c.type == ColumnType::Boolean) c.flags |= kColumnFixed;
     if (c.IsFixed() && c.type != ColumnType::Boolean && c.length == 0) {
       return Status::Corrupt("a fixed-length column has length 0");
