@@ -1,6 +1,7 @@
 #include "jet/index_page.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "jet/bytes.h"
@@ -69,6 +70,14 @@ Bytes EncodeLongKey(std::int32_t v, bool ascending) {
 
 namespace {
 
+// Byte-wise order of two keys (a shorter key that is a prefix of a longer one sorts first).
+int CompareKeys(const Bytes& a, const Bytes& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  int c = n ? std::memcmp(a.data(), b.data(), n) : 0;
+  if (c != 0) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 Status LoadIndexPage(Pager& pager, std::uint32_t pgno, std::unordered_set<std::uint32_t>& seen, IndexPage* out) {
   if (!seen.insert(pgno).second) return Status::Corrupt("index page pointers loop");
   PageRef page;
@@ -108,18 +117,19 @@ Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, b
     if (page.entries.empty()) return Status::Ok();
     // Each entry equals the last entry of its child: take the first child whose last key is >= key.
     auto it = std::find_if(page.entries.begin(), page.entries.end(),
-                           [&](const IndexEntry& e) { return !(e.key < key); });
+                           [&](const IndexEntry& e) { return CompareKeys(e.key, key) >= 0; });
     std::uint32_t child = it == page.entries.end() ? (page.tail ? page.tail : page.entries.back().child) : it->child;
     JET_RETURN_IF_ERROR(LoadIndexPage(pager, child, seen, &page));
   }
   for (;;) {
     for (const IndexEntry& e : page.entries) {
-      if (e.key == key) {
+      int c = CompareKeys(e.key, key);
+      if (c == 0) {
         *found = true;
         *entry = e;
         return Status::Ok();
       }
-      if (key < e.key) return Status::Ok();
+      if (c > 0) return Status::Ok();
     }
     if (page.next == 0) return Status::Ok();
     JET_RETURN_IF_ERROR(LoadIndexPage(pager, page.next, seen, &page));
