@@ -1,6 +1,7 @@
 #include "jet/file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,21 @@ class PosixFile final : public FileAccess {
 
   const std::string& Path() const override { return path_; }
 
+  Status Lock(bool exclusive) override {
+    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+      if (errno != EINTR) return Status::Busy("cannot lock " + path_ + ": " + std::strerror(errno));
+    }
+    return Status::Ok();
+  }
+  void Unlock() override { ::flock(fd_, LOCK_UN); }
+
+  std::uint64_t Fingerprint() const override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
+           (static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+  }
+
  private:
   int fd_;
   std::string path_;
@@ -116,6 +132,19 @@ Status MemoryFile::Sync() {
 Status MemoryFile::Truncate(std::uint64_t size) {
   if (!FaultHookAllows(FileOp::kTruncate, name_)) return Status::IoError("truncate refused by fault hook");
   bytes_.resize(size);
+  return Status::Ok();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Status RemoveFile(const std::string& path) {
+  if (!FaultHookAllows(FileOp::kRemove, path)) return Status::IoError("remove refused by fault hook");
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Status::IoError("cannot remove " + path + ": " + std::strerror(errno));
+  }
   return Status::Ok();
 }
 

@@ -15,7 +15,7 @@ namespace jet {
 // Called before every write and sync with the operation and its running number (counted per process
 // from 1 by the hook's owner). Returning false makes the operation fail with an I/O error and leaves
 // the file untouched, which is how crash tests stop a statement at its n-th write or sync.
-enum class FileOp : std::uint8_t { kWrite, kSync, kTruncate };
+enum class FileOp : std::uint8_t { kWrite, kSync, kTruncate, kRemove };
 using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
 
 class FileAccess {
@@ -28,7 +28,16 @@ class FileAccess {
   virtual Status Truncate(std::uint64_t size) = 0;
   virtual std::uint64_t Size() const = 0;
   virtual const std::string& Path() const = 0;
+  // Advisory lock between connections (in this process or others): shared for readers, exclusive for
+  // the one writer. Files in memory have a single user and always succeed.
+  virtual Status Lock(bool exclusive) { (void)exclusive; return Status::Ok(); }
+  virtual void Unlock() {}
+  // Changes whenever another connection has written the file (size and modification time).
+  virtual std::uint64_t Fingerprint() const { return Size(); }
 };
+
+bool FileExists(const std::string& path);
+Status RemoveFile(const std::string& path);
 
 // Opens an existing file (read_only) or creates/opens it for writing.
 Status OpenPosixFile(const std::string& path, bool read_only, bool create, std::unique_ptr<FileAccess>* out);
@@ -43,6 +52,7 @@ class MemoryFile final : public FileAccess {
   Status Sync() override;
   Status Truncate(std::uint64_t size) override;
   std::uint64_t Size() const override { return bytes_.size(); }
+  std::vector<std::uint8_t>& mutable_bytes() { return bytes_; }
   const std::string& Path() const override { return name_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 

@@ -137,3 +137,151 @@ Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, b
 }
 
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+constexpr std::size_t kIndexEntrySpace = kPageSize - kIndexEntriesStart;
+
+Bytes EntryBytes(const IndexEntry& e, bool node) {
+  Bytes b = e.key;
+  std::uint8_t tail[8];
+  PutBe24(tail, e.row_pointer >> 8);
+  tail[3] = static_cast<std::uint8_t>(e.row_pointer & 0xFF);
+  PutBe32(tail + 4, e.child);
+  b.insert(b.end(), tail, tail + (node ? 8 : 4));
+  return b;
+}
+
+void FillIndexPage(Page* p, bool node, std::uint32_t owner, std::uint32_t prev, std::uint32_t next,
+                   const std::vector<Bytes>& entries) {
+  p->fill(0);
+  (*p)[0] = node ? kPageTypeIndexNode : kPageTypeIndexLeaf;
+  (*p)[1] = 0x01;
+  PutLe32(p->data() + 4, owner);
+  PutLe32(p->data() + 8, prev);
+  PutLe32(p->data() + 12, next);
+  std::size_t pos = kIndexEntriesStart;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::memcpy(p->data() + pos, entries[i].data(), entries[i].size());
+    pos += entries[i].size();
+    std::size_t bit = pos - kIndexEntriesStart;  // where the next entry (or the end) begins
+    (*p)[kIndexBitmapStart + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+  }
+  PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - pos));
+}
+
+// Every page the index holds now (root first), bounded and loop-safe.
+Status CollectIndexPages(Pager& pager, std::uint32_t root, std::vector<std::uint32_t>* pages) {
+  std::unordered_set<std::uint32_t> seen;
+  std::vector<std::uint32_t> level{root};
+  while (!level.empty()) {
+    std::vector<std::uint32_t> below;
+    for (std::uint32_t pg : level) {
+      if (!seen.insert(pg).second) return Status::Corrupt("index page pointers loop");
+      pages->push_back(pg);
+      PageRef ref;
+      JET_RETURN_IF_ERROR(pager.Get(pg, &ref));
+      IndexPage ip;
+      JET_RETURN_IF_ERROR(ParseIndexPage(*ref, &ip));
+      if (ip.type == kPageTypeIndexNode) {
+        for (const auto& e : ip.entries) {
+          if (!seen.count(e.child)) below.push_back(e.child);
+        }
+      }
+    }
+    level.swap(below);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool IndexEntryLess(const IndexEntry& a, const IndexEntry& b) {
+  int c = CompareKeys(a.key, b.key);
+  if (c != 0) return c < 0;
+  return a.row_pointer < b.row_pointer;
+}
+
+Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const std::vector<IndexEntry>& entries) {
+  for (const IndexEntry& e : entries) {
+    if (e.key.size() + 8 > kIndexEntrySpace / 2) return Status::InvalidArgument("an index key too long for a page");
+  }
+  std::vector<std::uint32_t> old_pages;
+  JET_RETURN_IF_ERROR(CollectIndexPages(pager, index.root_page, &old_pages));
+  std::size_t reuse = 1;  // old_pages[0] is the root, kept for the top page
+  auto next_page = [&](std::uint32_t* pg) -> Status {
+    if (reuse < old_pages.size()) {
+      *pg = old_pages[reuse++];
+      return Status::Ok();
+    }
+    Page* p;
+    return pager.Allocate(pg, &p);
+  };
+
+  // Split the entries of one level into pages.
+  struct Built {
+    std::vector<std::vector<Bytes>> pages;
+    std::vector<IndexEntry> last;  // last entry of each page
+  };
+  auto split = [](const std::vector<IndexEntry>& level, bool node) {
+    Built b;
+    std::size_t used = kIndexEntrySpace + 1;
+    for (const IndexEntry& e : level) {
+      Bytes eb = EntryBytes(e, node);
+      if (used + eb.size() > kIndexEntrySpace) {
+        b.pages.emplace_back();
+        b.last.emplace_back();
+        used = 0;
+      }
+      used += eb.size();
+      b.pages.back().push_back(std::move(eb));
+      b.last.back() = e;
+    }
+    if (b.pages.empty()) {
+      b.pages.emplace_back();
+      b.last.emplace_back();
+    }
+    return b;
+  };
+
+  std::vector<IndexEntry> level = entries;
+  bool node = false;
+  for (int depth = 0; depth < 16; ++depth) {
+    Built b = split(level, node);
+    bool top = b.pages.size() == 1;
+    std::vector<std::uint32_t> numbers(b.pages.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (top) {
+        numbers[i] = index.root_page;
+      } else {
+        JET_RETURN_IF_ERROR(next_page(&numbers[i]));
+      }
+    }
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      Page* p;
+      JET_RETURN_IF_ERROR(pager.Write(numbers[i], &p));
+      FillIndexPage(p, node, owner, i ? numbers[i - 1] : 0, i + 1 < numbers.size() ? numbers[i + 1] : 0, b.pages[i]);
+    }
+    if (top) {
+      // Pages the index no longer needs become empty leaves that nothing points to.
+      for (; reuse < old_pages.size(); ++reuse) {
+        Page* p;
+        JET_RETURN_IF_ERROR(pager.Write(old_pages[reuse], &p));
+        FillIndexPage(p, false, owner, 0, 0, {});
+      }
+      return Status::Ok();
+    }
+    std::vector<IndexEntry> parents;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      IndexEntry e = b.last[i];
+      e.child = numbers[i];
+      parents.push_back(std::move(e));
+    }
+    level.swap(parents);
+    node = true;
+  }
+  return Status::Corrupt("an index deeper than 16 levels");
+}
+
+}  // namespace jet

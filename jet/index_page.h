@@ -47,3 +47,14 @@ Status ReadIndexEntries(Pager& pager, const RealIndexDef& index, std::vector<Ind
 Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry);
 
 }  // namespace jet
+
+namespace jet {
+
+// Rewrites a whole index from its sorted leaf entries: leaves linked left to right, intermediate levels
+// above them as needed, the top page at index.root_page (which never moves). Pages the index held
+// before are reused; more are allocated. `owner` is the table definition page. Needs a write transaction.
+Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const std::vector<IndexEntry>& entries);
+// Orders entries as the index does (by key, then row pointer).
+bool IndexEntryLess(const IndexEntry& a, const IndexEntry& b);
+
+}  // namespace jet

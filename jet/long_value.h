@@ -25,3 +25,16 @@ constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out);
 
 }  // namespace jet
+
+namespace jet {
+
+// Values up to this size stay in the row.
+constexpr std::size_t kLongValueInlineMax = 64;
+
+// Stores a long value and returns the 12-byte field for the row: inline when small, else one row on a
+// long-value page, else a chain of rows over as many pages as it needs. Needs an open write transaction.
+Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field);
+// Deletes the long-value rows a field points to (nothing for inline values).
+Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n);
+
+}  // namespace jet

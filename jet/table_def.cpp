@@ -1,6 +1,7 @@
 #include "jet/table_def.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "jet/bytes.h"
@@ -139,6 +140,141 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
   }
   std::stable_sort(out->columns.begin(), out->columns.end(),
                    [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; });
+  return Status::Ok();
+}
+
+}  // namespace jet
+
+namespace jet {
+namespace {
+
+void Put16(Bytes& b, std::size_t at, std::uint16_t v) { PutLe16(b.data() + at, v); }
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) { PutLe32(b.data() + at, v); }
+void AppendName(Bytes& b, const std::string& name) {
+  std::u16string u = Utf8ToUtf16(name);
+  b.push_back(static_cast<std::uint8_t>((u.size() * 2) & 0xFF));
+  b.push_back(static_cast<std::uint8_t>((u.size() * 2) >> 8));
+  for (char16_t c : u) {
+    b.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+}
+
+}  // namespace
+
+Bytes EncodeTableDef(const TableDef& def) {
+  Bytes b(63, 0);
+  b[0] = kPageTypeTableDef;
+  b[1] = 0x01;
+  Put32(b, 16, def.row_count);
+  Put32(b, 20, def.next_auto_number);
+  bool has_auto = false;
+  for (const ColumnDef& c : def.columns) has_auto = has_auto || c.IsAutoNumber();
+  b[24] = has_auto ? 1 : 0;
+  b[40] = def.table_type;
+  std::uint16_t var_cols = 0;
+  for (const ColumnDef& c : def.columns) {
+    if (!c.IsFixed()) ++var_cols;
+  }
+  Put16(b, 41, def.max_columns);
+  Put16(b, 43, std::max(var_cols, def.var_columns));
+  Put16(b, 45, static_cast<std::uint16_t>(def.columns.size()));
+  Put32(b, 47, static_cast<std::uint32_t>(def.indexes.size()));
+  Put32(b, 51, static_cast<std::uint32_t>(def.real_indexes.size()));
+  Put32(b, 55, def.usage_map);
+  Put32(b, 59, def.free_map);
+  for (const RealIndexDef& r : def.real_indexes) {
+    Bytes e(12, 0);
+    PutLe32(e.data() + 4, r.row_count);
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  for (const ColumnDef& c : def.columns) {
+    Bytes e(25, 0);
+    e[0] = c.raw_type ? c.raw_type : static_cast<std::uint8_t>(c.type);
+    PutLe16(e.data() + 5, c.number);
+    PutLe16(e.data() + 7, c.var_index);
+    PutLe16(e.data() + 9, c.number);
+    if (c.type == ColumnType::Decimal) {
+      e[11] = c.precision;
+      e[12] = c.scale;
+    } else {
+      PutLe16(e.data() + 11, c.sort_order);
+    }
+    e[15] = c.flags;
+    e[16] = c.extra_flags;
+    PutLe16(e.data() + 21, c.fixed_offset);
+    PutLe16(e.data() + 23, c.length);
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  for (const ColumnDef& c : def.columns) AppendName(b, c.name);
+  for (const RealIndexDef& r : def.real_indexes) {
+    Bytes e(52, 0);
+    for (int k = 0; k < 10; ++k) {
+      if (static_cast<std::size_t>(k) < r.columns.size()) {
+        PutLe16(e.data() + 4 + 3 * k, r.columns[static_cast<std::size_t>(k)].column_number);
+        e[6 + 3 * k] = r.columns[static_cast<std::size_t>(k)].ascending ? 0x01 : 0x02;
+      } else {
+        PutLe16(e.data() + 4 + 3 * k, 0xFFFF);
+      }
+    }
+    PutLe32(e.data() + 34, r.usage_map);
+    PutLe32(e.data() + 38, r.root_page);
+    e[42] = r.flags;
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  for (const IndexDef& ix : def.indexes) {
+    Bytes e(28, 0);
+    PutLe32(e.data() + 4, ix.number);
+    PutLe32(e.data() + 8, ix.real_index);
+    PutLe32(e.data() + 13, 0xFFFFFFFFu);
+    e[23] = ix.type;
+    b.insert(b.end(), e.begin(), e.end());
+  }
+  for (const IndexDef& ix : def.indexes) AppendName(b, ix.name);
+  b.push_back(0xFF);  // no usage maps of variable columns
+  b.push_back(0xFF);
+  Put32(b, 8, static_cast<std::uint32_t>(b.size() - 8));
+  return b;
+}
+
+Status WriteTableDef(Pager& pager, TableDef* def) {
+  Bytes b = EncodeTableDef(*def);
+  // Pieces: the first page takes 4096 bytes, each further page 4088 after its 8-byte header.
+  std::vector<std::pair<std::size_t, std::size_t>> pieces;
+  pieces.push_back({0, std::min(b.size(), kPageSize)});
+  for (std::size_t at = kPageSize; at < b.size(); at += kPageSize - 8) {
+    pieces.push_back({at, std::min(b.size() - at, kPageSize - 8)});
+  }
+  if (def->def_pages.empty()) def->def_pages.push_back(def->page);
+  while (def->def_pages.size() < pieces.size()) {
+    std::uint32_t pg;
+    Page* p;
+    JET_RETURN_IF_ERROR(pager.Allocate(&pg, &p));
+    def->def_pages.push_back(pg);
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    Page* p;
+    JET_RETURN_IF_ERROR(pager.Write(def->def_pages[i], &p));
+    p->fill(0);
+    std::size_t header = i == 0 ? 0 : 8;
+    std::memcpy(p->data() + header, b.data() + pieces[i].first, pieces[i].second);
+    (*p)[0] = kPageTypeTableDef;
+    (*p)[1] = 0x01;
+    PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - header - pieces[i].second));
+    PutLe32(p->data() + 4, i + 1 < pieces.size() ? def->def_pages[i + 1] : 0);
+  }
+  def->def_pages.resize(pieces.size());
+  return Status::Ok();
+}
+
+Status UpdateTableCounts(Pager& pager, const TableDef& def) {
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(def.page, &p));
+  PutLe32(p->data() + 16, def.row_count);
+  PutLe32(p->data() + 20, def.next_auto_number);
+  for (std::size_t i = 0; i < def.real_indexes.size() && 63 + 12 * i + 8 <= kPageSize; ++i) {
+    PutLe32(p->data() + 63 + 12 * i + 4, def.real_indexes[i].row_count);
+  }
   return Status::Ok();
 }
 

@@ -99,3 +99,15 @@ struct TableDef {
 Status ReadTableDef(Pager& pager, std::uint32_t page, TableDef* out);
 
 }  // namespace jet
+
+namespace jet {
+
+// The definition bytes of `def` (first page whole, as ReadTableDef assembles them), for writing.
+Bytes EncodeTableDef(const TableDef& def);
+// Writes `def` over its definition pages (def->def_pages; more are allocated and linked when the
+// definition grows; def->page is the first). Needs an open write transaction.
+Status WriteTableDef(Pager& pager, TableDef* def);
+// Patches the row count, next auto-number value and per-index row counts in the first page.
+Status UpdateTableCounts(Pager& pager, const TableDef& def);
+
+}  // namespace jet

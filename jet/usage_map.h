@@ -9,6 +9,7 @@
 
 #include "jet/pager.h"
 #include "jet/status.h"
+#include "jet/value.h"
 
 namespace jet {
 
@@ -17,5 +18,16 @@ constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
 
 // The pages a map names, ascending. Pages past the end of the file are an error.
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages);
+
+}  // namespace jet
+
+namespace jet {
+
+// A reference (type 1) map row that names no pages: 0x01 and 17 zero map-page numbers, which covers
+// 17 * 32736 pages, more than the format's largest file.
+Bytes NewReferenceMapRow();
+// Adds a page to (or removes it from) the map; map pages of a reference map are allocated as needed.
+// Needs an open write transaction.
+Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t page, bool owned);
 
 }  // namespace jet

@@ -64,15 +64,18 @@ function canonical(type, v) {
   }
 }
 
-function rowKey(columns, row) {
-  const parts = columns.map((c) => [c.name, canonical(c.type, row[c.name])]);
+// mdbtools converts text through UCS-2 and prints "??" for a character beyond the BMP (a surrogate pair).
+const astralAsMdbtools = (s) => (typeof s === 'string' ? s.replace(/[\u{10000}-\u{10FFFF}]/gu, '??') : s);
+
+function rowKey(columns, row, textForm = (s) => s) {
+  const parts = columns.map((c) => [c.name, textForm(canonical(c.type, row[c.name]))]);
   return JSON.stringify(parts);
 }
 
-function multiset(columns, rows) {
+function multiset(columns, rows, textForm) {
   const m = new Map();
   for (const r of rows) {
-    const k = rowKey(columns, r);
+    const k = rowKey(columns, r, textForm);
     m.set(k, (m.get(k) || 0) + 1);
   }
   return m;
@@ -128,7 +131,7 @@ async function main() {
     // mdbtools cannot print binary values as JSON: leave those columns out of that comparison.
     const textual = columns.filter((c) => c.type !== 'binary' && c.type !== 'ole');
     const mdbRows = json.split('\n').filter((s) => s.trim()).map((s) => JSON.parse(s));
-    diff('mdbtools', name, multiset(textual, ourRows), multiset(textual, mdbRows), problems);
+    diff('mdbtools', name, multiset(textual, ourRows, astralAsMdbtools), multiset(textual, mdbRows), problems);
     rowsCompared += ourRows.length;
   }
   if (problems.length) {
