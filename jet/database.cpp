@@ -1,0 +1,235 @@
+#include "jet/database.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "jet/table_writer.h"
+
+namespace jet {
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Status Database::Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out, Mode mode) {
+  std::unique_ptr<FileAccess> file;
+  bool writable = mode == Mode::kReadWrite;
+  JET_RETURN_IF_ERROR(OpenPosixFile(path, /*read_only=*/!writable, /*create=*/false, &file));
+  std::string journal = path + "-journal";
+  if (writable && FileExists(journal)) {
+    // A writer died mid-commit: put the file back before reading anything.
+    std::unique_ptr<Pager> pager;
+    std::unique_ptr<FileAccess> f2;
+    JET_RETURN_IF_ERROR(OpenPosixFile(path, false, false, &f2));
+    JET_RETURN_IF_ERROR(f2->Lock(true));
+    Status st = Pager::Open(std::move(f2), &pager, journal);
+    if (st.ok()) st = pager->RecoverJournal();
+    if (!st.ok()) return st;
+  }
+  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, writable ? journal : ""));
+  (*out)->writable_ = writable;
+  return Status::Ok();
+}
+
+Status Database::OpenBytes(std::vector<std::uint8_t> bytes, std::string_view password, std::unique_ptr<Database>* out) {
+  JET_RETURN_IF_ERROR(OpenFile(std::make_unique<MemoryFile>(std::move(bytes)), password, out));
+  (*out)->writable_ = true;  // in memory: the journal lives in memory too
+  return Status::Ok();
+}
+
+Status Database::OpenFile(std::unique_ptr<FileAccess> file, std::string_view password, std::unique_ptr<Database>* out,
+                          std::string journal_path) {
+  std::unique_ptr<Database> db(new Database());
+  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), &db->pager_, std::move(journal_path)));
+  JET_RETURN_IF_ERROR(CheckPassword(db->pager_->header(), password));
+  JET_RETURN_IF_ERROR(db->LoadCatalog());
+  *out = std::move(db);
+  return Status::Ok();
+}
+
+Status Database::LoadCatalog() {
+  auto def = std::make_shared<TableDef>();
+  JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, def.get()));
+  int id = def->FindColumn("Id"), name = def->FindColumn("Name"), type = def->FindColumn("Type"),
+      flags = def->FindColumn("Flags");
+  if (id < 0 || name < 0 || type < 0 || flags < 0) return Status::Corrupt("the catalog lacks its columns");
+  Cursor c(pager_.get(), std::move(def));
+  catalog_.clear();
+  Status st = c.First();
+  for (; st.ok() && !c.AtEnd(); st = c.Next()) {
+    Value v_id, v_name, v_type, v_flags;
+    JET_RETURN_IF_ERROR(c.Get(static_cast<std::size_t>(id), &v_id));
+    JET_RETURN_IF_ERROR(c.Get(static_cast<std::size_t>(name), &v_name));
+    JET_RETURN_IF_ERROR(c.Get(static_cast<std::size_t>(type), &v_type));
+    JET_RETURN_IF_ERROR(c.Get(static_cast<std::size_t>(flags), &v_flags));
+    CatalogEntry e;
+    e.name = v_name.text;
+    e.id = static_cast<std::uint32_t>(v_id.i);
+    e.page = e.id & 0x00FFFFFFu;
+    e.type = static_cast<std::uint16_t>(v_type.i);
+    e.flags = static_cast<std::uint32_t>(v_flags.i);
+    catalog_.push_back(std::move(e));
+  }
+  return st;
+}
+
+std::vector<std::string> Database::TableNames(bool include_system) const {
+  std::vector<std::string> names;
+  for (const CatalogEntry& e : catalog_) {
+    if (e.IsTable() && (include_system || !e.IsSystem())) names.push_back(e.name);
+  }
+  return names;
+}
+
+Status Database::GetTableDef(std::string_view name, std::shared_ptr<const TableDef>* out) {
+  const CatalogEntry* found = nullptr;
+  for (const CatalogEntry& e : catalog_) {
+    if (e.IsTable() && e.name == name) found = &e;
+  }
+  if (found == nullptr) {
+    for (const CatalogEntry& e : catalog_) {
+      if (e.IsTable() && EqualsIgnoringAsciiCase(e.name, name)) found = &e;
+    }
+  }
+  if (found == nullptr) return Status::NotFound("no table named " + std::string(name));
+  auto def = std::make_shared<TableDef>();
+  JET_RETURN_IF_ERROR(ReadTableDef(*pager_, found->page, def.get()));
+  *out = std::move(def);
+  return Status::Ok();
+}
+
+Status Database::OpenTable(std::string_view name, std::unique_ptr<Cursor>* out) {
+  std::shared_ptr<const TableDef> def;
+  JET_RETURN_IF_ERROR(GetTableDef(name, &def));
+  *out = std::make_unique<Cursor>(pager_.get(), std::move(def));
+  return Status::Ok();
+}
+
+}  // namespace jet
+
+namespace jet {
+
+Status Database::BeginRead() {
+  JET_RETURN_IF_ERROR(pager_->BeginRead());
+  return Status::Ok();
+}
+
+void Database::EndRead() { pager_->EndRead(); }
+
+Status Database::Begin() {
+  if (!writable_) return Status::InvalidArgument("the database was opened read-only");
+  JET_RETURN_IF_ERROR(pager_->Begin());
+  explicit_transaction_ = true;
+  return Status::Ok();
+}
+
+Status Database::Commit() {
+  explicit_transaction_ = false;
+  Status st = pager_->Commit();
+  Status cat = LoadCatalog();
+  return st.ok() ? cat : st;
+}
+
+void Database::Rollback() {
+  explicit_transaction_ = false;
+  pager_->Rollback();
+  (void)LoadCatalog();
+}
+
+template <class F>
+Status Database::Statement(F body) {
+  if (!writable_) return Status::InvalidArgument("the database was opened read-only");
+  bool own = !pager_->in_transaction();
+  if (own) JET_RETURN_IF_ERROR(pager_->Begin());
+  if (own) JET_RETURN_IF_ERROR(LoadCatalog());  // another connection may have added tables
+  Status st = body();
+  if (!st.ok()) {
+    if (own) {
+      pager_->Rollback();
+      (void)LoadCatalog();
+    }
+    return st;
+  }
+  if (own) {
+    st = pager_->Commit();
+    if (!st.ok()) (void)LoadCatalog();
+  }
+  return st;
+}
+
+Status Database::Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const {
+  out->assign(def.columns.size(), std::nullopt);
+  for (const auto& [name, value] : values) {
+    int i = def.FindColumn(name);
+    if (i < 0) return Status::NotFound("no column named " + name);
+    (*out)[static_cast<std::size_t>(i)] = value;
+  }
+  return Status::Ok();
+}
+
+Status Database::Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value) {
+  return Statement([&]() -> Status {
+    std::shared_ptr<const TableDef> cdef;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
+    TableDef def = *cdef;
+    std::vector<std::optional<Value>> cols;
+    JET_RETURN_IF_ERROR(Columns(def, values, &cols));
+    std::vector<Value> row;
+    for (auto& c : cols) row.push_back(c ? *c : Value::Null());
+    TableWriter w(*pager_, def);
+    return w.Insert(row, nullptr, auto_value);
+  });
+}
+
+Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values) {
+  return Statement([&]() -> Status {
+    std::shared_ptr<const TableDef> cdef;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
+    TableDef def = *cdef;
+    std::vector<std::optional<Value>> cols;
+    JET_RETURN_IF_ERROR(Columns(def, values, &cols));
+    TableWriter w(*pager_, def);
+    return w.Update(row_pointer, cols);
+  });
+}
+
+Status Database::Delete(std::string_view table, std::uint32_t row_pointer) {
+  return Statement([&]() -> Status {
+    std::shared_ptr<const TableDef> cdef;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
+    TableDef def = *cdef;
+    TableWriter w(*pager_, def);
+    return w.Delete(row_pointer);
+  });
+}
+
+Status AllocateTable(Pager& pager, TableDef* def, std::uint32_t tdef_page);
+Status AddCatalogRow(Pager& pager, TableDef& catalog, std::uint32_t id, const std::string& name, double date,
+                     std::uint32_t flags);
+
+Status Database::CreateTable(const TableSpec& spec, double date) {
+  Status st = Statement([&]() -> Status {
+    for (const CatalogEntry& e : catalog_) {
+      if (e.IsTable() && EqualsIgnoringAsciiCase(e.name, spec.name)) return Status::InvalidArgument("a table named " + spec.name + " exists already");
+    }
+    TableDef def;
+    JET_RETURN_IF_ERROR(BuildTableDef(spec, header().sort_order, 0x4E, &def));
+    JET_RETURN_IF_ERROR(AllocateTable(*pager_, &def, 0));
+    TableDef catalog;
+    JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, &catalog));
+    return AddCatalogRow(*pager_, catalog, def.page, spec.name, date, 0);
+  });
+  if (st.ok() && !pager_->in_transaction()) st = LoadCatalog();
+  return st;
+}
+
+}  // namespace jet

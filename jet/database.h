@@ -1,0 +1,89 @@
+// The engine's entry point: a Jet 4 database file opened with its password, its catalog (the
+// MSysObjects table, whose definition is always at page 2), and its tables.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jet/cursor.h"
+#include "jet/file.h"
+#include "jet/header_page.h"
+#include "jet/pager.h"
+#include "jet/schema.h"
+#include "jet/status.h"
+#include "jet/table_def.h"
+
+namespace jet {
+
+struct CatalogEntry {
+  std::string name;
+  std::uint32_t id = 0;       // MSysObjects Id
+  std::uint32_t page = 0;     // first table definition page (Id & 0x00FFFFFF)
+  std::uint16_t type = 0;     // 1 table, 5 query, 6 linked table, ...
+  std::uint32_t flags = 0;    // 0x80000000 or 0x00000002: system object
+  bool IsTable() const { return (type & 0x7F) == 1; }
+  bool IsSystem() const { return (flags & 0x80000002u) != 0; }
+};
+
+// A named value for Insert and Update.
+using NamedValues = std::vector<std::pair<std::string, Value>>;
+
+class Database {
+ public:
+  enum class Mode { kReadOnly, kReadWrite };
+  // Opens a file. An empty password opens files that have none. kReadWrite plays back a journal left
+  // by a writer that died and allows the write calls below.
+  static Status Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out,
+                     Mode mode = Mode::kReadOnly);
+  // Opens a database held in memory (tests, fuzzing).
+  static Status OpenBytes(std::vector<std::uint8_t> bytes, std::string_view password, std::unique_ptr<Database>* out);
+  // Opens over any file access (the layer below).
+  static Status OpenFile(std::unique_ptr<FileAccess> file, std::string_view password, std::unique_ptr<Database>* out,
+                         std::string journal_path = "");
+
+  const HeaderInfo& header() const { return pager_->header(); }
+  Pager& pager() { return *pager_; }
+
+  // Names of the user tables (or also the system tables), in catalog order.
+  std::vector<std::string> TableNames(bool include_system = false) const;
+  const std::vector<CatalogEntry>& catalog() const { return catalog_; }
+  // The definition of a table by name (exact match; table names are matched without regard to ASCII case
+  // when no exact match exists, as Jet does).
+  Status GetTableDef(std::string_view name, std::shared_ptr<const TableDef>* out);
+  // A cursor over a table's rows in storage order.
+  Status OpenTable(std::string_view name, std::unique_ptr<Cursor>* out);
+
+  // Statement brackets for readers: a shared lock, and pages another connection changed are dropped.
+  Status BeginRead();
+  void EndRead();
+
+  // Writing. Each call below is one atomic, durable statement of its own unless Begin() opened a
+  // transaction (then Commit() or Rollback() ends it). Rows are named by Cursor::RowPointer().
+  Status Begin();
+  Status Commit();
+  void Rollback();
+  // Columns not named are null (auto-number columns draw their next number, returned in *auto_value).
+  Status Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value = nullptr);
+  Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values);
+  Status Delete(std::string_view table, std::uint32_t row_pointer);
+  Status CreateTable(const TableSpec& spec, double date);
+
+ private:
+  Database() = default;
+  Status LoadCatalog();
+  // Runs `body` inside the open transaction, or inside one of its own.
+  template <class F>
+  Status Statement(F body);
+  Status Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const;
+
+  bool writable_ = false;
+  bool explicit_transaction_ = false;
+
+  std::unique_ptr<Pager> pager_;
+  std::vector<CatalogEntry> catalog_;
+};
+
+}  // namespace jet

@@ -1,0 +1,161 @@
+#include "jet/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace jet {
+namespace {
+
+std::mutex g_hook_mutex;
+FaultHook g_hook;
+
+class PosixFile final : public FileAccess {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status Read(std::uint64_t offset, void* out, std::size_t n) override {
+    auto* p = static_cast<std::uint8_t*>(out);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::IoError("read failed: " + std::string(std::strerror(errno)));
+      }
+      if (r == 0) return Status::Corrupt("file ends early (truncated?)");
+      done += static_cast<std::size_t>(r);
+    }
+    return Status::Ok();
+  }
+
+  Status Write(std::uint64_t offset, const void* data, std::size_t n) override {
+    if (!FaultHookAllows(FileOp::kWrite, path_)) return Status::IoError("write refused by fault hook");
+    auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return Status::IoError("write failed: " + std::string(std::strerror(errno)));
+      }
+      done += static_cast<std::size_t>(r);
+    }
+    return Status::Ok();
+  }
+
+  Status Sync() override {
+    if (!FaultHookAllows(FileOp::kSync, path_)) return Status::IoError("sync refused by fault hook");
+    if (::fsync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+    return Status::Ok();
+  }
+
+  Status Truncate(std::uint64_t size) override {
+    if (!FaultHookAllows(FileOp::kTruncate, path_)) return Status::IoError("truncate refused by fault hook");
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      return Status::IoError("truncate failed: " + std::string(std::strerror(errno)));
+    }
+    return Status::Ok();
+  }
+
+  std::uint64_t Size() const override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  const std::string& Path() const override { return path_; }
+
+  Status Lock(bool exclusive) override {
+    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+      if (errno != EINTR) return Status::Busy("cannot lock " + path_ + ": " + std::strerror(errno));
+    }
+    return Status::Ok();
+  }
+  void Unlock() override { ::flock(fd_, LOCK_UN); }
+
+  std::uint64_t Fingerprint() const override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
+           (static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+Status OpenPosixFile(const std::string& path, bool read_only, bool create, std::unique_ptr<FileAccess>* out) {
+  int flags = read_only ? O_RDONLY : O_RDWR;
+  if (create && !read_only) flags |= O_CREAT;
+  flags |= O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return Status::IoError("cannot open " + path + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::IoError(path + " is not a regular file");
+  }
+  *out = std::make_unique<PosixFile>(fd, path);
+  return Status::Ok();
+}
+
+Status MemoryFile::Read(std::uint64_t offset, void* out, std::size_t n) {
+  if (offset > bytes_.size() || n > bytes_.size() - offset) return Status::Corrupt("file ends early (truncated?)");
+  if (n) std::memcpy(out, bytes_.data() + offset, n);
+  return Status::Ok();
+}
+
+Status MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t n) {
+  if (!FaultHookAllows(FileOp::kWrite, name_)) return Status::IoError("write refused by fault hook");
+  if (offset + n > bytes_.size()) bytes_.resize(offset + n);
+  if (n) std::memcpy(bytes_.data() + offset, data, n);
+  return Status::Ok();
+}
+
+Status MemoryFile::Sync() {
+  if (!FaultHookAllows(FileOp::kSync, name_)) return Status::IoError("sync refused by fault hook");
+  return Status::Ok();
+}
+
+Status MemoryFile::Truncate(std::uint64_t size) {
+  if (!FaultHookAllows(FileOp::kTruncate, name_)) return Status::IoError("truncate refused by fault hook");
+  bytes_.resize(size);
+  return Status::Ok();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Status RemoveFile(const std::string& path) {
+  if (!FaultHookAllows(FileOp::kRemove, path)) return Status::IoError("remove refused by fault hook");
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    return Status::IoError("cannot remove " + path + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+void SetFaultHook(FaultHook hook) {
+  std::lock_guard<std::mutex> lock(g_hook_mutex);
+  g_hook = std::move(hook);
+}
+
+bool FaultHookAllows(FileOp op, const std::string& path) {
+  std::lock_guard<std::mutex> lock(g_hook_mutex);
+  return !g_hook || g_hook(op, path);
+}
+
+}  // namespace jet

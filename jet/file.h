@@ -1,0 +1,69 @@
+// The lowest layer: byte access to the database file (and, later, its journal). Everything above reads
+// and writes whole pages through a FileAccess, so tests can put the database in memory and inject faults.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/status.h"
+
+namespace jet {
+
+// Called before every write and sync with the operation and its running number (counted per process
+// from 1 by the hook's owner). Returning false makes the operation fail with an I/O error and leaves
+// the file untouched, which is how crash tests stop a statement at its n-th write or sync.
+enum class FileOp : std::uint8_t { kWrite, kSync, kTruncate, kRemove };
+using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
+
+class FileAccess {
+ public:
+  virtual ~FileAccess() = default;
+  // Reads exactly n bytes at offset; a short read (end of file) is an error.
+  virtual Status Read(std::uint64_t offset, void* out, std::size_t n) = 0;
+  virtual Status Write(std::uint64_t offset, const void* data, std::size_t n) = 0;
+  virtual Status Sync() = 0;
+  virtual Status Truncate(std::uint64_t size) = 0;
+  virtual std::uint64_t Size() const = 0;
+  virtual const std::string& Path() const = 0;
+  // Advisory lock between connections (in this process or others): shared for readers, exclusive for
+  // the one writer. Files in memory have a single user and always succeed.
+  virtual Status Lock(bool exclusive) { (void)exclusive; return Status::Ok(); }
+  virtual void Unlock() {}
+  // Changes whenever another connection has written the file (size and modification time).
+  virtual std::uint64_t Fingerprint() const { return Size(); }
+};
+
+bool FileExists(const std::string& path);
+Status RemoveFile(const std::string& path);
+
+// Opens an existing file (read_only) or creates/opens it for writing.
+Status OpenPosixFile(const std::string& path, bool read_only, bool create, std::unique_ptr<FileAccess>* out);
+
+// A file held in memory: for the fuzzer, tests and building databases before they are written out.
+class MemoryFile final : public FileAccess {
+ public:
+  explicit MemoryFile(std::vector<std::uint8_t> bytes = {}, std::string name = ":memory:")
+      : bytes_(std::move(bytes)), name_(std::move(name)) {}
+  Status Read(std::uint64_t offset, void* out, std::size_t n) override;
+  Status Write(std::uint64_t offset, const void* data, std::size_t n) override;
+  Status Sync() override;
+  Status Truncate(std::uint64_t size) override;
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::vector<std::uint8_t>& mutable_bytes() { return bytes_; }
+  const std::string& Path() const override { return name_; }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::string name_;
+};
+
+// Installs a process-wide fault hook for writes and syncs of every FileAccess (nullptr removes it).
+void SetFaultHook(FaultHook hook);
+// Asks the installed hook whether the operation may go ahead.
+bool FaultHookAllows(FileOp op, const std::string& path);
+
+}  // namespace jet

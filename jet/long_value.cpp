@@ -1,0 +1,177 @@
+#include "jet/long_value.h"
+
+#include <unordered_set>
+
+#include "jet/bytes.h"
+#include "jet/data_page.h"
+
+namespace jet {
+
+Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out) {
+  out->clear();
+  if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
+  std::uint32_t word = Le32(field);
+  std::uint32_t length = word & kLongValueLengthMask;
+  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+  std::uint32_t pointer = Le32(field + 4);
+  if (length == 0) return Status::Ok();
+  // No value can be larger than the file that holds it.
+  if (static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(pager.page_count()) * kPageSize) {
+    return Status::Corrupt("a long value claims more bytes than the file holds");
+  }
+  if (kind == kLongValueInline) {
+    if (length > n - kLongValueHeader) return Status::Corrupt("an inline long value runs past its row");
+    out->assign(field + kLongValueHeader, field + kLongValueHeader + length);
+    return Status::Ok();
+  }
+  if (kind == kLongValueSingle) {
+    PageRef page;
+    RowSlot slot;
+    JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
+    if (length > static_cast<std::uint32_t>(slot.end - slot.start)) {
+      return Status::Corrupt("a long value is longer than the row that holds it");
+    }
+    out->assign(page->data() + slot.start, page->data() + slot.start + length);
+    return Status::Ok();
+  }
+  if (kind != kLongValueChain) return Status::Corrupt("unknown long-value kind");
+  out->reserve(length);
+  std::unordered_set<std::uint32_t> seen;
+  while (out->size() < length) {
+    if (pointer == 0) return Status::Corrupt("a long-value chain ends before the value does");
+    if (!seen.insert(pointer).second) return Status::Corrupt("a long-value chain loops");
+    PageRef page;
+    RowSlot slot;
+    JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
+    std::size_t row_len = slot.end - slot.start;
+    if (row_len <= 4) return Status::Corrupt("a long-value chain row holds no data");
+    const std::uint8_t* row = page->data() + slot.start;
+    pointer = Le32(row);
+    std::size_t take = std::min<std::size_t>(row_len - 4, length - out->size());
+    out->insert(out->end(), row + 4, row + 4 + take);
+  }
+  return Status::Ok();
+}
+
+}  // namespace jet
+
+#include "jet/page_layout.h"
+
+namespace jet {
+namespace {
+
+constexpr std::size_t kChainPiece = kDataPageCapacity - 2 - 4;  // one slot, its next pointer
+
+// Puts one row on a long-value page: the last page of the file when it is one with room, else a new one.
+Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
+  std::uint32_t last = pager.page_count() - 1;
+  PageRef ref;
+  JET_RETURN_IF_ERROR(pager.Get(last, &ref));
+  std::vector<SlotContent> slots;
+  // Only a page without deleted slots: some readers take a row's end from the previous slot's offset
+  // without masking its flags.
+  bool clean = (*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
+  for (const SlotContent& s : slots) clean = clean && s.flags == 0;
+  // Reuse an emptied row when there is one.
+  if (clean) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (!slots[i].bytes.empty() || SlotsSize(slots) + row.size() > kDataPageCapacity) continue;
+      Page* p;
+      JET_RETURN_IF_ERROR(pager.Write(last, &p));
+      slots[i].bytes = std::move(row);
+      LayOutDataPage(p, slots);
+      *pointer = (last << 8) | static_cast<std::uint32_t>(i);
+      return Status::Ok();
+    }
+  }
+  if (clean && slots.size() < 255 && SlotsSize(slots) + 2 + row.size() <= kDataPageCapacity) {
+    Page* p;
+    JET_RETURN_IF_ERROR(pager.Write(last, &p));
+    slots.push_back({0, std::move(row)});
+    LayOutDataPage(p, slots);
+    *pointer = (last << 8) | static_cast<std::uint32_t>(slots.size() - 1);
+    return Status::Ok();
+  }
+  std::uint32_t pg;
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Allocate(&pg, &p));
+  InitDataPage(p, kLongValueOwner);
+  slots.clear();
+  slots.push_back({0, std::move(row)});
+  if (!LayOutDataPage(p, slots)) return Status::InvalidArgument("a long-value row larger than a page");
+  *pointer = pg << 8;
+  return Status::Ok();
+}
+
+Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
+  std::vector<SlotContent> slots;
+  JET_RETURN_IF_ERROR(ReadSlots(*p, &slots));
+  std::size_t row = pointer & 0xFF;
+  if (row >= slots.size()) return Status::Corrupt("a long-value pointer names a missing row");
+  // A freed long-value row becomes an empty row without flags rather than a deleted slot: readers that
+  // find a row's end from the previous slot's offset without masking its flags (mdb-reader) would
+  // otherwise misread every row after it. Nothing points to the empty row any more.
+  slots[row] = SlotContent{0, {}};
+  LayOutDataPage(p, slots);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
+  if (data.size() > kLongValueLengthMask) return Status::InvalidArgument("a long value larger than 1 GB");
+  field->assign(kLongValueHeader, 0);
+  std::uint32_t len = static_cast<std::uint32_t>(data.size());
+  if (data.size() <= kLongValueInlineMax) {
+    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueInline) << 24));
+    field->insert(field->end(), data.begin(), data.end());
+    return Status::Ok();
+  }
+  std::uint32_t pointer = 0;
+  if (data.size() <= kDataPageCapacity - 2) {
+    JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, data, &pointer));
+    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueSingle) << 24));
+  } else {
+    // Last piece first, so that each piece knows the pointer to the next.
+    std::size_t pieces = (data.size() + kChainPiece - 1) / kChainPiece;
+    std::uint32_t next = 0;
+    for (std::size_t k = pieces; k-- > 0;) {
+      std::size_t at = k * kChainPiece;
+      std::size_t n = std::min(kChainPiece, data.size() - at);
+      Bytes row(4);
+      PutLe32(row.data(), next);
+      row.insert(row.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, std::move(row), &next));
+    }
+    pointer = next;
+    PutLe32(field->data(), len);
+  }
+  PutLe32(field->data() + 4, pointer);
+  return Status::Ok();
+}
+
+Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n) {
+  if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
+  std::uint32_t word = Le32(field);
+  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+  std::uint32_t length = word & kLongValueLengthMask;
+  std::uint32_t pointer = Le32(field + 4);
+  if (kind == kLongValueInline || length == 0) return Status::Ok();
+  if (kind == kLongValueSingle) return DeleteRowAt(pager, pointer);
+  std::unordered_set<std::uint32_t> seen;
+  while (pointer != 0) {
+    if (!seen.insert(pointer).second) return Status::Corrupt("a long-value chain loops");
+    PageRef page;
+    RowSlot slot;
+    JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
+    if (slot.end - slot.start < 4) return Status::Corrupt("a long-value chain row holds no pointer");
+    std::uint32_t next = Le32(page->data() + slot.start);
+    JET_RETURN_IF_ERROR(DeleteRowAt(pager, pointer));
+    pointer = next;
+  }
+  return Status::Ok();
+}
+
+}  // namespace jet

@@ -1,0 +1,317 @@
+#include "jet/pager.h"
+
+#include <cstring>
+
+#include "jet/bytes.h"
+#include "jet/rc4.h"
+
+namespace jet {
+namespace {
+
+constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '1'};
+constexpr std::size_t kJournalHeader = 16;  // magic, original page count, record count
+constexpr std::size_t kJournalRecord = 4 + kPageSize;
+
+std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (std::size_t i = 0; i < n; ++i) {
+    h ^= p[i];
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+Status Pager::Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out, std::string journal_path) {
+  std::unique_ptr<Pager> p(new Pager(std::move(file)));
+  p->journal_path_ = std::move(journal_path);
+  if (p->journal_path_.empty()) p->memory_journal_ = std::make_unique<MemoryFile>(std::vector<std::uint8_t>{}, ":journal:");
+  std::uint64_t size = p->file_->Size();
+  if (size < 16) return Status::NotJet("the file is too short to be a Jet database");
+  if (size < kPageSize) {
+    // Enough to tell a foreign file from a truncated database.
+    Page head{};
+    JET_RETURN_IF_ERROR(p->file_->Read(0, head.data(), static_cast<std::size_t>(size)));
+    HeaderInfo ignored;
+    JET_RETURN_IF_ERROR(DecodeHeaderPage(head.data(), &ignored));
+    return Status::Corrupt("the file is truncated: shorter than one page");
+  }
+  JET_RETURN_IF_ERROR(p->Refresh());
+  *out = std::move(p);
+  return Status::Ok();
+}
+
+// Re-reads page 0 and the page count; drops the cache.
+Status Pager::Refresh() {
+  cache_.clear();
+  std::uint64_t size = file_->Size();
+  if (size < kPageSize) return Status::Corrupt("the file is truncated: shorter than one page");
+  auto page0 = std::make_shared<Page>();
+  JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
+  JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
+  std::uint64_t pages = size / kPageSize;
+  if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
+  page_count_ = static_cast<std::uint32_t>(pages);
+  cache_[0] = std::move(page0);
+  fingerprint_ = file_->Fingerprint();
+  return Status::Ok();
+}
+
+Status Pager::ReadRaw(std::uint32_t pgno, Page* out) {
+  return file_->Read(static_cast<std::uint64_t>(pgno) * kPageSize, out->data(), kPageSize);
+}
+
+Status Pager::Get(std::uint32_t pgno, PageRef* out) {
+  if (writing_) {
+    auto d = dirty_.find(pgno);
+    if (d != dirty_.end()) {
+      *out = d->second;
+      return Status::Ok();
+    }
+  }
+  auto it = cache_.find(pgno);
+  if (it != cache_.end()) {
+    *out = it->second;
+    return Status::Ok();
+  }
+  if (pgno >= page_count_) {
+    return Status::Corrupt("page " + std::to_string(pgno) + " is past the end of the file (" +
+                           std::to_string(page_count_) + " pages)");
+  }
+  if (cache_.size() >= kCacheLimit) Evict();
+  auto page = std::make_shared<Page>();
+  JET_RETURN_IF_ERROR(ReadRaw(pgno, page.get()));
+  if (header_.database_key != 0 && pgno != 0) {
+    std::uint8_t key[4];
+    PutLe32(key, pgno ^ header_.database_key);
+    Rc4Apply(key, 4, page->data(), kPageSize);
+  }
+  cache_[pgno] = page;
+  *out = std::move(page);
+  return Status::Ok();
+}
+
+void Pager::ClearCache() {
+  auto page0 = cache_[0];
+  cache_.clear();
+  if (page0) cache_[0] = std::move(page0);
+}
+
+void Pager::Evict() {
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (it->first != 0 && it->second.use_count() == 1) {
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+Status Pager::BeginRead() {
+  JET_RETURN_IF_ERROR(file_->Lock(false));
+  if (!journal_path_.empty() && FileExists(journal_path_)) {
+    // A writer died mid-commit: only an exclusive holder may repair the file.
+    file_->Unlock();
+    JET_RETURN_IF_ERROR(file_->Lock(true));
+    Status st = RecoverJournal();
+    file_->Unlock();
+    JET_RETURN_IF_ERROR(st);
+    JET_RETURN_IF_ERROR(file_->Lock(false));
+  }
+  if (file_->Fingerprint() != fingerprint_) {
+    Status st = Refresh();
+    if (!st.ok()) {
+      file_->Unlock();
+      return st;
+    }
+  }
+  return Status::Ok();
+}
+
+void Pager::EndRead() { file_->Unlock(); }
+
+Status Pager::Begin() {
+  if (writing_) return Status::InvalidArgument("a write transaction is already open");
+  JET_RETURN_IF_ERROR(file_->Lock(true));
+  Status st = RecoverJournal();
+  if (st.ok() && file_->Fingerprint() != fingerprint_) st = Refresh();
+  if (!st.ok()) {
+    file_->Unlock();
+    return st;
+  }
+  writing_ = true;
+  original_page_count_ = page_count_;
+  return Status::Ok();
+}
+
+Status Pager::Write(std::uint32_t pgno, Page** out) {
+  if (!writing_) return Status::InvalidArgument("no write transaction is open");
+  auto d = dirty_.find(pgno);
+  if (d != dirty_.end()) {
+    *out = d->second.get();
+    return Status::Ok();
+  }
+  PageRef current;
+  JET_RETURN_IF_ERROR(Get(pgno, &current));
+  if (pgno < original_page_count_ && originals_.find(pgno) == originals_.end()) {
+    auto raw = std::make_shared<Page>();
+    JET_RETURN_IF_ERROR(ReadRaw(pgno, raw.get()));
+    originals_[pgno] = std::move(raw);
+  }
+  auto copy = std::make_shared<Page>(*current);
+  *out = copy.get();
+  dirty_[pgno] = std::move(copy);
+  return Status::Ok();
+}
+
+Status Pager::Allocate(std::uint32_t* pgno, Page** out) {
+  if (!writing_) return Status::InvalidArgument("no write transaction is open");
+  if (page_count_ >= 0xFFFFFFu) return Status::Unsupported("the file has reached the largest size the format allows");
+  *pgno = page_count_++;
+  auto page = std::make_shared<Page>();
+  page->fill(0);
+  *out = page.get();
+  dirty_[*pgno] = std::move(page);
+  return Status::Ok();
+}
+
+void Pager::EncodeForDisk(std::uint32_t pgno, Page* page) const {
+  if (pgno == 0) {
+    EncodeHeaderPage(page->data());
+  } else if (header_.database_key != 0) {
+    std::uint8_t key[4];
+    PutLe32(key, pgno ^ header_.database_key);
+    Rc4Apply(key, 4, page->data(), kPageSize);
+  }
+}
+
+Status Pager::WriteJournal() {
+  std::vector<std::uint8_t> j(kJournalHeader + originals_.size() * kJournalRecord + 8);
+  std::memcpy(j.data(), kJournalMagic, 8);
+  PutLe32(j.data() + 8, original_page_count_);
+  PutLe32(j.data() + 12, static_cast<std::uint32_t>(originals_.size()));
+  std::size_t pos = kJournalHeader;
+  for (const auto& [pgno, image] : originals_) {
+    PutLe32(j.data() + pos, pgno);
+    std::memcpy(j.data() + pos + 4, image->data(), kPageSize);
+    pos += kJournalRecord;
+  }
+  std::uint64_t sum = Checksum(j.data(), pos);
+  PutLe32(j.data() + pos, static_cast<std::uint32_t>(sum));
+  PutLe32(j.data() + pos + 4, static_cast<std::uint32_t>(sum >> 32));
+  std::unique_ptr<FileAccess> jf;
+  FileAccess* target = memory_journal_.get();
+  if (!journal_path_.empty()) {
+    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &jf));
+    target = jf.get();
+  }
+  JET_RETURN_IF_ERROR(target->Truncate(0));
+  JET_RETURN_IF_ERROR(target->Write(0, j.data(), j.size()));
+  return target->Sync();
+}
+
+Status Pager::RemoveJournal() {
+  if (journal_path_.empty()) return memory_journal_->Truncate(0);
+  return RemoveFile(journal_path_);
+}
+
+Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {
+  bytes->clear();
+  *present = false;
+  if (journal_path_.empty()) {
+    *bytes = memory_journal_->bytes();
+    *present = !bytes->empty();
+    return Status::Ok();
+  }
+  if (!FileExists(journal_path_)) return Status::Ok();
+  std::unique_ptr<FileAccess> jf;
+  JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, true, false, &jf));
+  bytes->resize(jf->Size());
+  *present = true;
+  if (bytes->empty()) return Status::Ok();
+  return jf->Read(0, bytes->data(), bytes->size());
+}
+
+Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
+  std::uint32_t original_pages = Le32(j.data() + 8);
+  std::uint32_t records = Le32(j.data() + 12);
+  for (std::uint32_t r = 0; r < records; ++r) {
+    const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
+    JET_RETURN_IF_ERROR(file_->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
+  }
+  JET_RETURN_IF_ERROR(file_->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
+  JET_RETURN_IF_ERROR(file_->Sync());
+  JET_RETURN_IF_ERROR(RemoveJournal());
+  return Refresh();
+}
+
+Status Pager::RecoverJournal() {
+  bool present = false;
+  std::vector<std::uint8_t> j;
+  JET_RETURN_IF_ERROR(ReadJournal(&present, &j));
+  if (!present) return Status::Ok();
+  bool complete = j.size() >= kJournalHeader + 8 && std::memcmp(j.data(), kJournalMagic, 8) == 0;
+  if (complete) {
+    std::uint64_t records = Le32(j.data() + 12);
+    std::size_t body = kJournalHeader + static_cast<std::size_t>(records) * kJournalRecord;
+    complete = j.size() == body + 8;
+    if (complete) {
+      std::uint64_t sum = Checksum(j.data(), body);
+      complete = Le32(j.data() + body) == static_cast<std::uint32_t>(sum) &&
+                 Le32(j.data() + body + 4) == static_cast<std::uint32_t>(sum >> 32);
+    }
+  }
+  if (!complete) return RemoveJournal();  // never synced whole: the file was not touched
+  return PlayBack(j);
+}
+
+Status Pager::Commit() {
+  if (!writing_) return Status::InvalidArgument("no write transaction is open");
+  if (dirty_.empty()) {
+    writing_ = false;
+    originals_.clear();
+    file_->Unlock();
+    return Status::Ok();
+  }
+  Status st = WriteJournal();
+  bool journal_written = st.ok();
+  for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
+    Page disk = *it->second;
+    EncodeForDisk(it->first, &disk);
+    st = file_->Write(static_cast<std::uint64_t>(it->first) * kPageSize, disk.data(), kPageSize);
+  }
+  if (st.ok()) st = file_->Sync();
+  if (st.ok()) st = RemoveJournal();
+  if (!st.ok()) {
+    // Put the file back as it was; if even that fails the journal stays hot for the next open.
+    if (journal_written) (void)RecoverJournal();
+    Rollback();
+    return st;
+  }
+  for (auto& [pgno, page] : dirty_) {
+    if (pgno == 0) {
+      HeaderInfo h;
+      Page raw = *page;
+      EncodeForDisk(0, &raw);
+      if (DecodeHeaderPage(raw.data(), &h).ok()) header_ = h;
+    }
+    cache_[pgno] = page;
+  }
+  dirty_.clear();
+  originals_.clear();
+  writing_ = false;
+  fingerprint_ = file_->Fingerprint();
+  file_->Unlock();
+  return Status::Ok();
+}
+
+void Pager::Rollback() {
+  dirty_.clear();
+  originals_.clear();
+  if (writing_) page_count_ = original_page_count_;
+  if (writing_) file_->Unlock();
+  writing_ = false;
+}
+
+}  // namespace jet

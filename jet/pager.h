@@ -1,0 +1,91 @@
+// The pager: the database file as an array of 4096-byte pages, with a page cache, and the one place
+// where the file changes. Page 0 is kept decoded (its header descrambled); in files with a database key
+// every other page is descrambled on read and scrambled again on write. Layers above see decoded pages.
+//
+// Writing: Begin() takes the exclusive file lock; Write() and Allocate() hand out writable copies of
+// pages; Commit() makes them durable atomically with a rollback journal, in the manner of SQLite:
+//   1. the journal FILE-journal receives the original image of every page about to change and the
+//      original page count, with a checksum over all of it; it is synced;
+//   2. the changed pages are written to the database file, which is synced;
+//   3. the journal is removed: this is the commit point.
+// A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
+// played back: the original images are written, the file is cut to its original length and synced, and
+// the journal removed. A journal whose checksum fails was never complete, so the file was not touched
+// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead) and drop their
+// cache when another connection has changed the file since.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "jet/file.h"
+#include "jet/header_page.h"
+#include "jet/status.h"
+
+namespace jet {
+
+using Page = std::array<std::uint8_t, kPageSize>;
+using PageRef = std::shared_ptr<const Page>;
+
+class Pager {
+ public:
+  // Takes the file, reads and checks page 0 (signature, version) and descrambles it. `journal_path`
+  // empty: the journal is kept in memory (databases in memory).
+  static Status Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out, std::string journal_path = "");
+
+  const HeaderInfo& header() const { return header_; }
+  std::uint32_t page_count() const { return page_count_; }
+  // A page, decoded. Fails for page numbers past the end of the file.
+  Status Get(std::uint32_t pgno, PageRef* out);
+  // Drops every cached page (another connection may have changed the file).
+  void ClearCache();
+  std::size_t cached_pages() const { return cache_.size(); }
+
+  // Statement brackets for readers: shared lock, stale cache dropped.
+  Status BeginRead();
+  void EndRead();
+
+  // Write transactions.
+  Status Begin();
+  bool in_transaction() const { return writing_; }
+  // A writable copy of a page (its original is kept for the journal).
+  Status Write(std::uint32_t pgno, Page** out);
+  // A new zeroed page at the end of the file.
+  Status Allocate(std::uint32_t* pgno, Page** out);
+  Status Commit();
+  void Rollback();
+
+  // Plays back or removes a journal left by a writer that died (also done by Open for writable files).
+  Status RecoverJournal();
+  const std::string& journal_path() const { return journal_path_; }
+
+ private:
+  explicit Pager(std::unique_ptr<FileAccess> file) : file_(std::move(file)) {}
+  void Evict();
+  Status ReadRaw(std::uint32_t pgno, Page* out);
+  void EncodeForDisk(std::uint32_t pgno, Page* page) const;
+  Status WriteJournal();
+  Status RemoveJournal();
+  Status ReadJournal(bool* present, std::vector<std::uint8_t>* bytes);
+  Status PlayBack(const std::vector<std::uint8_t>& journal);
+  Status Refresh();
+
+  std::unique_ptr<FileAccess> file_;
+  std::string journal_path_;
+  std::unique_ptr<MemoryFile> memory_journal_;  // when journal_path_ is empty
+  HeaderInfo header_;
+  std::uint32_t page_count_ = 0;
+  std::uint64_t fingerprint_ = 0;
+  std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
+  static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
+
+  bool writing_ = false;
+  std::uint32_t original_page_count_ = 0;
+  std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
+  std::map<std::uint32_t, std::shared_ptr<Page>> originals_;  // raw on-disk images before the change
+};
+
+}  // namespace jet

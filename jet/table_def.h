@@ -1,0 +1,113 @@
+// Table definitions (TDEF pages, type 0x02). A definition may span several pages: each page starts with
+// 0x02 0x01, 2 bytes free space, 4 bytes next definition page (0: last); the definition is the first
+// page whole followed by every further page from byte 8. Offsets in that buffer (Jet 4):
+//    8 4 length of the definition      16 4 number of rows           20 4 next auto-number value
+//   40 1 table type (0x4E user, 0x53 system)                          41 2 highest column number + 1
+//   43 2 variable columns   45 2 columns   47 4 logical indexes   51 4 real indexes
+//   55 4 usage map of the table's pages (row pointer)   59 4 map of pages with free space
+//   63 12 per real index (rows counted at +4); then 25 bytes per column:
+//      +0 type, +5 column number (null-mask bit), +7 position in the variable table, +9 column number,
+//      +11 precision / sort order, +12 scale, +15 flags (0x01 fixed length, 0x02 nullable,
+//      0x04 auto-number, 0x40 GUID auto-number), +16 0x01 Unicode compression,
+//      +21 offset among the fixed columns, +23 length
+//   then the column names (2-byte byte length, UCS-2), 52 bytes per real index (10 x (2 column number,
+//   1 order 0x01 ascending), +34 usage map, +38 root page, +42 flags 0x01 unique 0x02 ignore nulls),
+//   28 bytes per logical index (+4 number, +8 real index, +23 type 1 primary key 2 foreign key), the
+//   logical index names, then usage maps of variable columns up to a 0xFFFF column number.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/pager.h"
+#include "jet/status.h"
+#include "jet/value.h"
+
+namespace jet {
+
+constexpr std::uint8_t kPageTypeTableDef = 0x02;
+
+constexpr std::uint8_t kColumnFixed = 0x01;
+constexpr std::uint8_t kColumnNullable = 0x02;
+constexpr std::uint8_t kColumnAutoNumber = 0x04;
+constexpr std::uint8_t kColumnAutoGuid = 0x40;
+constexpr std::uint8_t kColumnCompressedUnicode = 0x01;  // in extra_flags
+
+struct ColumnDef {
+  std::string name;  // UTF-8
+  ColumnType type = ColumnType::Text;
+  std::uint8_t raw_type = 0;
+  std::uint16_t number = 0;        // position in the null mask; counts deleted columns
+  std::uint16_t var_index = 0;     // position in the row's variable-offset table
+  std::uint16_t fixed_offset = 0;  // offset among the fixed-length columns
+  std::uint16_t length = 0;        // bytes (text: twice the character limit); 0 for memo and OLE
+  std::uint8_t flags = 0;
+  std::uint8_t extra_flags = 0;
+  std::uint8_t precision = 0;      // Decimal
+  std::uint8_t scale = 0;          // Decimal
+  std::uint16_t sort_order = 0;    // text columns: collation locale
+
+  bool IsFixed() const { return (flags & kColumnFixed) != 0; }
+  bool IsAutoNumber() const { return (flags & kColumnAutoNumber) != 0; }
+  bool IsCompressedUnicode() const { return (extra_flags & kColumnCompressedUnicode) != 0; }
+  std::uint32_t FixedSize() const { return length; }
+};
+
+struct IndexColumn {
+  std::uint16_t column_number = 0;
+  bool ascending = true;
+};
+
+// An index as stored (what the pages hold).
+struct RealIndexDef {
+  std::vector<IndexColumn> columns;
+  std::uint32_t row_count = 0;
+  std::uint32_t usage_map = 0;  // row pointer
+  std::uint32_t root_page = 0;
+  std::uint8_t flags = 0;       // 0x01 unique, 0x02 ignore nulls, 0x08 required
+};
+
+// An index as the user sees it; several may share one real index.
+struct IndexDef {
+  std::string name;
+  std::uint32_t number = 0;
+  std::uint32_t real_index = 0;  // position in TableDef::real_indexes
+  std::uint8_t type = 0;         // 1 primary key, 2 foreign key
+  bool IsPrimaryKey() const { return type == 1; }
+};
+
+struct TableDef {
+  std::uint32_t page = 0;                 // first definition page: the table's identity
+  std::vector<std::uint32_t> def_pages;  // every page of the definition
+  std::uint32_t row_count = 0;
+  std::uint32_t next_auto_number = 0;
+  std::uint8_t table_type = 0;
+  std::uint16_t max_columns = 0;
+  std::uint16_t var_columns = 0;
+  std::uint32_t usage_map = 0;  // row pointer
+  std::uint32_t free_map = 0;   // row pointer
+  std::vector<ColumnDef> columns;  // ordered by column number
+  std::vector<RealIndexDef> real_indexes;
+  std::vector<IndexDef> indexes;
+
+  // Position of a column in `columns`, or -1.
+  int FindColumn(std::string_view name) const;
+  const IndexDef* PrimaryKey() const;
+};
+
+// Reads the definition whose first page is `page`.
+Status ReadTableDef(Pager& pager, std::uint32_t page, TableDef* out);
+
+}  // namespace jet
+
+namespace jet {
+
+// The definition bytes of `def` (first page whole, as ReadTableDef assembles them), for writing.
+Bytes EncodeTableDef(const TableDef& def);
+// Writes `def` over its definition pages (def->def_pages; more are allocated and linked when the
+// definition grows; def->page is the first). Needs an open write transaction.
+Status WriteTableDef(Pager& pager, TableDef* def);
+// Patches the row count, next auto-number value and per-index row counts in the first page.
+Status UpdateTableCounts(Pager& pager, const TableDef& def);
+
+}  // namespace jet

@@ -1,0 +1,336 @@
+#include "jet/table_writer.h"
+
+#include <algorithm>
+
+#include "jet/bytes.h"
+#include "jet/cursor.h"
+#include "jet/data_page.h"
+#include "jet/field_codec.h"
+#include "jet/index_page.h"
+#include "jet/long_value.h"
+#include "jet/page_layout.h"
+#include "jet/row_codec.h"
+#include "jet/ucs2.h"
+#include "jet/usage_map.h"
+
+namespace jet {
+namespace {
+
+const ColumnDef* ColumnByNumber(const TableDef& def, std::uint16_t number, std::size_t* pos) {
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    if (def.columns[i].number == number) {
+      *pos = i;
+      return &def.columns[i];
+    }
+  }
+  return nullptr;
+}
+
+Status ReplaceSlot(Pager& pager, std::uint32_t pointer, SlotContent content, bool* fitted) {
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
+  std::vector<SlotContent> slots;
+  JET_RETURN_IF_ERROR(ReadSlots(*p, &slots));
+  std::size_t row = pointer & 0xFF;
+  if (row >= slots.size()) return Status::Corrupt("a row pointer names a missing row");
+  slots[row] = std::move(content);
+  *fitted = LayOutDataPage(p, slots);
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status TableWriter::CheckWritable() const {
+  for (const RealIndexDef& ix : def_.real_indexes) {
+    for (const IndexColumn& ic : ix.columns) {
+      std::size_t pos;
+      const ColumnDef* c = ColumnByNumber(def_, ic.column_number, &pos);
+      if (c == nullptr || c->type != ColumnType::Long) {
+        return Status::Unsupported("the table has an index on a column that is not a Long; it cannot be written");
+      }
+    }
+  }
+  return Status::Ok();
+}
+
+Status TableWriter::IndexKey(const RealIndexDef& ix, const std::vector<Value>& row, Bytes* key) const {
+  key->clear();
+  for (const IndexColumn& ic : ix.columns) {
+    std::size_t pos = 0;
+    if (ColumnByNumber(def_, ic.column_number, &pos) == nullptr) return Status::Corrupt("an index names a missing column");
+    const Value& v = row[pos];
+    if (v.IsNull()) {
+      key->push_back(ic.ascending ? 0x00 : 0xFF);
+    } else {
+      Bytes k = EncodeLongKey(static_cast<std::int32_t>(v.i), ic.ascending);
+      key->insert(key->end(), k.begin(), k.end());
+    }
+  }
+  return Status::Ok();
+}
+
+Status TableWriter::ChangeIndexes(const std::vector<Value>* old_row, std::uint32_t old_ptr,
+                                  const std::vector<Value>* new_row, std::uint32_t new_ptr) {
+  for (std::size_t i = 0; i < def_.real_indexes.size(); ++i) {
+    RealIndexDef& ix = def_.real_indexes[i];
+    std::vector<IndexEntry> entries;
+    JET_RETURN_IF_ERROR(ReadIndexEntries(pager_, ix, &entries));
+    bool ignore_nulls = (ix.flags & 0x02) != 0;
+    bool unique = (ix.flags & 0x01) != 0;
+    for (const IndexDef& l : def_.indexes) unique = unique || (l.real_index == i && l.IsPrimaryKey());
+    Bytes old_key, new_key;
+    if (old_row) {
+      JET_RETURN_IF_ERROR(IndexKey(ix, *old_row, &old_key));
+      auto it = std::find_if(entries.begin(), entries.end(),
+                             [&](const IndexEntry& e) { return e.row_pointer == old_ptr && e.key == old_key; });
+      if (it != entries.end()) {
+        entries.erase(it);
+      } else if (!(ignore_nulls && old_key.size() == 1)) {
+        return Status::Corrupt("a row is missing from its index");
+      }
+    }
+    if (new_row) {
+      JET_RETURN_IF_ERROR(IndexKey(ix, *new_row, &new_key));
+      bool all_null = true;
+      for (const IndexColumn& ic : ix.columns) {
+        std::size_t pos = 0;
+        ColumnByNumber(def_, ic.column_number, &pos);
+        all_null = all_null && (*new_row)[pos].IsNull();
+      }
+      if (!(ignore_nulls && all_null)) {
+        IndexEntry e{new_key, new_ptr, 0};
+        auto at = std::lower_bound(entries.begin(), entries.end(), e, IndexEntryLess);
+        if (unique) {
+          bool dup = (at != entries.end() && at->key == new_key) || (at != entries.begin() && (at - 1)->key == new_key);
+          if (dup) return Status::InvalidArgument("a row with this key exists already");
+        }
+        entries.insert(at, std::move(e));
+      }
+    }
+    JET_RETURN_IF_ERROR(WriteIndex(pager_, def_.page, ix, entries));
+    ix.row_count = static_cast<std::uint32_t>(entries.size());
+  }
+  return Status::Ok();
+}
+
+Status TableWriter::EncodeFields(const std::vector<Value>& values, std::vector<bool> encode, std::vector<FieldBytes>* out) {
+  out->resize(def_.columns.size());
+  for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+    if (!encode[i]) continue;
+    const ColumnDef& c = def_.columns[i];
+    const Value& v = values[i];
+    FieldBytes& f = (*out)[i];
+    if (c.type == ColumnType::Memo || c.type == ColumnType::Ole) {
+      f = FieldBytes{};
+      if (v.IsNull()) continue;
+      Bytes data;
+      if (c.type == ColumnType::Memo) {
+        if (v.kind == Value::Kind::Bytes) return Status::InvalidArgument("a byte value for memo column " + c.name);
+        std::u16string u = Utf8ToUtf16(v.kind == Value::Kind::Text ? v.text : ValueText(v));
+        // The format compresses memo values of at most 1024 characters only.
+        data = EncodeJetText(u, c.IsCompressedUnicode() && u.size() <= 1024);
+      } else {
+        if (v.kind != Value::Kind::Bytes) return Status::InvalidArgument("OLE column " + c.name + " takes bytes");
+        data = v.bytes;
+      }
+      f.null = false;
+      JET_RETURN_IF_ERROR(WriteLongValue(pager_, data, &f.data));
+      continue;
+    }
+    JET_RETURN_IF_ERROR(EncodeFieldValue(c, v, &f));
+  }
+  return Status::Ok();
+}
+
+Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer) {
+  std::vector<std::uint32_t> pages;
+  JET_RETURN_IF_ERROR(ReadUsageMap(pager_, def_.usage_map, &pages));
+  // The newest pages have room most often: look from the end, a few pages at most.
+  int looked = 0;
+  for (auto it = pages.rbegin(); it != pages.rend() && looked < 4; ++it, ++looked) {
+    PageRef ref;
+    JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
+    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;
+    std::vector<SlotContent> slots;
+    JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
+    std::size_t slot = slots.size();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].flags == kRowDeleted) {
+        slot = i;
+        break;
+      }
+    }
+    if (slot == slots.size()) {
+      if (slots.size() >= 255) continue;
+      slots.push_back({});
+    }
+    slots[slot] = SlotContent{flags, row};
+    if (SlotsSize(slots) > kDataPageCapacity) continue;
+    Page* p;
+    JET_RETURN_IF_ERROR(pager_.Write(*it, &p));
+    LayOutDataPage(p, slots);
+    *pointer = (*it << 8) | static_cast<std::uint32_t>(slot);
+    return Status::Ok();
+  }
+  std::uint32_t pg;
+  Page* p;
+  JET_RETURN_IF_ERROR(pager_.Allocate(&pg, &p));
+  InitDataPage(p, def_.page);
+  std::vector<SlotContent> slots{SlotContent{flags, row}};
+  if (!LayOutDataPage(p, slots)) return Status::InvalidArgument("the row is larger than a page");
+  JET_RETURN_IF_ERROR(SetPageInUsageMap(pager_, def_.usage_map, pg, true));
+  if (def_.free_map != 0 && def_.free_map != def_.usage_map) {
+    JET_RETURN_IF_ERROR(SetPageInUsageMap(pager_, def_.free_map, pg, true));
+  }
+  *pointer = pg << 8;
+  return Status::Ok();
+}
+
+Status TableWriter::Insert(const std::vector<Value>& values_in, std::uint32_t* row_pointer, std::int64_t* auto_value) {
+  JET_RETURN_IF_ERROR(CheckWritable());
+  if (values_in.size() != def_.columns.size()) return Status::InvalidArgument("one value per column is needed");
+  std::vector<Value> values = values_in;
+  for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+    const ColumnDef& c = def_.columns[i];
+    if (!c.IsAutoNumber() || c.type != ColumnType::Long) continue;
+    if (values[i].IsNull()) {
+      std::int64_t next = def_.next_auto_number == 0 ? 1 : def_.next_auto_number;
+      values[i] = Value::FromInt(next);
+      def_.next_auto_number = static_cast<std::uint32_t>(next + 1);
+      if (auto_value) *auto_value = next;
+    } else if (values[i].kind == Value::Kind::Int && values[i].i >= def_.next_auto_number) {
+      def_.next_auto_number = static_cast<std::uint32_t>(values[i].i + 1);
+    }
+  }
+  for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+    if (def_.columns[i].type == ColumnType::Long && !values[i].IsNull()) {
+      FieldBytes probe;
+      JET_RETURN_IF_ERROR(EncodeFieldValue(def_.columns[i], values[i], &probe));
+      values[i] = Value::FromInt(static_cast<std::int32_t>(Le32(probe.data.data())));
+    }
+  }
+  std::vector<FieldBytes> fields;
+  JET_RETURN_IF_ERROR(EncodeFields(values, std::vector<bool>(values.size(), true), &fields));
+  Bytes row;
+  JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
+  std::uint32_t ptr = 0;
+  JET_RETURN_IF_ERROR(PlaceRow(row, 0, &ptr));
+  JET_RETURN_IF_ERROR(ChangeIndexes(nullptr, 0, &values, ptr));
+  ++def_.row_count;
+  JET_RETURN_IF_ERROR(UpdateTableCounts(pager_, def_));
+  if (row_pointer) *row_pointer = ptr;
+  return Status::Ok();
+}
+
+// The values of a row (long values not loaded: Null stands in for them) and its stored field bytes.
+Status TableWriter::ReadRowValues(std::uint32_t pointer, std::vector<Value>* values, std::vector<FieldBytes>* raw,
+                                  std::uint32_t* stored_at) {
+  PageRef page;
+  RowSlot slot;
+  // Where the bytes are: the slot itself, or the place its moved-row pointer names.
+  {
+    PageRef first;
+    JET_RETURN_IF_ERROR(pager_.Get(pointer >> 8, &first));
+    if ((*first)[0] != kPageTypeData || Le32(first->data() + 4) != def_.page) {
+      return Status::InvalidArgument("the row pointer does not name a row of this table");
+    }
+    RowSlot s0;
+    JET_RETURN_IF_ERROR(DataPageRow(*first, pointer & 0xFF, &s0));
+    if (s0.deleted) return Status::NotFound("the row was deleted");
+    *stored_at = pointer;
+    if (s0.moved) {
+      if (s0.end - s0.start < 4) return Status::Corrupt("a moved row's pointer is cut short");
+      *stored_at = Le32(first->data() + s0.start);
+    }
+  }
+  JET_RETURN_IF_ERROR(ReadRowAt(pager_, pointer, &page, &slot));
+  std::vector<FieldRef> refs;
+  JET_RETURN_IF_ERROR(CrackRow(def_, page->data() + slot.start, slot.end - slot.start, &refs));
+  values->assign(def_.columns.size(), Value());
+  raw->assign(def_.columns.size(), FieldBytes{});
+  for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+    const ColumnDef& c = def_.columns[i];
+    FieldBytes& f = (*raw)[i];
+    f.null = refs[i].null;
+    f.bit = refs[i].bit;
+    if (!refs[i].null && refs[i].data) f.data.assign(refs[i].data, refs[i].data + refs[i].size);
+    if (c.type != ColumnType::Memo && c.type != ColumnType::Ole) {
+      JET_RETURN_IF_ERROR(DecodeField(pager_, c, refs[i], &(*values)[i]));
+    }
+  }
+  return Status::Ok();
+}
+
+Status TableWriter::Delete(std::uint32_t pointer) {
+  JET_RETURN_IF_ERROR(CheckWritable());
+  std::vector<Value> values;
+  std::vector<FieldBytes> raw;
+  std::uint32_t stored_at = 0;
+  JET_RETURN_IF_ERROR(ReadRowValues(pointer, &values, &raw, &stored_at));
+  for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+    ColumnType t = def_.columns[i].type;
+    if ((t == ColumnType::Memo || t == ColumnType::Ole) && !raw[i].null) {
+      JET_RETURN_IF_ERROR(FreeLongValue(pager_, raw[i].data.data(), raw[i].data.size()));
+    }
+  }
+  JET_RETURN_IF_ERROR(ChangeIndexes(&values, pointer, nullptr, 0));
+  bool fitted = true;
+  if (stored_at != pointer) JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {kRowDeleted, {}}, &fitted));
+  JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowDeleted, {}}, &fitted));
+  if (def_.row_count > 0) --def_.row_count;
+  return UpdateTableCounts(pager_, def_);
+}
+
+Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes) {
+  JET_RETURN_IF_ERROR(CheckWritable());
+  if (changes.size() != def_.columns.size()) return Status::InvalidArgument("one change slot per column is needed");
+  std::vector<Value> old_values;
+  std::vector<FieldBytes> fields;
+  std::uint32_t stored_at = 0;
+  JET_RETURN_IF_ERROR(ReadRowValues(pointer, &old_values, &fields, &stored_at));
+  std::vector<Value> new_values = old_values;
+  std::vector<bool> encode(def_.columns.size(), false);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    if (!changes[i]) continue;
+    const ColumnDef& c = def_.columns[i];
+    if ((c.type == ColumnType::Memo || c.type == ColumnType::Ole) && !fields[i].null) {
+      JET_RETURN_IF_ERROR(FreeLongValue(pager_, fields[i].data.data(), fields[i].data.size()));
+    }
+    new_values[i] = *changes[i];
+    if (c.type == ColumnType::Long && !new_values[i].IsNull()) {
+      FieldBytes probe;
+      JET_RETURN_IF_ERROR(EncodeFieldValue(c, new_values[i], &probe));
+      new_values[i] = Value::FromInt(static_cast<std::int32_t>(Le32(probe.data.data())));
+    }
+    encode[i] = true;
+  }
+  JET_RETURN_IF_ERROR(EncodeFields(new_values, encode, &fields));
+  Bytes row;
+  JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
+  // In place when the page still has room; else the row moves and its slot keeps a pointer to it, so
+  // that the row pointer (what indexes hold) stays valid.
+  bool fitted = false;
+  std::uint16_t flags = stored_at == pointer ? 0 : kRowMovedHere;
+  JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {flags, row}, &fitted));
+  if (!fitted) {
+    JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {kRowDeleted, {}}, &fitted));
+    std::uint32_t moved_to = 0;
+    JET_RETURN_IF_ERROR(PlaceRow(row, kRowMovedHere, &moved_to));
+    Bytes ptr(4);
+    PutLe32(ptr.data(), moved_to);
+    JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowMoved, ptr}, &fitted));
+    if (!fitted) return Status::Corrupt("a page cannot hold a moved-row pointer");
+  }
+  bool key_changed = false;
+  for (const RealIndexDef& ix : def_.real_indexes) {
+    for (const IndexColumn& ic : ix.columns) {
+      std::size_t pos = 0;
+      ColumnByNumber(def_, ic.column_number, &pos);
+      key_changed = key_changed || old_values[pos].IsNull() != new_values[pos].IsNull() || old_values[pos].i != new_values[pos].i;
+    }
+  }
+  if (key_changed) JET_RETURN_IF_ERROR(ChangeIndexes(&old_values, pointer, &new_values, pointer));
+  return UpdateTableCounts(pager_, def_);
+}
+
+}  // namespace jet

@@ -1,0 +1,46 @@
+// Changing the rows of one table: insert, update and delete, with their long values, the pages the
+// table owns (usage maps), its row count and auto-number counter in the definition, and its indexes.
+// Every change happens inside the pager's open write transaction; the caller commits or rolls back.
+//
+// Indexes: every index whose columns are all Long (the primary keys the engine creates, auto-number
+// keys) is kept exact: entries are added and removed and the index rewritten. A table with an index on
+// any other column type cannot be written (its key encoding depends on the collation; refused clearly).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "jet/pager.h"
+#include "jet/row_codec.h"
+#include "jet/status.h"
+#include "jet/table_def.h"
+#include "jet/value.h"
+
+namespace jet {
+
+class TableWriter {
+ public:
+  TableWriter(Pager& pager, TableDef& def) : pager_(pager), def_(def) {}
+
+  // One value per column of def.columns (Null on an auto-number column draws the next number; that
+  // number is returned in *auto_value when given). Returns where the row went.
+  Status Insert(const std::vector<Value>& values, std::uint32_t* row_pointer = nullptr, std::int64_t* auto_value = nullptr);
+  // Changes the columns given (nullopt: unchanged) of the row at row_pointer.
+  Status Update(std::uint32_t row_pointer, const std::vector<std::optional<Value>>& changes);
+  Status Delete(std::uint32_t row_pointer);
+
+ private:
+  Status CheckWritable() const;
+  Status EncodeFields(const std::vector<Value>& values, std::vector<bool> encode, std::vector<FieldBytes>* out);
+  Status PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer);
+  Status IndexKey(const RealIndexDef& ix, const std::vector<Value>& row, Bytes* key) const;
+  Status ReadRowValues(std::uint32_t pointer, std::vector<Value>* values, std::vector<FieldBytes>* raw,
+                       std::uint32_t* stored_at);
+  Status ChangeIndexes(const std::vector<Value>* old_row, std::uint32_t old_ptr, const std::vector<Value>* new_row,
+                       std::uint32_t new_ptr);
+
+  Pager& pager_;
+  TableDef& def_;
+};
+
+}  // namespace jet

@@ -1,0 +1,26 @@
+// Text as the format stores it: UCS-2 little-endian (characters beyond the BMP as surrogate pairs),
+// optionally in the "Unicode compression" form: the marker FF FE, then runs of one-byte characters
+// (high byte 0) and two-byte characters, each switch of mode signalled by a 00 byte. The engine hands
+// out and takes in UTF-8.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jet {
+
+// UTF-16LE bytes (odd trailing byte ignored) to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t n);
+// A stored text value (compressed or not) to UTF-8.
+std::string DecodeJetText(const std::uint8_t* p, std::size_t n);
+// The uncompressed UTF-16LE bytes of a stored text value.
+std::vector<std::uint8_t> ExpandJetText(const std::uint8_t* p, std::size_t n);
+// UTF-8 to UTF-16 code units; invalid sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s);
+// UTF-16 code units to stored bytes: compressed when `compress` is set, no character has a zero low
+// byte (it would read as a mode switch) and the result is shorter than plain UCS-2; else plain UCS-2.
+std::vector<std::uint8_t> EncodeJetText(const std::u16string& s, bool compress);
+
+}  // namespace jet

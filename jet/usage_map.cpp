@@ -1,0 +1,119 @@
+#include "jet/usage_map.h"
+
+#include "jet/bytes.h"
+#include "jet/data_page.h"
+
+namespace jet {
+namespace {
+
+Status AddBits(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std::uint32_t page_count,
+               std::vector<std::uint32_t>* pages) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b = bits[i];
+    if (b == 0) continue;
+    for (int k = 0; k < 8; ++k) {
+      if (!((b >> k) & 1)) continue;
+      std::uint64_t pg = first + i * 8 + static_cast<std::uint64_t>(k);
+      if (pg >= page_count) return Status::Corrupt("a usage map names a page past the end of the file");
+      pages->push_back(static_cast<std::uint32_t>(pg));
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages) {
+  pages->clear();
+  PageRef page;
+  RowSlot slot;
+  JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &page, &slot));
+  const std::uint8_t* row = page->data() + slot.start;
+  std::size_t n = slot.end - slot.start;
+  if (n < 1) return Status::Corrupt("a usage map row is empty");
+  if (row[0] == 0x00) {
+    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
+    return AddBits(row + 5, n - 5, Le32(row + 1), pager.page_count(), pages);
+  }
+  if (row[0] == 0x01) {
+    std::size_t refs = (n - 1) / 4;
+    for (std::size_t k = 0; k < refs; ++k) {
+      std::uint32_t map_page = Le32(row + 1 + 4 * k);
+      if (map_page == 0) continue;
+      PageRef mp;
+      JET_RETURN_IF_ERROR(pager.Get(map_page, &mp));
+      if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
+      JET_RETURN_IF_ERROR(AddBits(mp->data() + 4, kPageSize - 4, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
+                                  pager.page_count(), pages));
+    }
+    return Status::Ok();
+  }
+  return Status::Corrupt("unknown usage map type " + std::to_string(row[0]));
+}
+
+}  // namespace jet
+
+namespace jet {
+
+Bytes NewReferenceMapRow() {
+  Bytes row(1 + 17 * 4, 0);
+  row[0] = 0x01;
+  return row;
+}
+
+Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t page, bool owned) {
+  PageRef ref;
+  RowSlot slot;
+  JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &ref, &slot));
+  // ReadRowAt may have followed a moved-row pointer: find the page that really holds the map row.
+  std::uint32_t holder = map_pointer >> 8;
+  {
+    PageRef first;
+    JET_RETURN_IF_ERROR(pager.Get(holder, &first));
+    if (first.get() != ref.get()) {
+      RowSlot s0;
+      JET_RETURN_IF_ERROR(DataPageRow(*first, map_pointer & 0xFF, &s0));
+      holder = Le32(first->data() + s0.start) >> 8;
+    }
+  }
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(holder, &p));
+  std::uint8_t* row = p->data() + slot.start;
+  std::size_t n = slot.end - slot.start;
+  if (n < 1) return Status::Corrupt("a usage map row is empty");
+  if (row[0] == 0x00) {
+    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
+    std::uint32_t first = Le32(row + 1);
+    std::uint64_t bit = static_cast<std::uint64_t>(page) - first;
+    if (page < first || bit >= (n - 5) * 8) {
+      return Status::Unsupported("the table's inline usage map cannot name page " + std::to_string(page));
+    }
+    std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
+    row[5 + bit / 8] = owned ? (row[5 + bit / 8] | m) : (row[5 + bit / 8] & ~m);
+    return Status::Ok();
+  }
+  if (row[0] != 0x01) return Status::Corrupt("unknown usage map type");
+  std::size_t k = page / kPagesPerMapPage;
+  if (1 + 4 * (k + 1) > n) return Status::Unsupported("the usage map cannot name page " + std::to_string(page));
+  std::uint32_t map_page = Le32(row + 1 + 4 * k);
+  if (map_page == 0) {
+    if (!owned) return Status::Ok();
+    Page* mp;
+    JET_RETURN_IF_ERROR(pager.Allocate(&map_page, &mp));
+    (*mp)[0] = kPageTypeUsageMap;
+    (*mp)[1] = 0x01;
+    JET_RETURN_IF_ERROR(pager.Write(holder, &p));  // the allocation may not move it, but stay safe
+    row = p->data() + slot.start;
+    PutLe32(row + 1 + 4 * k, map_page);
+  }
+  Page* mp;
+  JET_RETURN_IF_ERROR(pager.Write(map_page, &mp));
+  if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
+  std::uint32_t bit = page % kPagesPerMapPage;
+  std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
+  std::uint8_t& byte = (*mp)[4 + bit / 8];
+  byte = owned ? (byte | m) : (byte & ~m);
+  return Status::Ok();
+}
+
+}  // namespace jet

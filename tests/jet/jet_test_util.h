@@ -1,0 +1,58 @@
+// Helpers shared by the Jet engine tests: fixture files and reading a whole database.
+#pragma once
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jet/cursor.h"
+#include "jet/database.h"
+
+namespace jettest {
+
+inline std::string FixturePath(const std::string& name) { return std::string(DIARY_FIXTURES_DIR) + "/jet4/" + name; }
+
+inline std::vector<std::uint8_t> ReadFixture(const std::string& name) {
+  std::ifstream in(FixturePath(name), std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline const std::vector<std::string>& AllFixtures() {
+  static const std::vector<std::string> names = {
+      "access2000-empty.mdb",     "access2000-password.mdb",   "access2000-types.mdb",
+      "access2003-numeric.mdb",   "access2003-password.mdb",   "bigIndexTestV2000.mdb",
+      "delColTestV2000.mdb",      "delTestV2000.mdb",          "fixedNumericTestV2000.mdb",
+      "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",        "overflowTestV2000.mdb",
+      "testUnicodeCompV2003.mdb"};
+  return names;
+}
+
+// Reads every field of every row of every table (system tables too); counts the rows.
+inline jet::Status ReadEverything(jet::Database& db, std::size_t* rows = nullptr) {
+  std::size_t n = 0;
+  for (const std::string& name : db.TableNames(/*include_system=*/true)) {
+    std::unique_ptr<jet::Cursor> c;
+    JET_RETURN_IF_ERROR(db.OpenTable(name, &c));
+    jet::Status st = c->First();
+    for (; st.ok() && !c->AtEnd(); st = c->Next()) {
+      ++n;
+      for (std::size_t i = 0; i < c->columns().size(); ++i) {
+        jet::Value v;
+        JET_RETURN_IF_ERROR(c->Get(i, &v));
+      }
+    }
+    JET_RETURN_IF_ERROR(st);
+  }
+  if (rows) *rows = n;
+  return jet::Status::Ok();
+}
+
+// Opens bytes and reads everything; the first failure.
+inline jet::Status OpenAndReadAll(std::vector<std::uint8_t> bytes, const std::string& password = "password") {
+  std::unique_ptr<jet::Database> db;
+  JET_RETURN_IF_ERROR(jet::Database::OpenBytes(std::move(bytes), password, &db));
+  return ReadEverything(*db);
+}
+
+}  // namespace jettest

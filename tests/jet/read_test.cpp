@@ -1,0 +1,265 @@
+// Reading tables: definitions, field values of every type, cursor movement, primary-key order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "jet/cursor.h"
+#include "jet/database.h"
+#include "jet/field_codec.h"
+#include "jet/index_page.h"
+#include "jet/ucs2.h"
+#include "jet_test_util.h"
+
+namespace {
+
+std::unique_ptr<jet::Database> OpenFixture(const std::string& name) {
+  std::unique_ptr<jet::Database> db;
+  jet::Status st = jet::Database::Open(jettest::FixturePath(name), "password", &db);
+  EXPECT_TRUE(st.ok()) << name << ": " << st.ToString();
+  return db;
+}
+
+TEST(JetRead, EveryTableOfEveryFixtureReadsWhole) {
+  for (const std::string& name : jettest::AllFixtures()) {
+    auto db = OpenFixture(name);
+    ASSERT_TRUE(db);
+    std::size_t rows = 0;
+    jet::Status st = jettest::ReadEverything(*db, &rows);
+    EXPECT_TRUE(st.ok()) << name << ": " << st.ToString();
+    EXPECT_GT(rows, 10u) << name;  // the system tables alone hold more
+  }
+}
+
+// (The product leaves the counts of some system tables stale, so only user tables are checked.)
+TEST(JetRead, RowCountsMatchTheTableDefinitions) {
+  for (const std::string& name : jettest::AllFixtures()) {
+    auto db = OpenFixture(name);
+    for (const std::string& t : db->TableNames()) {
+      std::unique_ptr<jet::Cursor> c;
+      ASSERT_TRUE(db->OpenTable(t, &c).ok());
+      std::uint32_t n = 0;
+      for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++n;
+      EXPECT_EQ(n, c->def().row_count) << name << " " << t;
+    }
+  }
+}
+
+TEST(JetRead, TableListingLeavesOutSystemTables) {
+  auto db = OpenFixture("access2000-types.mdb");
+  EXPECT_EQ(db->TableNames(), (std::vector<std::string>{"Table1", "Table2", "Table3", "Table4"}));
+  auto all = db->TableNames(true);
+  EXPECT_NE(std::find(all.begin(), all.end(), "MSysObjects"), all.end());
+  EXPECT_TRUE(OpenFixture("access2000-empty.mdb")->TableNames().empty());
+}
+
+TEST(JetRead, ColumnsOfEveryTypeWithTheirValues) {
+  auto db = OpenFixture("access2000-types.mdb");
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("Table1", &c).ok());
+  ASSERT_TRUE(c->First().ok());
+  ASSERT_FALSE(c->AtEnd());
+  struct Expect {
+    const char* column;
+    jet::ColumnType type;
+    const char* text;
+  };
+  const Expect row0[] = {
+      {"A", jet::ColumnType::Text, "abcdefg"},   {"B", jet::ColumnType::Text, "hijklmnop"},
+      {"C", jet::ColumnType::Byte, "2"},         {"D", jet::ColumnType::Integer, "222"},
+      {"E", jet::ColumnType::Long, "333333333"}, {"F", jet::ColumnType::Double, "444.555"},
+      {"G", jet::ColumnType::DateTime, "1974-09-21T00:00:00"}, {"H", jet::ColumnType::Currency, "3.5"},
+      {"I", jet::ColumnType::Boolean, "true"},
+  };
+  for (const auto& e : row0) {
+    jet::ColumnType type;
+    ASSERT_TRUE(c->GetType(e.column, &type).ok()) << e.column;
+    EXPECT_EQ(type, e.type) << e.column;
+    std::string text;
+    ASSERT_TRUE(c->GetText(e.column, &text).ok()) << e.column;
+    EXPECT_EQ(text, e.text) << e.column;
+  }
+  double d = 0;
+  ASSERT_TRUE(c->GetNumber("E", &d).ok());
+  EXPECT_EQ(d, 333333333.0);
+  ASSERT_TRUE(c->GetNumber("H", &d).ok());
+  EXPECT_EQ(d, 3.5);
+  EXPECT_FALSE(c->GetNumber("A", &d).ok());
+  jet::Value v;
+  EXPECT_EQ(c->Get("nope", &v).code(), jet::StatusCode::kNotFound);
+  ASSERT_TRUE(c->Next().ok());
+  ASSERT_TRUE(c->GetText("I", &v.text).ok());
+  EXPECT_EQ(v.text, "false");
+  ASSERT_TRUE(c->Next().ok());
+  EXPECT_TRUE(c->AtEnd());
+  EXPECT_FALSE(c->Get("A", &v).ok());
+}
+
+TEST(JetRead, DecimalsAndTheirScale) {
+  auto db = OpenFixture("access2003-numeric.mdb");
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("test", &c).ok());
+  ASSERT_TRUE(c->First().ok());
+  std::map<std::string, std::string> got;
+  for (const char* col : {"col2", "col5", "col6"}) {
+    jet::Value v;
+    ASSERT_TRUE(c->Get(col, &v).ok());
+    EXPECT_EQ(v.kind, jet::Value::Kind::Decimal) << col;
+    got[col] = v.text;
+  }
+  EXPECT_EQ(got["col2"], "1");
+  EXPECT_EQ(got["col5"], "4");
+  EXPECT_EQ(got["col6"], "-1");
+}
+
+TEST(JetRead, TextWithAndWithoutUnicodeCompression) {
+  auto db = OpenFixture("testUnicodeCompV2003.mdb");
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("Table", &c).ok());
+  const int col = c->def().FindColumn("Unicode");
+  ASSERT_GE(col, 0);
+  EXPECT_TRUE(c->columns()[static_cast<std::size_t>(col)].IsCompressedUnicode());
+  std::map<std::int64_t, std::string> rows;
+  for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+    jet::Value id, text;
+    ASSERT_TRUE(c->Get("ID", &id).ok());
+    ASSERT_TRUE(c->Get("Unicode", &text).ok());
+    rows[id.i] = text.text;
+  }
+  EXPECT_EQ(rows[1], "only ascii chars");
+  EXPECT_EQ(rows[3], "Мир");
+  EXPECT_EQ(rows[5], "漢字仮名交じり文");
+}
+
+TEST(JetRead, DeletedMovedAndDroppedColumns) {
+  struct Case {
+    const char* file;
+    const char* table;
+    std::size_t rows;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"delTestV2000.mdb", "Table", 2, {"a", "b"}},
+      {"delColTestV2000.mdb", "Table1", 2, {"id", "id2", "data", "data2"}},
+      {"overflowTestV2000.mdb", "Table1", 7,
+       {"data1", "data3", "data4", "data5", "data6", "data7", "data8", "data9", "data10"}},
+  };
+  for (const auto& k : cases) {
+    auto db = OpenFixture(k.file);
+    std::unique_ptr<jet::Cursor> c;
+    ASSERT_TRUE(db->OpenTable(k.table, &c).ok());
+    std::vector<std::string> names;
+    for (const auto& col : c->columns()) names.push_back(col.name);
+    EXPECT_EQ(names, k.columns) << k.file;
+    std::size_t n = 0;
+    for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++n;
+    EXPECT_EQ(n, k.rows) << k.file;
+  }
+}
+
+TEST(JetRead, TableDefinitionFlagsAndIndexes) {
+  auto db = OpenFixture("indexTestV2000.mdb");
+  std::shared_ptr<const jet::TableDef> def;
+  ASSERT_TRUE(db->GetTableDef("Table1", &def).ok());
+  const jet::IndexDef* pk = def->PrimaryKey();
+  ASSERT_NE(pk, nullptr);
+  EXPECT_EQ(pk->name, "PrimaryKey");
+  const auto& real = def->real_indexes[pk->real_index];
+  ASSERT_EQ(real.columns.size(), 1u);
+  EXPECT_EQ(def->columns[static_cast<std::size_t>(def->FindColumn("id"))].number, real.columns[0].column_number);
+  EXPECT_GT(def->indexes.size(), 1u);
+  EXPECT_EQ(db->GetTableDef("table1", &def).code(), jet::StatusCode::kOk);  // ASCII case does not matter
+  EXPECT_EQ(db->GetTableDef("Table9", &def).code(), jet::StatusCode::kNotFound);
+}
+
+TEST(JetRead, PrimaryKeyOrderAndLookup) {
+  auto db = OpenFixture("indexTestV2000.mdb");
+  for (const char* table : {"Table1", "Table2", "Table3"}) {
+    std::unique_ptr<jet::Cursor> c;
+    ASSERT_TRUE(db->OpenTable(table, &c).ok());
+    ASSERT_TRUE(c->SetOrder(jet::Cursor::Order::kPrimaryKey).ok()) << table;
+    std::vector<std::int64_t> ids;
+    for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+      jet::Value v;
+      ASSERT_TRUE(c->Get("id", &v).ok());
+      ids.push_back(v.i);
+    }
+    EXPECT_EQ(ids.size(), c->def().row_count) << table;
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << table;
+    for (std::int64_t id : ids) {
+      bool found = false;
+      ASSERT_TRUE(c->SeekPrimaryKey(static_cast<std::int32_t>(id), &found).ok());
+      ASSERT_TRUE(found) << table << " " << id;
+      jet::Value v;
+      ASSERT_TRUE(c->Get("id", &v).ok());
+      EXPECT_EQ(v.i, id);
+    }
+    bool found = true;
+    ASSERT_TRUE(c->SeekPrimaryKey(-5, &found).ok());
+    EXPECT_FALSE(found);
+    ASSERT_TRUE(c->SeekPrimaryKey(1000000, &found).ok());
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(c->AtEnd());
+  }
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("Table1", &c).ok());
+  bool found = false;
+  ASSERT_TRUE(c->SeekPrimaryKey(2, &found).ok());
+  ASSERT_TRUE(found);
+  std::string data;
+  ASSERT_TRUE(c->GetText("data", &data).ok());
+  EXPECT_EQ(data, "baz11-2");
+}
+
+TEST(JetRead, EveryIndexHoldsOneEntryPerRow) {
+  for (const std::string& name : jettest::AllFixtures()) {
+    auto db = OpenFixture(name);
+    for (const std::string& t : db->TableNames(true)) {
+      std::shared_ptr<const jet::TableDef> def;
+      ASSERT_TRUE(db->GetTableDef(t, &def).ok());
+      for (const auto& real : def->real_indexes) {
+        std::vector<jet::IndexEntry> entries;
+        jet::Status st = jet::ReadIndexEntries(db->pager(), real, &entries);
+        ASSERT_TRUE(st.ok()) << name << " " << t << ": " << st.ToString();
+        if (real.flags & 0x02) continue;  // ignore-nulls indexes leave rows out
+        std::unique_ptr<jet::Cursor> c;
+        ASSERT_TRUE(db->OpenTable(t, &c).ok());
+        std::size_t rows = 0;
+        for (jet::Status s = c->First(); s.ok() && !c->AtEnd(); s = c->Next()) ++rows;
+        EXPECT_EQ(entries.size(), rows) << name << " " << t;
+        EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                                   [](const jet::IndexEntry& a, const jet::IndexEntry& b) { return a.key < b.key; }))
+            << name << " " << t;
+      }
+    }
+  }
+}
+
+TEST(JetCodec, ScaledIntegersDatesGuidsAndLongKeys) {
+  EXPECT_EQ(jet::ScaledIntegerText(false, 35000, 4), "3.5");
+  EXPECT_EQ(jet::ScaledIntegerText(true, 1, 4), "-0.0001");
+  EXPECT_EQ(jet::ScaledIntegerText(true, 0, 4), "0");
+  EXPECT_EQ(jet::ScaledIntegerText(false, 1234, 0), "1234");
+  EXPECT_EQ(jet::DateTimeText(0), "1899-12-30T00:00:00");
+  EXPECT_EQ(jet::DateTimeText(27293.5), "1974-09-21T12:00:00");
+  EXPECT_EQ(jet::DateTimeText(2.0 + 1.0 / 86400 * 0.6), "1900-01-01T00:00:01");
+  const std::uint8_t g[16] = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+  EXPECT_EQ(jet::GuidText(g), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
+  EXPECT_EQ(jet::EncodeLongKey(1), (jet::Bytes{0x7f, 0x80, 0, 0, 1}));
+  EXPECT_EQ(jet::EncodeLongKey(-1), (jet::Bytes{0x7f, 0x7f, 0xff, 0xff, 0xff}));
+  EXPECT_LT(jet::EncodeLongKey(-1), jet::EncodeLongKey(0));
+}
+
+TEST(JetCodec, TextCompressionRoundTrips) {
+  const std::string texts[] = {"", "abc", "中文日记", "mixed 中 text", "😀 non-BMP", "x\u0100y"};
+  for (const std::string& t : texts) {
+    for (bool compress : {false, true}) {
+      auto stored = jet::EncodeJetText(jet::Utf8ToUtf16(t), compress);
+      EXPECT_EQ(jet::DecodeJetText(stored.data(), stored.size()), t) << t << " " << compress;
+    }
+  }
+  auto ascii = jet::EncodeJetText(jet::Utf8ToUtf16("hello"), true);
+  EXPECT_EQ(ascii.size(), 7u);  // FF FE + 5 bytes
+}
+
+}  // namespace
