@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWidget>
 #include <algorithm>
@@ -31,6 +33,23 @@ class FormWidget : public QWidget {
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     if (!event->spontaneous() && window_.IsLoaded() && window_.Shown) window_.Shown();
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (window_.IsLoaded() && window_.Resized) window_.Resized();
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    if (window_.IsLoaded() && window_.Moved) window_.Moved();
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    // Maximising a window that already stands at the top left moves nothing, so no move event comes;
+    // the Moved handlers still need to see the new state.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) &&
+        window_.IsLoaded() && window_.Moved) {
+      window_.Moved();
+    }
   }
 
  private:

@@ -11,6 +11,8 @@
 //               before that call returns
 //   QueryClose  on a close request of the system (close box, Alt+F4); false refuses it
 //   Destroying  first thing when the window is destroyed, while its units still exist
+//   Resized     after the window's size changed
+//   Moved       after the window moved, and when it has become maximised (which need not move it)
 //
 // A window's struct, in short:
 //
@@ -76,6 +78,8 @@ class Window {
   std::function<void()> Shown;
   std::function<bool()> QueryClose;
   std::function<void()> Destroying;
+  std::function<void()> Resized;
+  std::function<void()> Moved;
 
   const WindowDesign& design() const { return design_; }
   // True from the start of a load until the window is destroyed.

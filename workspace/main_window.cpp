@@ -23,6 +23,9 @@ MainWindow::MainWindow()
                          .font = {.family = "方正姚体", .pixelSize = 16, .bold = true},
                          .textColor = 0xFFFFFF});
     超级编辑框1.Create(window, {.visible = false});
+    标签10.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
+    图形按钮1.Create(window, {.place = {-91, 336, 275, 351}});
+    图形按钮1.SetPicture(ResourceBytes(":/window/side_picture.png"));
   };
 }
 

@@ -19,6 +19,10 @@ struct MainWindow {
   platform::Button 关闭;
   // The HTML mirror of the editor; every change of it rewrites the draft file.
   platform::SuperEditBox 超级编辑框1;
+  // The lower left panel: a picture and a white label under it, re-stacked from the window's bottom
+  // edge whenever the window is resized.
+  platform::PictureBox 图形按钮1;
+  platform::Label 标签10;
   // The window's connection to rj.fdb.
   platform::DiaryConnection 外部数据库1;
 };

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace diary {
 
 // Makes the compiled-in resources available (the linker keeps them only when this is called).
@@ -10,5 +12,7 @@ void LoadProgramResources();
 std::string ProgramIconPath();
 // The login window's background picture, a 521 x 331 JPEG.
 std::string LoginBackgroundPath();
+// The bytes of a compiled-in resource (":/..."); empty when there is none.
+platform::Bytes ResourceBytes(const std::string& path);
 
 }  // namespace diary
