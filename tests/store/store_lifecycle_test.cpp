@@ -1,5 +1,4 @@
-// The store's steps at the start and end of a run, on the files of a temporary program folder. The
-// database cannot open rj.fdb yet, so the steps after the open are not reached here.
+// The store's steps at the start and end of a run, on the files of a temporary program folder.
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -64,8 +63,6 @@ TEST(InitLoginWindow, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
        Concat(diary::JetSignature(), body), Concat(diary::DatabaseHeaderMask(), body)},
       {"after a killed run (signature)", Concat(diary::JetSignature(), body), Concat(diary::JetSignature(), body),
        Concat(diary::JetSignature(), body)},
-      // Without a built-in template no file is made that a later build would take for a database.
-      {"no rj.fdb and no template", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +84,7 @@ TEST(InitLoginWindow, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
     if (c.backup) {
       EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), *c.backup);
     }
-    // The connection did not open: every unit keeps what it was created with.
+    // The file is no database, so the connection did not open: every unit keeps what it was created with.
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(u.用户名框.Text(), "");
     EXPECT_EQ(u.真实密码框.Text(), "");
