@@ -58,21 +58,39 @@ TEST(EngineTables, QueriesOnFixtures) {
   }
 }
 
-TEST(EngineTables, RowCountsMatchTheCursorOnEveryFixtureTable) {
+TEST(EngineTables, SelectStarReadsWhatTheCursorReadsOnEveryFixtureTable) {
   for (const std::string& file : jettest::AllFixtures()) {
     auto db = OpenFixture(file, "password");
     if (!db) continue;
     jet::EngineTables tables(*db);
     for (const std::string& name : db->TableNames()) {
       SCOPED_TRACE(file + " " + name);
-      std::size_t expected = 0;
+      std::vector<std::vector<std::string>> expected;
       std::unique_ptr<jet::Cursor> c;
       ASSERT_TRUE(db->OpenTable(name, &c).ok());
-      for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++expected;
+      for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+        std::vector<std::string> row;
+        for (std::size_t i = 0; i < c->columns().size(); ++i) {
+          Value v;
+          ASSERT_TRUE(c->Get(i, &v).ok());
+          row.push_back(v.IsNull() ? "<null>" : jet::ValueText(v));
+        }
+        expected.push_back(std::move(row));
+      }
       jet::QueryResult r = jet::RunQuery(tables, "select * from [" + name + "]", {});
       ASSERT_TRUE(r.ok) << r.message;
-      EXPECT_EQ(r.rows.size(), expected);
-      EXPECT_EQ(r.columns.size(), c->columns().size());
+      ASSERT_EQ(r.columns.size(), c->columns().size());
+      std::vector<std::vector<std::string>> got;
+      for (std::size_t col = 0; col < r.columns.size(); ++col) {
+        EXPECT_EQ(r.columns[col].name, c->columns()[col].name);
+        EXPECT_EQ(r.columns[col].type, c->columns()[col].type);
+      }
+      for (const auto& row : r.rows) {
+        std::vector<std::string> texts;
+        for (const Value& v : row) texts.push_back(v.IsNull() ? "<null>" : jet::ValueText(v));
+        got.push_back(std::move(texts));
+      }
+      EXPECT_EQ(got, expected);
     }
   }
 }
