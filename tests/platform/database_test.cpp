@@ -282,4 +282,23 @@ TEST(DiaryConnection, TwoConnectionsOnOneFile) {
   EXPECT_EQ(Column(settings, "select * from rj", "编号").size(), 7u);
 }
 
+// Changes that keep the file's size, made in quick turns by two connections: each sees the other's
+// latest change on its next statement and never writes over it from a stale view.
+TEST(DiaryConnection, QuickSameSizeChangesByTurns) {
+  testsupport::TempFolder folder;
+  const std::string path = MakeDatabase(folder);
+  DiaryConnection a, b;
+  ASSERT_TRUE(a.OpenDatabaseFile(path, "admin", kPassword));
+  ASSERT_TRUE(b.OpenDatabaseFile(path, "admin", kPassword));
+  for (int i = 0; i < 100; ++i) {
+    DiaryConnection& writer = i % 2 ? a : b;
+    DiaryConnection& reader = i % 2 ? b : a;
+    const std::string title = "t" + std::to_string(1000 + i);
+    ASSERT_TRUE(writer.ExecuteSql("update rj set 标题 = ? where 编号 = 539", {DbValue(title)}));
+    ASSERT_TRUE(writer.ExecuteSql("update rj set 日期 = ? where 编号 = 540", {DbValue(title)}));
+    ASSERT_EQ(Column(reader, "select 标题 from rj where 编号 = 539", "标题"), std::vector<std::string>{title});
+    ASSERT_EQ(Column(reader, "select 日期 from rj where 编号 = 540", "日期"), std::vector<std::string>{title});
+  }
+}
+
 }  // namespace
