@@ -190,7 +190,8 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
   });
 }
 
-Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values) {
+Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
+                        std::uint32_t* new_pointer) {
   return Statement([&]() -> Status {
     std::shared_ptr<const TableDef> cdef;
     JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
@@ -198,7 +199,7 @@ Status Database::Update(std::string_view table, std::uint32_t row_pointer, const
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     TableWriter w(*pager_, def);
-    return w.Update(row_pointer, cols);
+    return w.Update(row_pointer, cols, new_pointer);
   });
 }
 

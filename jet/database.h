@@ -67,7 +67,9 @@ class Database {
   void Rollback();
   // Columns not named are null (auto-number columns draw their next number, returned in *auto_value).
   Status Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value = nullptr);
-  Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values);
+  // A row that no longer fits its page moves (*new_pointer): collect the rows to change before changing.
+  Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
+                std::uint32_t* new_pointer = nullptr);
   Status Delete(std::string_view table, std::uint32_t row_pointer);
   Status CreateTable(const TableSpec& spec, double date);
 

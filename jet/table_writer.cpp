@@ -281,7 +281,8 @@ Status TableWriter::Delete(std::uint32_t pointer) {
   return UpdateTableCounts(pager_, def_);
 }
 
-Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes) {
+Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes,
+                           std::uint32_t* new_pointer) {
   JET_RETURN_IF_ERROR(CheckWritable());
   if (changes.size() != def_.columns.size()) return Status::InvalidArgument("one change slot per column is needed");
   std::vector<Value> old_values;
@@ -307,21 +308,19 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
   JET_RETURN_IF_ERROR(EncodeFields(new_values, encode, &fields));
   Bytes row;
   JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
-  // In place when the page still has room; else the row moves and its slot keeps a pointer to it, so
-  // that the row pointer (what indexes hold) stays valid.
+  // In place when the page still has room. Else the row moves to another page and its indexes follow
+  // (the engine writes no moved-row pointers: a scan then always meets a row at the pointer its index
+  // entries hold, which is what callers update and delete by).
   bool fitted = false;
   std::uint16_t flags = stored_at == pointer ? 0 : kRowMovedHere;
   JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {flags, row}, &fitted));
+  std::uint32_t now_at = pointer;
   if (!fitted) {
     JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {kRowDeleted, {}}, &fitted));
-    std::uint32_t moved_to = 0;
-    JET_RETURN_IF_ERROR(PlaceRow(row, kRowMovedHere, &moved_to));
-    Bytes ptr(4);
-    PutLe32(ptr.data(), moved_to);
-    JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowMoved, ptr}, &fitted));
-    if (!fitted) return Status::Corrupt("a page cannot hold a moved-row pointer");
+    if (stored_at != pointer) JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowDeleted, {}}, &fitted));
+    JET_RETURN_IF_ERROR(PlaceRow(row, 0, &now_at));
   }
-  bool key_changed = false;
+  bool key_changed = now_at != pointer;
   for (const RealIndexDef& ix : def_.real_indexes) {
     for (const IndexColumn& ic : ix.columns) {
       std::size_t pos = 0;
@@ -329,7 +328,8 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
       key_changed = key_changed || old_values[pos].IsNull() != new_values[pos].IsNull() || old_values[pos].i != new_values[pos].i;
     }
   }
-  if (key_changed) JET_RETURN_IF_ERROR(ChangeIndexes(&old_values, pointer, &new_values, pointer));
+  if (key_changed) JET_RETURN_IF_ERROR(ChangeIndexes(&old_values, pointer, &new_values, now_at));
+  if (new_pointer) *new_pointer = now_at;
   return UpdateTableCounts(pager_, def_);
 }
 
