@@ -25,7 +25,7 @@ Status Database::Open(const std::string& path, std::string_view password, std::u
   bool writable = mode == Mode::kReadWrite;
   JET_RETURN_IF_ERROR(OpenPosixFile(path, /*read_only=*/!writable, /*create=*/false, &file));
   std::string journal = path + "-journal";
-  if (writable && FileExists(journal)) {
+  if (FileExists(journal)) {
     // A writer died mid-commit: put the file back before reading anything.
     std::unique_ptr<Pager> pager;
     std::unique_ptr<FileAccess> f2;
@@ -120,7 +120,9 @@ namespace jet {
 
 Status Database::BeginRead() {
   JET_RETURN_IF_ERROR(pager_->BeginRead());
-  return Status::Ok();
+  Status st = LoadCatalog();
+  if (!st.ok()) pager_->EndRead();
+  return st;
 }
 
 void Database::EndRead() { pager_->EndRead(); }

@@ -56,7 +56,9 @@ class Database {
   // A cursor over a table's rows in storage order.
   Status OpenTable(std::string_view name, std::unique_ptr<Cursor>* out);
 
-  // Statement brackets for readers: a shared lock, and pages another connection changed are dropped.
+  // Statement brackets for readers: a shared lock held until EndRead (writers wait), the cache dropped
+  // and the catalog reread, so the statement sees every change committed before it. A SELECT runs its
+  // cursor between the two.
   Status BeginRead();
   void EndRead();
 

@@ -119,12 +119,12 @@ Status Pager::BeginRead() {
     JET_RETURN_IF_ERROR(st);
     JET_RETURN_IF_ERROR(file_->Lock(false));
   }
-  if (file_->Fingerprint() != fingerprint_) {
-    Status st = Refresh();
-    if (!st.ok()) {
-      file_->Unlock();
-      return st;
-    }
+  // Another connection may have committed since: start from the file as it is now. (Pages come from
+  // the operating system's cache, so this costs little; file times are too coarse to tell changes.)
+  Status st = Refresh();
+  if (!st.ok()) {
+    file_->Unlock();
+    return st;
   }
   return Status::Ok();
 }
@@ -135,7 +135,7 @@ Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
   JET_RETURN_IF_ERROR(file_->Lock(true));
   Status st = RecoverJournal();
-  if (st.ok() && file_->Fingerprint() != fingerprint_) st = Refresh();
+  if (st.ok()) st = Refresh();
   if (!st.ok()) {
     file_->Unlock();
     return st;

@@ -11,8 +11,9 @@
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead) and drop their
-// cache when another connection has changed the file since.
+// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead); every
+// statement, read or write, starts with an empty cache, so no connection serves pages another one has
+// changed.
 #pragma once
 #include <array>
 #include <cstdint>
