@@ -153,7 +153,9 @@ Status Database::Statement(F body) {
   bool own = !pager_->in_transaction();
   if (own) JET_RETURN_IF_ERROR(pager_->Begin());
   if (own) JET_RETURN_IF_ERROR(LoadCatalog());  // another connection may have added tables
+  if (!own) pager_->BeginStatement();
   Status st = body();
+  if (!own) pager_->EndStatement(st.ok());
   if (!st.ok()) {
     if (own) {
       pager_->Rollback();

@@ -148,6 +148,9 @@ Status Pager::Begin() {
 Status Pager::Write(std::uint32_t pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
   auto d = dirty_.find(pgno);
+  if (statement_ && pgno < statement_page_count_ && statement_saved_.find(pgno) == statement_saved_.end()) {
+    statement_saved_[pgno] = d == dirty_.end() ? nullptr : std::make_shared<Page>(*d->second);
+  }
   if (d != dirty_.end()) {
     *out = d->second.get();
     return Status::Ok();
@@ -306,7 +309,31 @@ Status Pager::Commit() {
   return Status::Ok();
 }
 
+void Pager::BeginStatement() {
+  statement_ = writing_;
+  statement_page_count_ = page_count_;
+  statement_saved_.clear();
+}
+
+void Pager::EndStatement(bool keep) {
+  if (statement_ && !keep) {
+    for (auto& [pgno, saved] : statement_saved_) {
+      if (saved) {
+        dirty_[pgno] = saved;
+      } else {
+        dirty_.erase(pgno);
+      }
+    }
+    for (auto it = dirty_.lower_bound(statement_page_count_); it != dirty_.end();) it = dirty_.erase(it);
+    page_count_ = statement_page_count_;
+  }
+  statement_ = false;
+  statement_saved_.clear();
+}
+
 void Pager::Rollback() {
+  statement_ = false;
+  statement_saved_.clear();
   dirty_.clear();
   originals_.clear();
   if (writing_) page_count_ = original_page_count_;

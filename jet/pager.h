@@ -58,6 +58,9 @@ class Pager {
   Status Allocate(std::uint32_t* pgno, Page** out);
   Status Commit();
   void Rollback();
+  // A statement inside a longer transaction: EndStatement(false) undoes what the statement changed.
+  void BeginStatement();
+  void EndStatement(bool keep);
 
   // Plays back or removes a journal left by a writer that died (also done by Open for writable files).
   Status RecoverJournal();
@@ -87,6 +90,9 @@ class Pager {
   std::uint32_t original_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
   std::map<std::uint32_t, std::shared_ptr<Page>> originals_;  // raw on-disk images before the change
+  bool statement_ = false;
+  std::uint32_t statement_page_count_ = 0;
+  std::map<std::uint32_t, std::shared_ptr<Page>> statement_saved_;  // nullptr: the page was clean
 };
 
 }  // namespace jet

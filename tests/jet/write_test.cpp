@@ -6,6 +6,7 @@
 #include <random>
 
 #include "jet/check.h"
+#include "jet/index_page.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/schema.h"
@@ -242,6 +243,59 @@ TEST(JetWrite, AutoNumberSurvivesReopening) {
   std::unique_ptr<jet::Database> ro;
   ASSERT_TRUE(jet::Database::Open(path, "", &ro).ok());
   EXPECT_EQ(ro->Insert("rj", {}).code(), jet::StatusCode::kInvalidArgument);  // opened read-only
+}
+
+}  // namespace
+
+namespace {
+
+// Enough rows for leaf splits and intermediate pages; the index must stay exact through inserts,
+// deletes and key changes.
+TEST(JetWrite, PrimaryKeyStaysExactThroughSplits) {
+  auto db = NewDatabase();
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long}, {"v", jet::ColumnType::Text, 20}}, "ID"}, 45000).ok());
+  std::mt19937 rng(11);
+  std::vector<std::int32_t> keys(6000);
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<std::int32_t>(i * 7) - 20000;
+  std::shuffle(keys.begin(), keys.begin() + 3000, rng);  // half in random order, half ascending
+  ASSERT_TRUE(db->Begin().ok());
+  for (std::int32_t k : keys) ASSERT_TRUE(db->Insert("t", {{"ID", jet::Value::FromInt(k)}, {"v", jet::Value::FromText("x")}}).ok());
+  ASSERT_TRUE(db->Commit().ok());
+  jet::Status st = jet::CheckDatabase(*db);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  std::shared_ptr<const jet::TableDef> def;
+  ASSERT_TRUE(db->GetTableDef("t", &def).ok());
+  jet::PageRef root;
+  ASSERT_TRUE(db->pager().Get(def->real_indexes[0].root_page, &root).ok());
+  EXPECT_EQ((*root)[0], jet::kPageTypeIndexNode);  // more than one leaf
+  // Delete a third, change the key of some others.
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("t", &c).ok());
+  std::vector<std::pair<std::int64_t, std::uint32_t>> rows;
+  for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+    jet::Value v;
+    c->Get("ID", &v);
+    rows.push_back({v.i, c->RowPointer()});
+  }
+  ASSERT_TRUE(db->Begin().ok());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % 3 == 0) {
+      ASSERT_TRUE(db->Delete("t", rows[i].second).ok());
+    } else if (i % 7 == 0) {
+      ASSERT_TRUE(db->Update("t", rows[i].second, {{"ID", jet::Value::FromInt(1000000 + static_cast<std::int64_t>(i))}}).ok());
+    }
+  }
+  EXPECT_EQ(db->Update("t", rows[1].second, {{"ID", jet::Value::FromInt(rows[2].first)}}).code(),
+            jet::StatusCode::kInvalidArgument);  // a key in use
+  ASSERT_TRUE(db->Commit().ok());
+  st = jet::CheckDatabase(*db);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  for (std::size_t i = 1; i < rows.size(); i += 97) {
+    bool found = false;
+    std::int64_t k = i % 7 == 0 ? 1000000 + static_cast<std::int64_t>(i) : rows[i].first;
+    ASSERT_TRUE(c->SeekPrimaryKey(static_cast<std::int32_t>(k), &found).ok());
+    EXPECT_EQ(found, i % 3 != 0) << k;
+  }
 }
 
 }  // namespace
