@@ -79,16 +79,29 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
     return Status::Corrupt("page " + std::to_string(pgno) + " is past the end of the file (" +
                            std::to_string(page_count_) + " pages)");
   }
-  if (cache_.size() >= kCacheLimit) Evict();
-  auto page = std::make_shared<Page>();
-  JET_RETURN_IF_ERROR(ReadRaw(pgno, page.get()));
-  if (header_.database_key != 0 && pgno != 0) {
-    std::uint8_t key[4];
-    PutLe32(key, pgno ^ header_.database_key);
-    Rc4Apply(key, 4, page->data(), kPageSize);
+  if (cache_.size() + kReadAhead >= kCacheLimit) Evict();
+  // Read ahead: rows, long values and maps of a table mostly lie on neighbouring pages.
+  std::uint32_t n = std::min<std::uint32_t>(kReadAhead, page_count_ - pgno);
+  for (std::uint32_t k = 1; k < n; ++k) {
+    if (cache_.count(pgno + k) || dirty_.count(pgno + k)) {
+      n = k;
+      break;
+    }
   }
-  cache_[pgno] = page;
-  *out = std::move(page);
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * kPageSize);
+  JET_RETURN_IF_ERROR(file_->Read(static_cast<std::uint64_t>(pgno) * kPageSize, buf.data(), buf.size()));
+  for (std::uint32_t k = n; k-- > 0;) {
+    auto page = std::make_shared<Page>();
+    std::memcpy(page->data(), buf.data() + static_cast<std::size_t>(k) * kPageSize, kPageSize);
+    std::uint32_t at = pgno + k;
+    if (header_.database_key != 0 && at != 0) {
+      std::uint8_t key[4];
+      PutLe32(key, at ^ header_.database_key);
+      Rc4Apply(key, 4, page->data(), kPageSize);
+    }
+    if (k == 0) *out = page;
+    cache_[at] = std::move(page);
+  }
   return Status::Ok();
 }
 

@@ -85,6 +85,7 @@ class Pager {
   std::uint64_t fingerprint_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
   static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
+  static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 
   bool writing_ = false;
   std::uint32_t original_page_count_ = 0;
