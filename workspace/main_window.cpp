@@ -15,6 +15,10 @@ MainWindow::MainWindow()
           .icon = ProgramIconPath(),
       }) {
   window.Build = [this] {
+    // The lower left panel first: the units created later stand above it (the user's name caption).
+    标签10.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
+    图形按钮1.Create(window, {.place = {-91, 336, 275, 351}});
+    图形按钮1.SetPicture(ResourceBytes(":/window/side_picture.png"));
     编辑框4.Create(window, {.visible = false, .readOnly = true});
     透明标签8.Create(window, {.place = {3, 418, 155, 32}, .caption = "岚\n笺\n日\n记\n本"});
     关闭.Create(window, {.place = {966, 5, 30, 22},
@@ -23,9 +27,6 @@ MainWindow::MainWindow()
                          .font = {.family = "方正姚体", .pixelSize = 16, .bold = true},
                          .textColor = 0xFFFFFF});
     超级编辑框1.Create(window, {.visible = false});
-    标签10.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
-    图形按钮1.Create(window, {.place = {-91, 336, 275, 351}});
-    图形按钮1.SetPicture(ResourceBytes(":/window/side_picture.png"));
   };
 }
 
