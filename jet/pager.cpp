@@ -231,7 +231,10 @@ Status Pager::WriteJournal() {
 
 Status Pager::RemoveJournal() {
   if (journal_path_.empty()) return memory_journal_->Truncate(0);
-  return RemoveFile(journal_path_);
+  JET_RETURN_IF_ERROR(RemoveFile(journal_path_));
+  // The removal is the commit: make it durable, or a power cut could bring the journal back and undo
+  // a statement already reported as done.
+  return SyncFolderOf(journal_path_);
 }
 
 Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {
