@@ -142,8 +142,8 @@ bool FileExists(const std::string& path) {
 
 Status SyncFolderOf(const std::string& path) {
   if (!FaultHookAllows(FileOp::kSync, path)) return Status::IoError("sync refused by fault hook");
-  std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-  if (dir.empty()) dir = "/";
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::IoError("cannot open folder " + dir + ": " + std::strerror(errno));
   int r = ::fsync(fd);
