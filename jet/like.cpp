@@ -1,5 +1,7 @@
 #include "jet/like.h"
 
+#include "jet/ucs2.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -69,23 +71,6 @@ char32_t DecodeFolded(std::string_view text, std::size_t pos, std::size_t* lengt
          (b(3) & 0x3F);
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 // Steps back over one code point of folded text ending at pos (pos > 0).
 std::size_t StepBack(std::string_view text, std::size_t pos) {

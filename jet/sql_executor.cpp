@@ -8,21 +8,12 @@
 #include <optional>
 
 #include "jet/like.h"
+#include "jet/sql_lexer.h"
 #include "jet/sql_parser.h"
 
 namespace jet {
 namespace {
 
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsTextColumn(ColumnType type) { return type == ColumnType::Text || type == ColumnType::Memo; }
 
@@ -249,7 +240,7 @@ namespace {
 
 int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view name) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (EqualsAsciiNoCase(columns[i].name, name)) return static_cast<int>(i);
+    if (sql::EqualsAsciiNoCase(columns[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

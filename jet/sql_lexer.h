@@ -32,4 +32,7 @@ LexResult Tokenize(std::string_view sql);
 // Describes a token for an error message: "'FROM'", "the text 'abc'", "the end of the statement".
 std::string Describe(const Token& token);
 
+// Names and keywords compare without regard to ASCII letter case, as Jet compares them.
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
 }  // namespace jet::sql

@@ -11,6 +11,9 @@
 
 namespace jet {
 
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(char32_t c, std::string& out);
+
 // UTF-16LE bytes (odd trailing byte ignored) to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t n);
 // A stored text value (compressed or not) to UTF-8.
