@@ -25,7 +25,7 @@ Status Database::Open(const std::string& path, std::string_view password, std::u
   bool writable = mode == Mode::kReadWrite;
   JET_RETURN_IF_ERROR(OpenPosixFile(path, /*read_only=*/!writable, /*create=*/false, &file));
   std::string journal = path + "-journal";
-  if (writable && FileExists(journal)) {
+  if (FileExists(journal)) {
     // A writer died mid-commit: put the file back before reading anything.
     std::unique_ptr<Pager> pager;
     std::unique_ptr<FileAccess> f2;
@@ -120,7 +120,9 @@ namespace jet {
 
 Status Database::BeginRead() {
   JET_RETURN_IF_ERROR(pager_->BeginRead());
-  return Status::Ok();
+  Status st = LoadCatalog();
+  if (!st.ok()) pager_->EndRead();
+  return st;
 }
 
 void Database::EndRead() { pager_->EndRead(); }
@@ -151,7 +153,9 @@ Status Database::Statement(F body) {
   bool own = !pager_->in_transaction();
   if (own) JET_RETURN_IF_ERROR(pager_->Begin());
   if (own) JET_RETURN_IF_ERROR(LoadCatalog());  // another connection may have added tables
+  if (!own) pager_->BeginStatement();
   Status st = body();
+  if (!own) pager_->EndStatement(st.ok());
   if (!st.ok()) {
     if (own) {
       pager_->Rollback();
@@ -190,7 +194,8 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
   });
 }
 
-Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values) {
+Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
+                        std::uint32_t* new_pointer) {
   return Statement([&]() -> Status {
     std::shared_ptr<const TableDef> cdef;
     JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
@@ -198,7 +203,7 @@ Status Database::Update(std::string_view table, std::uint32_t row_pointer, const
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     TableWriter w(*pager_, def);
-    return w.Update(row_pointer, cols);
+    return w.Update(row_pointer, cols, new_pointer);
   });
 }
 

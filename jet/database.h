@@ -56,7 +56,9 @@ class Database {
   // A cursor over a table's rows in storage order.
   Status OpenTable(std::string_view name, std::unique_ptr<Cursor>* out);
 
-  // Statement brackets for readers: a shared lock, and pages another connection changed are dropped.
+  // Statement brackets for readers: a shared lock held until EndRead (writers wait), the cache dropped
+  // and the catalog reread, so the statement sees every change committed before it. A SELECT runs its
+  // cursor between the two.
   Status BeginRead();
   void EndRead();
 
@@ -67,7 +69,9 @@ class Database {
   void Rollback();
   // Columns not named are null (auto-number columns draw their next number, returned in *auto_value).
   Status Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value = nullptr);
-  Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values);
+  // A row that no longer fits its page moves (*new_pointer): collect the rows to change before changing.
+  Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
+                std::uint32_t* new_pointer = nullptr);
   Status Delete(std::string_view table, std::uint32_t row_pointer);
   Status CreateTable(const TableSpec& spec, double date);
 

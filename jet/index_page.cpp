@@ -285,3 +285,169 @@ Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, 
 }
 
 }  // namespace jet
+
+namespace jet {
+namespace {
+
+struct PathStep {
+  std::uint32_t page = 0;
+  IndexPage content;
+  std::size_t child_at = 0;  // for node pages: which entry the path went down
+};
+
+std::size_t EntriesSize(const std::vector<IndexEntry>& entries, bool node) {
+  std::size_t n = 0;
+  for (const IndexEntry& e : entries) n += e.key.size() + (node ? 8 : 4);
+  return n;
+}
+
+Status StoreIndexPage(Pager& pager, std::uint32_t owner, std::uint32_t pgno, const IndexPage& ip) {
+  bool node = ip.type == kPageTypeIndexNode;
+  std::vector<Bytes> bytes;
+  for (const IndexEntry& e : ip.entries) bytes.push_back(EntryBytes(e, node));
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(pgno, &p));
+  FillIndexPage(p, node, owner, ip.prev, ip.next, bytes);
+  return Status::Ok();
+}
+
+// From the root down to the leaf where `target` belongs.
+Status Descend(Pager& pager, const RealIndexDef& index, const IndexEntry& target, std::vector<PathStep>* path) {
+  std::unordered_set<std::uint32_t> seen;
+  std::uint32_t pg = index.root_page;
+  for (;;) {
+    PathStep step;
+    step.page = pg;
+    JET_RETURN_IF_ERROR(LoadIndexPage(pager, pg, seen, &step.content));
+    if (step.content.type == kPageTypeIndexLeaf) {
+      path->push_back(std::move(step));
+      return Status::Ok();
+    }
+    if (step.content.entries.empty()) return Status::Corrupt("an empty intermediate index page");
+    auto& es = step.content.entries;
+    auto it = std::find_if(es.begin(), es.end(), [&](const IndexEntry& e) { return !IndexEntryLess(e, target); });
+    step.child_at = it == es.end() ? es.size() - 1 : static_cast<std::size_t>(it - es.begin());
+    pg = es[step.child_at].child;
+    path->push_back(std::move(step));
+  }
+}
+
+// After a page's entries changed, brings the separators above it up to date (each separator equals
+// the last entry of its child).
+Status FixSeparators(Pager& pager, std::uint32_t owner, std::vector<PathStep>& path) {
+  for (std::size_t i = path.size() - 1; i > 0; --i) {
+    PathStep& child = path[i];
+    PathStep& parent = path[i - 1];
+    if (child.content.entries.empty()) return Status::Ok();
+    IndexEntry sep = child.content.entries.back();
+    sep.child = child.page;
+    IndexEntry& cur = parent.content.entries[parent.child_at];
+    if (cur.key == sep.key && cur.row_pointer == sep.row_pointer) return Status::Ok();
+    cur = sep;
+    JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, parent.page, parent.content));
+    if (parent.child_at + 1 != parent.content.entries.size()) return Status::Ok();
+  }
+  return Status::Ok();
+}
+
+Status RewriteWith(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry* add,
+                   const IndexEntry* remove) {
+  std::vector<IndexEntry> all;
+  JET_RETURN_IF_ERROR(ReadIndexEntries(pager, index, &all));
+  if (remove) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const IndexEntry& e) {
+      return e.key == remove->key && e.row_pointer == remove->row_pointer;
+    });
+    if (it == all.end()) return Status::NotFound("the entry is not in the index");
+    all.erase(it);
+  }
+  if (add) all.insert(std::lower_bound(all.begin(), all.end(), *add, IndexEntryLess), *add);
+  return WriteIndex(pager, owner, index, all);
+}
+
+}  // namespace
+
+Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry& entry) {
+  if (entry.key.size() + 8 > kIndexEntrySpace / 2) return Status::InvalidArgument("an index key too long for a page");
+  std::vector<PathStep> path;
+  JET_RETURN_IF_ERROR(Descend(pager, index, entry, &path));
+  PathStep& leaf = path.back();
+  auto& es = leaf.content.entries;
+  IndexEntry e = entry;
+  e.child = 0;
+  es.insert(std::lower_bound(es.begin(), es.end(), e, IndexEntryLess), e);
+  if (EntriesSize(es, false) <= kIndexEntrySpace) {
+    JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, leaf.page, leaf.content));
+    return FixSeparators(pager, owner, path);
+  }
+  if (path.size() == 1) return RewriteWith(pager, owner, index, &entry, nullptr);
+  PathStep& parent = path[path.size() - 2];
+  std::size_t sep_bytes = es.back().key.size() + 8;
+  if (EntriesSize(parent.content.entries, true) + sep_bytes > kIndexEntrySpace) {
+    return RewriteWith(pager, owner, index, &entry, nullptr);
+  }
+  // Split: the upper half goes to a new page linked in after the leaf. Appending at the very end
+  // (the usual case: increasing keys) keeps the old leaf full and starts the new one nearly empty.
+  bool at_end = !IndexEntryLess(e, es[es.size() - 2]) && leaf.content.next == 0;
+  std::size_t keep = at_end ? es.size() - 1 : es.size() / 2;
+  IndexPage right;
+  right.type = kPageTypeIndexLeaf;
+  right.entries.assign(es.begin() + static_cast<std::ptrdiff_t>(keep), es.end());
+  es.resize(keep);
+  std::uint32_t right_pg;
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Allocate(&right_pg, &p));
+  right.prev = leaf.page;
+  right.next = leaf.content.next;
+  if (right.next != 0) {
+    PageRef nref;
+    JET_RETURN_IF_ERROR(pager.Get(right.next, &nref));
+    IndexPage next;
+    JET_RETURN_IF_ERROR(ParseIndexPage(*nref, &next));
+    next.prev = right_pg;
+    JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, right.next, next));
+  }
+  leaf.content.next = right_pg;
+  JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, leaf.page, leaf.content));
+  JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, right_pg, right));
+  IndexEntry left_sep = es.back();
+  left_sep.child = leaf.page;
+  IndexEntry right_sep = right.entries.back();
+  right_sep.child = right_pg;
+  auto& pes = parent.content.entries;
+  pes[parent.child_at] = left_sep;
+  pes.insert(pes.begin() + static_cast<std::ptrdiff_t>(parent.child_at + 1), right_sep);
+  JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, parent.page, parent.content));
+  // The parent's last entry may have changed: continue above it.
+  path.pop_back();
+  parent.child_at = parent.content.entries.size() - 1;
+  if (pes.back().child == right_pg && path.size() > 1) {
+    std::vector<PathStep> up(path.begin(), path.end());
+    for (std::size_t i = up.size() - 1; i > 0; --i) {
+      PathStep& child = up[i];
+      PathStep& par = up[i - 1];
+      IndexEntry sep = child.content.entries.back();
+      sep.child = child.page;
+      par.content.entries[par.child_at] = sep;
+      JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, par.page, par.content));
+      if (par.child_at + 1 != par.content.entries.size()) break;
+    }
+  }
+  return Status::Ok();
+}
+
+Status IndexRemove(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry& entry) {
+  std::vector<PathStep> path;
+  JET_RETURN_IF_ERROR(Descend(pager, index, entry, &path));
+  PathStep& leaf = path.back();
+  auto& es = leaf.content.entries;
+  auto it = std::find_if(es.begin(), es.end(), [&](const IndexEntry& e) {
+    return e.key == entry.key && e.row_pointer == entry.row_pointer;
+  });
+  if (it == es.end() || (es.size() == 1 && path.size() > 1)) return RewriteWith(pager, owner, index, nullptr, &entry);
+  es.erase(it);
+  JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, leaf.page, leaf.content));
+  return FixSeparators(pager, owner, path);
+}
+
+}  // namespace jet

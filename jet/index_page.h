@@ -58,3 +58,15 @@ Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, 
 bool IndexEntryLess(const IndexEntry& a, const IndexEntry& b);
 
 }  // namespace jet
+
+namespace jet {
+
+// Adds one entry, changing as few pages as possible: the leaf it belongs in and the separators above
+// it; a full leaf is split in two (a new page linked in after it, a separator added to its parent).
+// When the parent cannot take the separator, or the leaf is the root, the index is rewritten whole.
+Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry& entry);
+// Removes one entry (key and row pointer must both match); rewrites the index whole when a leaf would
+// become empty. NotFound when the entry is not there.
+Status IndexRemove(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry& entry);
+
+}  // namespace jet

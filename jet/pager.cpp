@@ -79,16 +79,29 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
     return Status::Corrupt("page " + std::to_string(pgno) + " is past the end of the file (" +
                            std::to_string(page_count_) + " pages)");
   }
-  if (cache_.size() >= kCacheLimit) Evict();
-  auto page = std::make_shared<Page>();
-  JET_RETURN_IF_ERROR(ReadRaw(pgno, page.get()));
-  if (header_.database_key != 0 && pgno != 0) {
-    std::uint8_t key[4];
-    PutLe32(key, pgno ^ header_.database_key);
-    Rc4Apply(key, 4, page->data(), kPageSize);
+  if (cache_.size() + kReadAhead >= kCacheLimit) Evict();
+  // Read ahead: rows, long values and maps of a table mostly lie on neighbouring pages.
+  std::uint32_t n = std::min<std::uint32_t>(kReadAhead, page_count_ - pgno);
+  for (std::uint32_t k = 1; k < n; ++k) {
+    if (cache_.count(pgno + k) || dirty_.count(pgno + k)) {
+      n = k;
+      break;
+    }
   }
-  cache_[pgno] = page;
-  *out = std::move(page);
+  std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * kPageSize);
+  JET_RETURN_IF_ERROR(file_->Read(static_cast<std::uint64_t>(pgno) * kPageSize, buf.data(), buf.size()));
+  for (std::uint32_t k = n; k-- > 0;) {
+    auto page = std::make_shared<Page>();
+    std::memcpy(page->data(), buf.data() + static_cast<std::size_t>(k) * kPageSize, kPageSize);
+    std::uint32_t at = pgno + k;
+    if (header_.database_key != 0 && at != 0) {
+      std::uint8_t key[4];
+      PutLe32(key, at ^ header_.database_key);
+      Rc4Apply(key, 4, page->data(), kPageSize);
+    }
+    if (k == 0) *out = page;
+    cache_[at] = std::move(page);
+  }
   return Status::Ok();
 }
 
@@ -119,12 +132,12 @@ Status Pager::BeginRead() {
     JET_RETURN_IF_ERROR(st);
     JET_RETURN_IF_ERROR(file_->Lock(false));
   }
-  if (file_->Fingerprint() != fingerprint_) {
-    Status st = Refresh();
-    if (!st.ok()) {
-      file_->Unlock();
-      return st;
-    }
+  // Another connection may have committed since: start from the file as it is now. (Pages come from
+  // the operating system's cache, so this costs little; file times are too coarse to tell changes.)
+  Status st = Refresh();
+  if (!st.ok()) {
+    file_->Unlock();
+    return st;
   }
   return Status::Ok();
 }
@@ -135,7 +148,7 @@ Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
   JET_RETURN_IF_ERROR(file_->Lock(true));
   Status st = RecoverJournal();
-  if (st.ok() && file_->Fingerprint() != fingerprint_) st = Refresh();
+  if (st.ok()) st = Refresh();
   if (!st.ok()) {
     file_->Unlock();
     return st;
@@ -148,6 +161,9 @@ Status Pager::Begin() {
 Status Pager::Write(std::uint32_t pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
   auto d = dirty_.find(pgno);
+  if (statement_ && pgno < statement_page_count_ && statement_saved_.find(pgno) == statement_saved_.end()) {
+    statement_saved_[pgno] = d == dirty_.end() ? nullptr : std::make_shared<Page>(*d->second);
+  }
   if (d != dirty_.end()) {
     *out = d->second.get();
     return Status::Ok();
@@ -306,7 +322,31 @@ Status Pager::Commit() {
   return Status::Ok();
 }
 
+void Pager::BeginStatement() {
+  statement_ = writing_;
+  statement_page_count_ = page_count_;
+  statement_saved_.clear();
+}
+
+void Pager::EndStatement(bool keep) {
+  if (statement_ && !keep) {
+    for (auto& [pgno, saved] : statement_saved_) {
+      if (saved) {
+        dirty_[pgno] = saved;
+      } else {
+        dirty_.erase(pgno);
+      }
+    }
+    for (auto it = dirty_.lower_bound(statement_page_count_); it != dirty_.end();) it = dirty_.erase(it);
+    page_count_ = statement_page_count_;
+  }
+  statement_ = false;
+  statement_saved_.clear();
+}
+
 void Pager::Rollback() {
+  statement_ = false;
+  statement_saved_.clear();
   dirty_.clear();
   originals_.clear();
   if (writing_) page_count_ = original_page_count_;

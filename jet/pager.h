@@ -11,8 +11,9 @@
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead) and drop their
-// cache when another connection has changed the file since.
+// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead); every
+// statement, read or write, starts with an empty cache, so no connection serves pages another one has
+// changed.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -57,6 +58,9 @@ class Pager {
   Status Allocate(std::uint32_t* pgno, Page** out);
   Status Commit();
   void Rollback();
+  // A statement inside a longer transaction: EndStatement(false) undoes what the statement changed.
+  void BeginStatement();
+  void EndStatement(bool keep);
 
   // Plays back or removes a journal left by a writer that died (also done by Open for writable files).
   Status RecoverJournal();
@@ -81,11 +85,15 @@ class Pager {
   std::uint64_t fingerprint_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
   static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
+  static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 
   bool writing_ = false;
   std::uint32_t original_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
   std::map<std::uint32_t, std::shared_ptr<Page>> originals_;  // raw on-disk images before the change
+  bool statement_ = false;
+  std::uint32_t statement_page_count_ = 0;
+  std::map<std::uint32_t, std::shared_ptr<Page>> statement_saved_;  // nullptr: the page was clean
 };
 
 }  // namespace jet

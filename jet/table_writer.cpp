@@ -73,42 +73,39 @@ Status TableWriter::ChangeIndexes(const std::vector<Value>* old_row, std::uint32
                                   const std::vector<Value>* new_row, std::uint32_t new_ptr) {
   for (std::size_t i = 0; i < def_.real_indexes.size(); ++i) {
     RealIndexDef& ix = def_.real_indexes[i];
-    std::vector<IndexEntry> entries;
-    JET_RETURN_IF_ERROR(ReadIndexEntries(pager_, ix, &entries));
     bool ignore_nulls = (ix.flags & 0x02) != 0;
     bool unique = (ix.flags & 0x01) != 0;
     for (const IndexDef& l : def_.indexes) unique = unique || (l.real_index == i && l.IsPrimaryKey());
-    Bytes old_key, new_key;
-    if (old_row) {
-      JET_RETURN_IF_ERROR(IndexKey(ix, *old_row, &old_key));
-      auto it = std::find_if(entries.begin(), entries.end(),
-                             [&](const IndexEntry& e) { return e.row_pointer == old_ptr && e.key == old_key; });
-      if (it != entries.end()) {
-        entries.erase(it);
-      } else if (!(ignore_nulls && old_key.size() == 1)) {
-        return Status::Corrupt("a row is missing from its index");
-      }
-    }
-    if (new_row) {
-      JET_RETURN_IF_ERROR(IndexKey(ix, *new_row, &new_key));
-      bool all_null = true;
+    auto all_null = [&](const std::vector<Value>& row) {
       for (const IndexColumn& ic : ix.columns) {
         std::size_t pos = 0;
         ColumnByNumber(def_, ic.column_number, &pos);
-        all_null = all_null && (*new_row)[pos].IsNull();
+        if (!row[pos].IsNull()) return false;
       }
-      if (!(ignore_nulls && all_null)) {
-        IndexEntry e{new_key, new_ptr, 0};
-        auto at = std::lower_bound(entries.begin(), entries.end(), e, IndexEntryLess);
-        if (unique) {
-          bool dup = (at != entries.end() && at->key == new_key) || (at != entries.begin() && (at - 1)->key == new_key);
-          if (dup) return Status::InvalidArgument("a row with this key exists already");
-        }
-        entries.insert(at, std::move(e));
-      }
+      return true;
+    };
+    if (old_row && !(ignore_nulls && all_null(*old_row))) {
+      IndexEntry e;
+      JET_RETURN_IF_ERROR(IndexKey(ix, *old_row, &e.key));
+      e.row_pointer = old_ptr;
+      Status st = IndexRemove(pager_, def_.page, ix, e);
+      if (st.code() == StatusCode::kNotFound) return Status::Corrupt("a row is missing from its index");
+      JET_RETURN_IF_ERROR(st);
+      if (ix.row_count > 0) --ix.row_count;
     }
-    JET_RETURN_IF_ERROR(WriteIndex(pager_, def_.page, ix, entries));
-    ix.row_count = static_cast<std::uint32_t>(entries.size());
+    if (new_row && !(ignore_nulls && all_null(*new_row))) {
+      IndexEntry e;
+      JET_RETURN_IF_ERROR(IndexKey(ix, *new_row, &e.key));
+      e.row_pointer = new_ptr;
+      if (unique) {
+        bool found = false;
+        IndexEntry existing;
+        JET_RETURN_IF_ERROR(FindIndexKey(pager_, ix, e.key, &found, &existing));
+        if (found) return Status::InvalidArgument("a row with this key exists already");
+      }
+      JET_RETURN_IF_ERROR(IndexInsert(pager_, def_.page, ix, e));
+      ++ix.row_count;
+    }
   }
   return Status::Ok();
 }
@@ -281,7 +278,8 @@ Status TableWriter::Delete(std::uint32_t pointer) {
   return UpdateTableCounts(pager_, def_);
 }
 
-Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes) {
+Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes,
+                           std::uint32_t* new_pointer) {
   JET_RETURN_IF_ERROR(CheckWritable());
   if (changes.size() != def_.columns.size()) return Status::InvalidArgument("one change slot per column is needed");
   std::vector<Value> old_values;
@@ -307,21 +305,19 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
   JET_RETURN_IF_ERROR(EncodeFields(new_values, encode, &fields));
   Bytes row;
   JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
-  // In place when the page still has room; else the row moves and its slot keeps a pointer to it, so
-  // that the row pointer (what indexes hold) stays valid.
+  // In place when the page still has room. Else the row moves to another page and its indexes follow
+  // (the engine writes no moved-row pointers: a scan then always meets a row at the pointer its index
+  // entries hold, which is what callers update and delete by).
   bool fitted = false;
   std::uint16_t flags = stored_at == pointer ? 0 : kRowMovedHere;
   JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {flags, row}, &fitted));
+  std::uint32_t now_at = pointer;
   if (!fitted) {
     JET_RETURN_IF_ERROR(ReplaceSlot(pager_, stored_at, {kRowDeleted, {}}, &fitted));
-    std::uint32_t moved_to = 0;
-    JET_RETURN_IF_ERROR(PlaceRow(row, kRowMovedHere, &moved_to));
-    Bytes ptr(4);
-    PutLe32(ptr.data(), moved_to);
-    JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowMoved, ptr}, &fitted));
-    if (!fitted) return Status::Corrupt("a page cannot hold a moved-row pointer");
+    if (stored_at != pointer) JET_RETURN_IF_ERROR(ReplaceSlot(pager_, pointer, {kRowDeleted, {}}, &fitted));
+    JET_RETURN_IF_ERROR(PlaceRow(row, 0, &now_at));
   }
-  bool key_changed = false;
+  bool key_changed = now_at != pointer;
   for (const RealIndexDef& ix : def_.real_indexes) {
     for (const IndexColumn& ic : ix.columns) {
       std::size_t pos = 0;
@@ -329,7 +325,8 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
       key_changed = key_changed || old_values[pos].IsNull() != new_values[pos].IsNull() || old_values[pos].i != new_values[pos].i;
     }
   }
-  if (key_changed) JET_RETURN_IF_ERROR(ChangeIndexes(&old_values, pointer, &new_values, pointer));
+  if (key_changed) JET_RETURN_IF_ERROR(ChangeIndexes(&old_values, pointer, &new_values, now_at));
+  if (new_pointer) *new_pointer = now_at;
   return UpdateTableCounts(pager_, def_);
 }
 

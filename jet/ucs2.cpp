@@ -5,7 +5,7 @@ namespace {
 
 inline std::uint32_t Le(const std::uint8_t* p, std::size_t i) { return p[2 * i] | (p[2 * i + 1] << 8); }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+[[maybe_unused]] void AppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -28,22 +28,40 @@ bool IsCompressed(const std::uint8_t* p, std::size_t n) { return n >= 2 && p[0] 
 }  // namespace
 
 std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t n) {
-  std::string out;
-  out.reserve(n);
   std::size_t units = n / 2;
+  std::string out(units * 3, '\0');  // no unit needs more than three bytes (a pair needs four for two)
+  char* w = out.data();
   for (std::size_t i = 0; i < units; ++i) {
     std::uint32_t u = Le(p, i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      std::uint32_t lo = Le(p, i + 1);
-      if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-        ++i;
-        continue;
-      }
+    if (u < 0x80) {
+      *w++ = static_cast<char>(u);
+      continue;
     }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-    AppendUtf8(out, u);
+    if (u < 0x800) {
+      *w++ = static_cast<char>(0xC0 | (u >> 6));
+      *w++ = static_cast<char>(0x80 | (u & 0x3F));
+      continue;
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      if (u <= 0xDBFF && i + 1 < units) {
+        std::uint32_t lo = Le(p, i + 1);
+        if (lo >= 0xDC00 && lo <= 0xDFFF) {
+          std::uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+          *w++ = static_cast<char>(0xF0 | (cp >> 18));
+          *w++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+          *w++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          *w++ = static_cast<char>(0x80 | (cp & 0x3F));
+          ++i;
+          continue;
+        }
+      }
+      u = 0xFFFD;
+    }
+    *w++ = static_cast<char>(0xE0 | (u >> 12));
+    *w++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (u & 0x3F));
   }
+  out.resize(static_cast<std::size_t>(w - out.data()));
   return out;
 }
 

@@ -64,8 +64,12 @@ function canonical(type, v) {
   }
 }
 
-// mdbtools converts text through UCS-2 and prints "??" for a character beyond the BMP (a surrogate pair).
-const astralAsMdbtools = (s) => (typeof s === 'string' ? s.replace(/[\u{10000}-\u{10FFFF}]/gu, '??') : s);
+// mdbtools converts text through UCS-2 and prints "??" for a character beyond the BMP (a surrogate pair),
+// and it leaves an empty text out of its rows as if it were null.
+const asMdbtoolsShowsIt = (s) => {
+  if (typeof s !== 'string') return s;
+  return s === '' ? null : s.replace(/[\u{10000}-\u{10FFFF}]/gu, '??');
+};
 
 function rowKey(columns, row, textForm = (s) => s) {
   const parts = columns.map((c) => [c.name, textForm(canonical(c.type, row[c.name]))]);
@@ -131,7 +135,7 @@ async function main() {
     // mdbtools cannot print binary values as JSON: leave those columns out of that comparison.
     const textual = columns.filter((c) => c.type !== 'binary' && c.type !== 'ole');
     const mdbRows = json.split('\n').filter((s) => s.trim()).map((s) => JSON.parse(s));
-    diff('mdbtools', name, multiset(textual, ourRows, astralAsMdbtools), multiset(textual, mdbRows), problems);
+    diff('mdbtools', name, multiset(textual, ourRows, asMdbtoolsShowsIt), multiset(textual, mdbRows), problems);
     rowsCompared += ourRows.length;
   }
   if (problems.length) {

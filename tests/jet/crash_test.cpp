@@ -1,0 +1,198 @@
+// Crash safety: a statement stopped at its n-th write or sync (every n it performs) leaves a file that
+// opens, passes the consistency check and holds either the old or the new state.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "jet/check.h"
+#include "jet/cursor.h"
+#include "jet/database.h"
+#include "jet/file.h"
+#include "jet/schema.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+std::string Big(const std::string& seed, std::size_t n) {
+  std::string s;
+  while (s.size() < n) s += seed + "中文😀";
+  return s;
+}
+
+// The table's rows as one text (ID, title, memo, picture), in key order.
+std::string Snapshot(jet::Database& db) {
+  std::unique_ptr<jet::Cursor> c;
+  EXPECT_TRUE(db.OpenTable("rj", &c).ok());
+  EXPECT_TRUE(c->SetOrder(jet::Cursor::Order::kPrimaryKey).ok());
+  std::string out;
+  for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+    for (const char* col : {"ID", "标题", "内容", "心情"}) {
+      std::string t;
+      EXPECT_TRUE(c->GetText(col, &t).ok());
+      out += t + "|";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::uint32_t PointerOf(jet::Database& db, std::int64_t id) {
+  std::unique_ptr<jet::Cursor> c;
+  EXPECT_TRUE(db.OpenTable("rj", &c).ok());
+  bool found = false;
+  EXPECT_TRUE(c->SeekPrimaryKey(static_cast<std::int32_t>(id), &found).ok());
+  EXPECT_TRUE(found);
+  return c->RowPointer();
+}
+
+using Statement = std::function<jet::Status(jet::Database&)>;
+
+class JetCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = dir_.file("base.mdb");
+    jet::CreateOptions o;
+    o.creation_date = 45000;
+    ASSERT_TRUE(jet::CreateDatabaseFile(base_, o).ok());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(base_, "", &db, jet::Database::Mode::kReadWrite).ok());
+    jet::TableSpec rj{"rj",
+                      {{"ID", jet::ColumnType::Long, 0, true},
+                       {"标题", jet::ColumnType::Text, 255},
+                       {"内容", jet::ColumnType::Memo},
+                       {"心情", jet::ColumnType::Ole}},
+                      "ID"};
+    ASSERT_TRUE(db->CreateTable(rj, 45000).ok());
+    for (int i = 0; i < 6; ++i) {
+      ASSERT_TRUE(db->Insert("rj", {{"标题", jet::Value::FromText("t" + std::to_string(i))},
+                                    {"内容", jet::Value::FromText(Big(std::to_string(i), 3000 + 9000 * i))},
+                                    {"心情", jet::Value::FromBytes(jet::Bytes(500 * i, 0x47))}})
+                      .ok());
+    }
+  }
+  void TearDown() override { jet::SetFaultHook(nullptr); }
+
+  // Runs the statement on a copy of the base file, stopping the "process" from its n-th write or sync
+  // on (n = 0: never). Returns the number of writes and syncs the statement made.
+  int Run(const Statement& statement, int n, const std::string& path) {
+    std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(path + "-journal");
+    int count = 0;
+    {
+      std::unique_ptr<jet::Database> db;
+      EXPECT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { return n == 0 || ++count < n; });
+      jet::Status st = statement(*db);
+      if (n == 0) {
+        EXPECT_TRUE(st.ok()) << st.ToString();
+      } else {
+        EXPECT_FALSE(st.ok()) << "stopped at " << n;
+      }
+      jet::SetFaultHook(nullptr);
+    }  // the connection goes away as the process would
+    if (n == 0) {
+      int ops = 0;
+      std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
+      std::unique_ptr<jet::Database> db;
+      EXPECT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { ++ops; return true; });
+      EXPECT_TRUE(statement(*db).ok());
+      jet::SetFaultHook(nullptr);
+      return ops;
+    }
+    return count;
+  }
+
+  void CheckEveryStop(const Statement& statement) {
+    std::string old_state, new_state;
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(base_, "", &db).ok());
+      old_state = Snapshot(*db);
+    }
+    const std::string path = dir_.file("work.mdb");
+    int ops = Run(statement, 0, path);
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+      new_state = Snapshot(*db);
+    }
+    ASSERT_NE(old_state, new_state);
+    ASSERT_GT(ops, 3);
+    int saw_old = 0, saw_new = 0;
+    for (int n = 1; n <= ops; ++n) {
+      Run(statement, n, path);
+      std::unique_ptr<jet::Database> db;
+      jet::Status st = jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite);
+      ASSERT_TRUE(st.ok()) << "stopped at " << n << ": " << st.ToString();
+      EXPECT_FALSE(std::filesystem::exists(path + "-journal")) << n;
+      st = jet::CheckDatabase(*db);
+      EXPECT_TRUE(st.ok()) << "stopped at " << n << ": " << st.ToString();
+      std::string state = Snapshot(*db);
+      EXPECT_TRUE(state == old_state || state == new_state) << "stopped at " << n;
+      saw_old += state == old_state;
+      saw_new += state == new_state;
+    }
+    EXPECT_GT(saw_old, 0);
+  }
+
+  testsupport::TempFolder dir_;
+  std::string base_;
+};
+
+TEST_F(JetCrash, InsertWithLongValues) {
+  CheckEveryStop([](jet::Database& db) {
+    return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
+                            {"内容", jet::Value::FromText(Big("n", 30000))},
+                            {"心情", jet::Value::FromBytes(jet::Bytes(9000, 0x11))}});
+  });
+}
+
+TEST_F(JetCrash, UpdateWithLongValues) {
+  CheckEveryStop([](jet::Database& db) {
+    return db.Update("rj", PointerOf(db, 3), {{"内容", jet::Value::FromText(Big("u", 60000))},
+                                              {"心情", jet::Value::Null()}});
+  });
+}
+
+TEST_F(JetCrash, DeleteWithLongValues) {
+  CheckEveryStop([](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); });
+}
+
+}  // namespace
+
+namespace {
+
+// Two connections on one file: each statement sees what the other committed before it.
+TEST(JetConnections, EachStatementSeesEarlierCommits) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("c.mdb");
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> a, b;
+  ASSERT_TRUE(jet::Database::Open(path, "", &a, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(jet::Database::Open(path, "", &b, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(a->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+  auto count = [](jet::Database& db) {
+    EXPECT_TRUE(db.BeginRead().ok());
+    std::unique_ptr<jet::Cursor> c;
+    std::size_t n = 0;
+    if (db.OpenTable("t", &c).ok()) {
+      for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++n;
+    }
+    db.EndRead();
+    return n;
+  };
+  EXPECT_EQ(count(*b), 0u);
+  for (int i = 1; i <= 5; ++i) {
+    jet::Database& writer = i % 2 ? *a : *b;
+    jet::Database& reader = i % 2 ? *b : *a;
+    ASSERT_TRUE(writer.Insert("t", {{"v", jet::Value::FromText(std::string(5000 * i, 'x'))}}).ok());
+    EXPECT_EQ(count(reader), static_cast<std::size_t>(i));
+  }
+  EXPECT_TRUE(jet::CheckDatabase(*a).ok());
+}
+
+}  // namespace
