@@ -140,6 +140,18 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+Status SyncFolderOf(const std::string& path) {
+  if (!FaultHookAllows(FileOp::kSync, path)) return Status::IoError("sync refused by fault hook");
+  std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+  if (dir.empty()) dir = "/";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::IoError("cannot open folder " + dir + ": " + std::strerror(errno));
+  int r = ::fsync(fd);
+  ::close(fd);
+  if (r != 0) return Status::IoError("cannot sync folder " + dir + ": " + std::strerror(errno));
+  return Status::Ok();
+}
+
 Status RemoveFile(const std::string& path) {
   if (!FaultHookAllows(FileOp::kRemove, path)) return Status::IoError("remove refused by fault hook");
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {

@@ -37,6 +37,8 @@ class FileAccess {
 };
 
 bool FileExists(const std::string& path);
+// Makes the creation or removal of a file in its folder durable (fsync of the folder).
+Status SyncFolderOf(const std::string& path);
 Status RemoveFile(const std::string& path);
 
 // Opens an existing file (read_only) or creates/opens it for writing.

@@ -224,7 +224,9 @@ Status Pager::WriteJournal() {
   }
   JET_RETURN_IF_ERROR(target->Truncate(0));
   JET_RETURN_IF_ERROR(target->Write(0, j.data(), j.size()));
-  return target->Sync();
+  JET_RETURN_IF_ERROR(target->Sync());
+  // The journal's name in its folder must be durable too before the database changes.
+  return journal_path_.empty() ? Status::Ok() : SyncFolderOf(journal_path_);
 }
 
 Status Pager::RemoveJournal() {

@@ -5,7 +5,7 @@
 // Writing: Begin() takes the exclusive file lock; Write() and Allocate() hand out writable copies of
 // pages; Commit() makes them durable atomically with a rollback journal, in the manner of SQLite:
 //   1. the journal FILE-journal receives the original image of every page about to change and the
-//      original page count, with a checksum over all of it; it is synced;
+//      original page count, with a checksum over all of it; it and its folder are synced;
 //   2. the changed pages are written to the database file, which is synced;
 //   3. the journal is removed: this is the commit point.
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is

@@ -31,6 +31,15 @@ int TableDef::FindColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (columns[i].name == name) return static_cast<int>(i);
   }
+  // Jet matches names without regard to case: ASCII letters here (names in other scripts match exactly).
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string& n = columns[i].name;
+    if (n.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < n.size() && same; ++k) same = lower(n[k]) == lower(name[k]);
+    if (same) return static_cast<int>(i);
+  }
   return -1;
 }
 

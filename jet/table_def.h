@@ -90,7 +90,7 @@ struct TableDef {
   std::vector<RealIndexDef> real_indexes;
   std::vector<IndexDef> indexes;
 
-  // Position of a column in `columns`, or -1.
+  // Position of a column in `columns` (exact name first, then ignoring ASCII case), or -1.
   int FindColumn(std::string_view name) const;
   const IndexDef* PrimaryKey() const;
 };

@@ -14,7 +14,8 @@ const platform::Bytes& JetSignature();
 // The 16 bytes written over the signature when the program ends.
 const platform::Bytes& DatabaseHeaderMask();
 // A complete empty diary database (schema, seed user and help entry, database password), beginning with
-// JetSignature; written as rj.fdb when that file is missing. Empty while the program is built without it.
+// JetSignature; written as rj.fdb when that file is missing. Made by the engine at build time
+// (store/gen_diary_template.cpp) and embedded in the program.
 const platform::Bytes& DatabaseTemplate();
 
 std::string DiaryDatabasePath(const std::string& programFolder);  // rj.fdb

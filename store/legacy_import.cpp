@@ -1,9 +1,54 @@
 #include "store/legacy_import.h"
 
-namespace diary {
+#include <cstdint>
+#include <optional>
 
-// The password-protected data file facility this import reads is not built yet, so no legacy file is
-// taken over: the fresh rj.fdb stays as written.
-void ImportLegacyDataFile(const std::string&) {}
+#include "platform/bytes.h"
+#include "platform/digest.h"
+#include "platform/encrypted_file.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "store/database_file.h"
+
+namespace diary {
+namespace {
+
+// What a legacy data file holds in its first value.
+constexpr std::int32_t kLegacyFileKind = 0x05595C00;
+constexpr int kDigestChars = 32;
+
+}  // namespace
+
+// rj.数据 holds, in order: the file kind, the digest of the password it was sealed with, the digest of
+// the payload, and the payload (a whole diary database). Every check is made, and the file closed,
+// before rj.fdb is written; any failure leaves the fresh rj.fdb as it is and says nothing.
+void ImportLegacyDataFile(const std::string& programFolder) {
+  const std::string password = platform::LegacyFilePassword();
+  const int option = platform::GetFileCipherOption(3);
+  const platform::FileNumber f =
+      platform::OpenEncryptedFile(LegacyDataFilePath(programFolder), platform::kOpenForReading, password, option);
+  if (f == 0) return;
+
+  std::int32_t kind = 0;
+  platform::ReadStoredData(f, kind);
+  if (kind != kLegacyFileKind) {
+    platform::CloseFileNumber(f);
+    return;
+  }
+  const std::string passwordDigest = platform::ReadTextChars(f, kDigestChars).value_or(std::string());
+  if (passwordDigest != platform::PasswordDigest(password)) {
+    platform::CloseFileNumber(f);
+    return;
+  }
+  const std::string payloadDigest = platform::ReadTextChars(f, kDigestChars).value_or(std::string());
+  platform::Bytes payload;
+  platform::ReadStoredData(f, payload);
+  if (platform::DigestBytesToHex(payload) != payloadDigest) {
+    platform::CloseFileNumber(f);
+    return;
+  }
+  platform::CloseFileNumber(f);
+  platform::WriteWholeFile(DiaryDatabasePath(programFolder), payload);
+}
 
 }  // namespace diary

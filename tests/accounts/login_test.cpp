@@ -1,7 +1,7 @@
 // The password gate through the real login window offscreen. The main window is loaded hidden, as it is
 // during a login, and the login window is loaded without its modal loop so the test drives it directly.
-// The database cannot open rj.fdb yet, so each test stores the first user's name and digest in the
-// units the store would fill.
+// The login window's start writes the built-in template into the empty program folder and shows its seed
+// user; each test then stores the first user's name and digest it needs in the units the store fills.
 #include <QIcon>
 #include <QLineEdit>
 #include <QTest>
@@ -104,7 +104,7 @@ TEST_F(LoginGate, LoginWindowHasItsDesign) {
       {"标签4", l.标签4.widget(), {239, 4, 10, 182}, l.标签4.Caption(), ""},
       {"透明标签3", l.透明标签3.widget(), {9, 6, 92, 24}, l.透明标签3.Caption(), "日记登录窗口"},
       {"透明标签1", l.透明标签1.widget(), {30, 48, 48, 25}, l.透明标签1.Caption(), "用户名："},
-      {"用户名框", l.用户名框.widget(), {90, 48, 120, 25}, l.用户名框.Text(), ""},
+      {"用户名框", l.用户名框.widget(), {90, 48, 120, 25}, l.用户名框.Text(), "岚笺"},  // the seed user
       {"透明标签2", l.透明标签2.widget(), {30, 90, 48, 25}, l.透明标签2.Caption(), "密  码："},
       {"密码框", l.密码框.widget(), {90, 90, 120, 25}, l.密码框.Text(), ""},
       {"超级按钮1", l.超级按钮1.widget(), {37, 129, 50, 30}, l.超级按钮1.Caption(), "登 录"},

@@ -3,7 +3,7 @@
 #
 #   diary_e2e.sh PROGRAM quit          quit at the login window with "退 出"
 #   diary_e2e.sh PROGRAM login [PASS]  log in with PASS (default 6), see the main window, end with 关闭
-#                                      and Yes (needs a database engine that opens rj.fdb)
+#                                      and Yes
 #
 # The program is copied into a fresh temporary program folder (the program folder is where the program
 # file lies; a symbolic link would resolve to the build tree). Exit status 0 when every check holds.

@@ -1,5 +1,6 @@
-// libFuzzer target: any bytes as a database file, read as far as the engine gets. The engine must
-// return an error or succeed; it must never crash, read out of bounds or hang.
+// libFuzzer target: any bytes as a database file, read as far as the engine gets, then one row inserted
+// into every user table (and rolled back). The engine must return an error or succeed; it must never
+// crash, read or write out of bounds or hang.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool found = false;
       (void)c->SeekPrimaryKey(1, &found);
     }
+  }
+  for (const std::string& name : db->TableNames()) {
+    if (!db->Begin().ok()) break;
+    (void)db->Insert(name, {});
+    db->Rollback();
   }
   return 0;
 }

@@ -196,3 +196,61 @@ TEST(JetConnections, EachStatementSeesEarlierCommits) {
 }
 
 }  // namespace
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Another process writes while this one reads: every read sees a whole number of committed inserts.
+TEST(JetConnections, WriterInAnotherProcess) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("p.mdb");
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+  }
+  const int kRows = 40;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<jet::Database> db;
+    if (!jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok()) _exit(2);
+    for (int i = 0; i < kRows; ++i) {
+      if (!db->Insert("t", {{"v", jet::Value::FromText(std::string(3000 + 100 * i, 'a' + i % 26))}}).ok()) _exit(3);
+    }
+    _exit(0);
+  }
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+  std::size_t last = 0;
+  int status = 0;
+  bool done = false;
+  for (int round = 0; round < 100000 && !done; ++round) {
+    done = waitpid(child, &status, WNOHANG) == child;
+    ASSERT_TRUE(db->BeginRead().ok());
+    std::unique_ptr<jet::Cursor> c;
+    ASSERT_TRUE(db->OpenTable("t", &c).ok());
+    std::size_t n = 0;
+    jet::Status st = c->First();
+    for (; st.ok() && !c->AtEnd(); st = c->Next()) {
+      jet::Value v;
+      ASSERT_TRUE(c->Get("v", &v).ok());
+      ++n;
+    }
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    EXPECT_EQ(n, c->def().row_count);
+    db->EndRead();
+    EXPECT_GE(n, last);
+    last = n;
+  }
+  ASSERT_TRUE(done);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(last, static_cast<std::size_t>(kRows));
+}
+
+}  // namespace

@@ -1,17 +1,21 @@
-// The store's steps at the start and end of a run, on the files of a temporary program folder. The
-// database cannot open rj.fdb yet, so the steps after the open are not reached here.
+// The store's steps at the start and end of a run, on the files of a temporary program folder.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/database.h"
+#include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "store/database_file.h"
 #include "store/store_lifecycle.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
+#include "workspace/globals.h"
 
 namespace {
 
@@ -64,8 +68,6 @@ TEST(InitLoginWindow, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
        Concat(diary::JetSignature(), body), Concat(diary::DatabaseHeaderMask(), body)},
       {"after a killed run (signature)", Concat(diary::JetSignature(), body), Concat(diary::JetSignature(), body),
        Concat(diary::JetSignature(), body)},
-      // Without a built-in template no file is made that a later build would take for a database.
-      {"no rj.fdb and no template", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -87,7 +89,7 @@ TEST(InitLoginWindow, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
     if (c.backup) {
       EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), *c.backup);
     }
-    // The connection did not open: every unit keeps what it was created with.
+    // The file is no database, so the connection did not open: every unit keeps what it was created with.
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(u.用户名框.Text(), "");
     EXPECT_EQ(u.真实密码框.Text(), "");
@@ -136,6 +138,131 @@ TEST(ShutdownStore, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
   }
+}
+
+
+Bytes Masked(Bytes file) {
+  std::copy(diary::DatabaseHeaderMask().begin(), diary::DatabaseHeaderMask().end(), file.begin());
+  return file;
+}
+
+// What the login window shows when it reads the seed user.
+void ExpectSeedUser(const Units& u) {
+  const std::string digest = platform::PasswordDigest(platform::InitialUserPassword());
+  EXPECT_EQ(u.用户名框.Text(), "岚笺");
+  EXPECT_EQ(u.真实密码框.Text(), digest);
+  EXPECT_EQ(u.编辑框4.Text(), digest);
+  EXPECT_EQ(u.透明标签8.Caption(), "岚笺日记本");
+}
+
+TEST(InitLoginWindow, StartsOnTheTemplateAfterEveryKindOfEnd) {
+  const Bytes& t = diary::DatabaseTemplate();
+  struct Case {
+    const char* what;
+    std::optional<Bytes> onDisk;  // rj.fdb before the start
+    Bytes backup;                 // 自动备份.数据 after it
+  };
+  const Case cases[] = {
+      {"first start in an empty folder", std::nullopt, t},
+      {"after a normal exit", Masked(t), Masked(t)},
+      {"after a killed run", t, t},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    if (c.onDisk) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk));
+    }
+    Units u;
+    diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.backup);
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
+    EXPECT_TRUE(u.外部数据库1.IsOpen());
+    ExpectSeedUser(u);
+    u.外部数据库1.CloseDatabase();
+  }
+}
+
+TEST(InitLoginWindow, TheFirstRowOfTheUserTableFillsTheLoginWindow) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    std::string name;  // what the login window shows
+  };
+  const Case cases[] = {
+      {"users added after the seed user", {"insert into 用户 (用户名, 密码) values ('乙', 'b')",
+                                           "insert into 用户 (用户名, 密码) values ('丙', 'c')"}, "岚笺"},
+      {"the seed user renamed", {"update 用户 set 用户名 = '新名' where 编号 = 22",
+                                 "insert into 用户 (用户名, 密码) values ('乙', 'b')"}, "新名"},
+      {"the seed user gone", {"insert into 用户 (用户名, 密码) values ('乙', 'b')",
+                              "insert into 用户 (用户名, 密码) values ('丙', 'c')",
+                              "delete from 用户 where 编号 = 22"}, "乙"},
+      {"no user at all", {"delete from 用户 where 编号 = 22"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), diary::DatabaseTemplate()));
+    {
+      platform::DiaryConnection setup;
+      ASSERT_TRUE(setup.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
+      for (const std::string& sql : c.statements) ASSERT_TRUE(setup.ExecuteSql(sql)) << sql;
+    }
+    Units u;
+    diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
+    EXPECT_EQ(u.用户名框.Text(), c.name);
+    EXPECT_EQ(u.透明标签8.Caption(), c.name + "日记本");
+    EXPECT_EQ(u.真实密码框.Text(), u.编辑框4.Text());
+  }
+}
+
+TEST(ShutdownStore, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(diary::DatabaseTemplate())));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1, 2, 3}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}));
+  {
+    Units login;
+    diary::InitLoginWindow(folder.path(), login.外部数据库1, login.用户名框, login.真实密码框, login.编辑框4,
+                           login.透明标签8);
+    // The login window goes first: its connection is closed, then its record set.
+    login.外部数据库1.CloseDatabase();
+    login.外部数据库1.CloseRecordSet(diary::loginRecordSet);
+  }
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(diary::DatabaseTemplate()));
+  platform::DiaryConnection main;  // never opened
+  diary::entryRecordSet = 0;
+  diary::ShutdownStore(folder.path(), main);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(diary::DatabaseTemplate()));
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
+}
+
+TEST(ShutdownStore, ClosesTheMainConnectionAndTheNextStartSeesItsChanges) {
+  testsupport::TempFolder folder;
+  {
+    Units login;
+    diary::InitLoginWindow(folder.path(), login.外部数据库1, login.用户名框, login.真实密码框, login.编辑框4,
+                           login.透明标签8);
+  }
+  platform::DiaryConnection main;
+  ASSERT_TRUE(main.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
+  ASSERT_TRUE(main.ExecuteSql("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)", {"它's", "2024-1-1", ""}));
+  diary::entryRecordSet = main.RunQuery("select * from rj");
+  diary::ShutdownStore(folder.path(), main);
+  EXPECT_FALSE(main.IsOpen());
+  EXPECT_TRUE(main.IsEndOfRecords(diary::entryRecordSet));
+  diary::entryRecordSet = 0;
+  const Bytes atRest = platform::ReadWholeFile(folder.file("rj.fdb"));
+  EXPECT_TRUE(std::equal(diary::DatabaseHeaderMask().begin(), diary::DatabaseHeaderMask().end(), atRest.begin()));
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+  platform::DiaryConnection outside;
+  EXPECT_FALSE(outside.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
+
+  Units next;
+  diary::InitLoginWindow(folder.path(), next.外部数据库1, next.用户名框, next.真实密码框, next.编辑框4, next.透明标签8);
+  ExpectSeedUser(next);
+  platform::RecordSetHandle rs = next.外部数据库1.RunQuery("select 标题 from rj where 标题 = ?", {"它's"});
+  EXPECT_FALSE(next.外部数据库1.IsEndOfRecords(rs));
 }
 
 }  // namespace
