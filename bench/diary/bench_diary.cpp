@@ -6,9 +6,9 @@
 //             its own durable statement (autocommit), close; the time is for all M
 //   Open      open the file and read the first row of "select * from 用户 " (what the login does), close
 //
-// Variants: engine_sql goes through the SQL executor (as the diary does), engine_api through the
-// engine's own calls (Cursor, Database::Insert), sqlite through SQLite's C API with prepared statements,
-// rollback journal and synchronous=FULL. Every value read is copied into a jet::Value on both sides, as
+// Variants: engine_sql goes through the SQL executor over jet::EngineTables (as the diary's database
+// unit does), engine_api through the engine's own calls (Cursor, Database::Insert), sqlite through
+// SQLite's C API with prepared statements, rollback journal and synchronous=FULL. Every value read is copied into a jet::Value on both sides, as
 // the program's database unit would copy it.
 //
 //   bench_diary --jet FILE --sqlite FILE --entries N [--inserts M] [--word W] [--seed S] [--benchmark_...]
@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "diary_data.h"
-#include "engine_tables.h"
 #include "jet/database.h"
+#include "jet/engine_tables.h"
 #include "jet/sql_executor.h"
 
 namespace {
@@ -137,7 +137,7 @@ void ReadAll_engine_sql(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<jet::Database> db;
     if (!OpenEngine(state, g.jet, &db)) return;
-    diary_bench::EngineTables source(db.get());
+    jet::EngineTables source(*db);
     for (const std::string& table : db->TableNames()) {
       long n = EngineQuery(source, "SELECT * FROM [" + table + "]", {});
       if (n < 0) return state.SkipWithError("query failed");
@@ -196,7 +196,7 @@ void Like_engine_sql(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<jet::Database> db;
     if (!OpenEngine(state, g.jet, &db)) return;
-    diary_bench::EngineTables source(db.get());
+    jet::EngineTables source(*db);
     long n = EngineQuery(source, "SELECT * FROM rj WHERE 内容 LIKE ?", params);
     if (n < 0) return state.SkipWithError("query failed");
     rows += n;
@@ -242,7 +242,7 @@ void Insert_engine_sql(benchmark::State& state) {
     state.ResumeTiming();
     std::unique_ptr<jet::Database> db;
     if (!OpenEngine(state, path, &db)) return;
-    diary_bench::EngineTables source(db.get());
+    jet::EngineTables source(*db);
     for (const diary_bench::Entry& e : entries) {
       jet::ExecuteResult r = jet::ExecuteStatement(
           source, kInsertSql,
@@ -317,7 +317,7 @@ void Open_engine_sql(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<jet::Database> db;
     if (!OpenEngine(state, g.jet, &db)) return;
-    diary_bench::EngineTables source(db.get());
+    jet::EngineTables source(*db);
     jet::QueryResult r = jet::RunQuery(source, "select * from 用户 ", {});
     if (!r.ok || r.rows.empty()) return state.SkipWithError("login query failed");
     benchmark::DoNotOptimize(r.rows[0]);
