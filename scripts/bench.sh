@@ -2,7 +2,8 @@
 # Builds the benchmarks (build/bench, Release, -DDIARY_BUILD_BENCH=ON), generates a diary of N entries as
 # a Jet file (our engine) and an SQLite file, and times our engine, SQLite, mdb-export and mdb-reader on
 # the same data in one run: full read, 内容 LIKE '%word%', N durable inserts (engine and SQLite), open.
-# Prints a table of the times and the ratios against the targets.
+# Prints a table of the times and the ratios against the targets. The repetitions of the engine and SQLite
+# runs are interleaved in random order, so that a change in the machine's load falls on both alike.
 #   scripts/bench.sh [N] [--inserts M] [--word WORD] [--repetitions R]
 # N defaults to 2000, M to N, WORD to 萤火虫 (in about 5% of the entries), R to 3.
 set -euo pipefail
@@ -36,7 +37,8 @@ echo "generated: $(cat "$gen_json")" >&2
 echo "running bench_diary (engine, SQLite) ..." >&2
 "$build/bench/diary/bench_diary" --jet "$data/diary-$n.mdb" --sqlite "$data/diary-$n.sqlite" --entries "$n" \
   --inserts "$inserts" --word "$word" --scratch "$data" \
-  --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true --benchmark_min_time=0.5 \
+  --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.5 \
   --benchmark_format=json --benchmark_out="$data/bench.json" --benchmark_out_format=json >/dev/null
 echo "running readers.mjs (mdb-export, mdb-reader) ..." >&2
 node "$top/bench/diary/readers.mjs" --modules "$build/tests/validators/npm" --file "$data/diary-$n.mdb" \

@@ -21,7 +21,7 @@ for (const b of bench.benchmarks) {
   const name = b.run_name.replace(/\/iterations:\d+$/, '');
   if (b.run_type === 'aggregate' && b.aggregate_name !== 'median') continue;
   if (b.run_type === 'iteration' && cxx[name]?.aggregate) continue;
-  cxx[name] = { ms: b.real_time * toMs[b.time_unit], rows: b.rows, inserts: b.inserts,
+  cxx[name] = { ms: b.real_time * toMs[b.time_unit], cpu: b.cpu_time * toMs[b.time_unit], rows: b.rows, inserts: b.inserts,
     aggregate: b.run_type === 'aggregate', error: b.error_occurred ? b.error_message : null };
 }
 
@@ -53,6 +53,9 @@ const ins = get('Insert/engine_sql');
 if (ins.inserts) {
   console.log(`${'  per insert'.padEnd(46)}${pad(fmt(ins.ms / ins.inserts), 11)}` +
     `${pad(fmt(get('Insert/engine_api').ms / ins.inserts), 11)}${pad(fmt(get('Insert/sqlite').ms / ins.inserts), 9)}`);
+  // The wall time of a durable insert is mostly waiting for the disk; the CPU time shows the work.
+  console.log(`${'  per insert, CPU time (user + system)'.padEnd(46)}${pad(fmt(ins.cpu / ins.inserts), 11)}` +
+    `${pad(fmt(get('Insert/engine_api').cpu / ins.inserts), 11)}${pad(fmt(get('Insert/sqlite').cpu / ins.inserts), 9)}`);
 }
 
 // Ratios: how many times faster our engine (through SQL) is than the other, or how many times slower
@@ -64,6 +67,7 @@ const lines = [
   ['full read: engine / SQLite', e('ReadAll') / get('ReadAll/sqlite').ms, '<= 2', (r) => r <= 2],
   ['LIKE: engine / SQLite', e('Like') / get('Like/sqlite').ms, '<= 1.5', (r) => r <= 1.5],
   ['durable inserts: engine / SQLite', e('Insert') / get('Insert/sqlite').ms, '<= 1.5', (r) => r <= 1.5],
+  ['durable inserts, CPU: engine / SQLite', get('Insert/engine_sql').cpu / get('Insert/sqlite').cpu, '', null],
   ['LIKE: mdb-export / engine', readers['mdb-export'].like.ms / e('Like'), '', null],
   ['LIKE: mdb-reader / engine', readers['mdb-reader'].like.ms / e('Like'), '', null],
   ['open: engine / SQLite', e('Open') / get('Open/sqlite').ms, '', null],
@@ -71,10 +75,10 @@ const lines = [
   ['open: mdb-export / engine', readers['mdb-export'].open.ms / e('Open'), '', null],
 ];
 console.log('');
-console.log(`${'ratio (engine through SQL)'.padEnd(36)}${pad('measured', 10)}${pad('target', 9)}`);
+console.log(`${'ratio (engine through SQL)'.padEnd(40)}${pad('measured', 10)}${pad('target', 9)}`);
 for (const [label, r, target, ok] of lines) {
   const verdict = ok ? (ok(r) ? '  met' : '  NOT met') : '';
-  console.log(`${label.padEnd(36)}${pad(Number.isFinite(r) ? `${r.toFixed(2)}x` : '-', 10)}${pad(target, 9)}${verdict}`);
+  console.log(`${label.padEnd(40)}${pad(Number.isFinite(r) ? `${r.toFixed(2)}x` : '-', 10)}${pad(target, 9)}${verdict}`);
 }
 
 // Every contestant must have read the same rows and found the same matches.
