@@ -8,6 +8,7 @@
 # N defaults to 2000, M to N, WORD to 萤火虫 (in about 5% of the entries), R to 3.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
 build="$top/build/bench"
 n=2000
 inserts=""
