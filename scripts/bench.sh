@@ -35,16 +35,23 @@ gen_json="$data/gen-$n.json"
 "$build/bench/diary/diary-gen" "$data/diary-$n.mdb" "$n" --sqlite "$data/diary-$n.sqlite" >"$gen_json"
 echo "generated: $(cat "$gen_json")" >&2
 
-echo "running bench_diary (engine, SQLite) ..." >&2
-"$build/bench/diary/bench_diary" --jet "$data/diary-$n.mdb" --sqlite "$data/diary-$n.sqlite" --entries "$n" \
-  --inserts "$inserts" --word "$word" --scratch "$data" \
-  --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.5 \
-  --benchmark_format=json --benchmark_out="$data/bench.json" --benchmark_out_format=json >/dev/null
+# Reads and inserts run in separate processes: after thousands of inserts the process's heap is in a
+# state that slows our engine's reads (they allocate a buffer for every page and value), which a
+# program that has just started does not see.
+for part in read insert; do
+  echo "running bench_diary $part (engine, SQLite) ..." >&2
+  filter='ReadAll|Like|Open'
+  [ "$part" = insert ] && filter='Insert'
+  "$build/bench/diary/bench_diary" --jet "$data/diary-$n.mdb" --sqlite "$data/diary-$n.sqlite" --entries "$n" \
+    --inserts "$inserts" --word "$word" --scratch "$data" --benchmark_filter="$filter" \
+    --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.5 \
+    --benchmark_format=json --benchmark_out="$data/bench-$part.json" --benchmark_out_format=json >/dev/null
+done
 echo "running readers.mjs (mdb-export, mdb-reader) ..." >&2
 node "$top/bench/diary/readers.mjs" --modules "$build/tests/validators/npm" --file "$data/diary-$n.mdb" \
   --word "$word" --runs "$(( reps < 3 ? 3 : reps ))" >"$data/readers.json"
 rm -f "$data/insert.mdb" "$data/insert.sqlite"
 
-node "$top/bench/diary/report.mjs" --bench "$data/bench.json" --readers "$data/readers.json" --gen "$gen_json" \
+node "$top/bench/diary/report.mjs" --bench "$data/bench-read.json,$data/bench-insert.json" --readers "$data/readers.json" --gen "$gen_json" \
   --word "$word"

@@ -3,14 +3,14 @@
 // per operation, the ratios the targets speak of, and whether every contestant returned the same
 // number of rows.
 //
-//   node report.mjs --bench BENCH.json --readers READERS.json --gen GEN.json --word WORD
+//   node report.mjs --bench BENCH.json[,MORE.json] --readers READERS.json --gen GEN.json --word WORD
 import { readFileSync } from 'node:fs';
 import os from 'node:os';
 
 const args = {};
 const argv = process.argv.slice(2);
 for (let i = 0; i < argv.length; i += 2) args[argv[i].replace(/^--/, '')] = argv[i + 1];
-const bench = JSON.parse(readFileSync(args.bench, 'utf8'));
+const bench = { benchmarks: args.bench.split(',').flatMap((f) => JSON.parse(readFileSync(f, 'utf8')).benchmarks) };
 const readers = JSON.parse(readFileSync(args.readers, 'utf8'));
 const gen = JSON.parse(readFileSync(args.gen, 'utf8'));
 
