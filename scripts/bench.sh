@@ -32,7 +32,13 @@ cmake --build "$build" -j "$jobs" --target diary-gen bench_diary jet_validators 
 data="$build/diary-data"
 mkdir -p "$data"
 gen_json="$data/gen-$n.json"
-"$build/bench/diary/diary-gen" "$data/diary-$n.mdb" "$n" --sqlite "$data/diary-$n.sqlite" >"$gen_json"
+# The data is deterministic: made again only when missing or older than the generator.
+if [ ! -s "$gen_json" ] || [ "$build/bench/diary/diary-gen" -nt "$gen_json" ] || [ ! -f "$data/diary-$n.mdb" ] ||
+   [ ! -f "$data/diary-$n.sqlite" ]; then
+  "$build/bench/diary/diary-gen" "$data/diary-$n.mdb" "$n" --sqlite "$data/diary-$n.sqlite" >"$gen_json.tmp"
+  mv "$gen_json.tmp" "$gen_json"
+  sync
+fi
 echo "generated: $(cat "$gen_json")" >&2
 
 # Reads and inserts run in separate processes: after thousands of inserts the process's heap is in a
