@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,20 @@ class PosixFile final : public FileAccess {
       done += static_cast<std::size_t>(r);
     }
     return Status::Ok();
+  }
+
+  Status ReadBlocks(std::uint64_t offset, std::uint8_t* const* outs, std::size_t count, std::size_t block) override {
+    if (count == 0) return Status::Ok();
+    struct iovec iov[64];
+    if (count > 64) return FileAccess::ReadBlocks(offset, outs, count, block);
+    for (std::size_t i = 0; i < count; ++i) iov[i] = {outs[i], block};
+    ssize_t r;
+    do {
+      r = ::preadv(fd_, iov, static_cast<int>(count), static_cast<off_t>(offset));
+    } while (r < 0 && errno == EINTR);
+    if (r == static_cast<ssize_t>(count * block)) return Status::Ok();
+    // A short or failed read: fall back to reading block by block for a precise error.
+    return FileAccess::ReadBlocks(offset, outs, count, block);
   }
 
   Status Write(std::uint64_t offset, const void* data, std::size_t n) override {
@@ -142,8 +157,8 @@ bool FileExists(const std::string& path) {
 
 Status SyncFolderOf(const std::string& path) {
   if (!FaultHookAllows(FileOp::kSync, path)) return Status::IoError("sync refused by fault hook");
-  std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
-  if (dir.empty()) dir = "/";
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Status::IoError("cannot open folder " + dir + ": " + std::strerror(errno));
   int r = ::fsync(fd);

@@ -23,6 +23,11 @@ class FileAccess {
   virtual ~FileAccess() = default;
   // Reads exactly n bytes at offset; a short read (end of file) is an error.
   virtual Status Read(std::uint64_t offset, void* out, std::size_t n) = 0;
+  // Reads consecutive blocks of `block` bytes into separate buffers (one system call where possible).
+  virtual Status ReadBlocks(std::uint64_t offset, std::uint8_t* const* outs, std::size_t count, std::size_t block) {
+    for (std::size_t i = 0; i < count; ++i) JET_RETURN_IF_ERROR(Read(offset + i * block, outs[i], block));
+    return Status::Ok();
+  }
   virtual Status Write(std::uint64_t offset, const void* data, std::size_t n) = 0;
   virtual Status Sync() = 0;
   virtual Status Truncate(std::uint64_t size) = 0;

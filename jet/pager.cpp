@@ -88,11 +88,15 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
       break;
     }
   }
-  std::vector<std::uint8_t> buf(static_cast<std::size_t>(n) * kPageSize);
-  JET_RETURN_IF_ERROR(file_->Read(static_cast<std::uint64_t>(pgno) * kPageSize, buf.data(), buf.size()));
+  std::shared_ptr<Page> pages[kReadAhead];
+  std::uint8_t* outs[kReadAhead];
+  for (std::uint32_t k = 0; k < n; ++k) {
+    pages[k] = std::shared_ptr<Page>(new Page);  // filled by the read: no zeroing first
+    outs[k] = pages[k]->data();
+  }
+  JET_RETURN_IF_ERROR(file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize));
   for (std::uint32_t k = n; k-- > 0;) {
-    auto page = std::make_shared<Page>();
-    std::memcpy(page->data(), buf.data() + static_cast<std::size_t>(k) * kPageSize, kPageSize);
+    std::shared_ptr<Page> page = std::move(pages[k]);
     std::uint32_t at = pgno + k;
     if (header_.database_key != 0 && at != 0) {
       std::uint8_t key[4];
@@ -231,7 +235,10 @@ Status Pager::WriteJournal() {
 
 Status Pager::RemoveJournal() {
   if (journal_path_.empty()) return memory_journal_->Truncate(0);
-  return RemoveFile(journal_path_);
+  JET_RETURN_IF_ERROR(RemoveFile(journal_path_));
+  // The removal is the commit: make it durable, or a power cut could bring the journal back and undo
+  // a statement already reported as done.
+  return SyncFolderOf(journal_path_);
 }
 
 Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {

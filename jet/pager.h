@@ -7,7 +7,7 @@
 //   1. the journal FILE-journal receives the original image of every page about to change and the
 //      original page count, with a checksum over all of it; it and its folder are synced;
 //   2. the changed pages are written to the database file, which is synced;
-//   3. the journal is removed: this is the commit point.
+//   3. the journal is removed and its folder synced: this is the commit point.
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched

@@ -1,5 +1,7 @@
 #include "jet/ucs2.h"
 
+#include <cstring>
+
 namespace jet {
 namespace {
 
@@ -31,10 +33,32 @@ std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t n) {
   std::size_t units = n / 2;
   std::string out(units * 3, '\0');  // no unit needs more than three bytes (a pair needs four for two)
   char* w = out.data();
-  for (std::size_t i = 0; i < units; ++i) {
+  std::size_t i = 0;
+  while (i < units) {
+    // Runs of ASCII four units at a time.
+    if (i + 4 <= units) {
+      std::uint64_t four;
+      std::memcpy(&four, p + 2 * i, 8);
+      if ((four & 0xFF80FF80FF80FF80ull) == 0) {
+        w[0] = static_cast<char>(p[2 * i]);
+        w[1] = static_cast<char>(p[2 * i + 2]);
+        w[2] = static_cast<char>(p[2 * i + 4]);
+        w[3] = static_cast<char>(p[2 * i + 6]);
+        w += 4;
+        i += 4;
+        continue;
+      }
+    }
     std::uint32_t u = Le(p, i);
+    ++i;
     if (u < 0x80) {
       *w++ = static_cast<char>(u);
+      continue;
+    }
+    if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {  // most CJK text
+      *w++ = static_cast<char>(0xE0 | (u >> 12));
+      *w++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      *w++ = static_cast<char>(0x80 | (u & 0x3F));
       continue;
     }
     if (u < 0x800) {
@@ -43,8 +67,8 @@ std::string Utf16LeToUtf8(const std::uint8_t* p, std::size_t n) {
       continue;
     }
     if (u >= 0xD800 && u <= 0xDFFF) {
-      if (u <= 0xDBFF && i + 1 < units) {
-        std::uint32_t lo = Le(p, i + 1);
+      if (u <= 0xDBFF && i < units) {
+        std::uint32_t lo = Le(p, i);
         if (lo >= 0xDC00 && lo <= 0xDFFF) {
           std::uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
           *w++ = static_cast<char>(0xF0 | (cp >> 18));

@@ -65,7 +65,7 @@ class JetCrash : public ::testing::Test {
                       "ID"};
     ASSERT_TRUE(db->CreateTable(rj, 45000).ok());
     for (int i = 0; i < 6; ++i) {
-      ASSERT_TRUE(db->Insert("rj", {{"标题", jet::Value::FromText("t" + std::to_string(i))},
+      ASSERT_TRUE(db->Insert("rj", {{"标题", jet::Value::FromText(std::string("t").append(std::to_string(i)))},
                                     {"内容", jet::Value::FromText(Big(std::to_string(i), 3000 + 9000 * i))},
                                     {"心情", jet::Value::FromBytes(jet::Bytes(500 * i, 0x47))}})
                       .ok());

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/header_page.h"
 #include "jet_test_util.h"
@@ -91,6 +92,50 @@ TEST(JetOpen, PasswordRoundTripsThroughTheMaskedHeader) {
 TEST(JetOpen, MissingFileIsAnIoError) {
   std::unique_ptr<jet::Database> db;
   EXPECT_EQ(jet::Database::Open("/nonexistent/x.mdb", "", &db).code(), StatusCode::kIoError);
+}
+
+}  // namespace
+
+#include "jet/bytes.h"
+#include "jet/rc4.h"
+
+namespace {
+
+// Files with a database key have every page but page 0 scrambled with RC4 (key: page number XOR the
+// database key); they read exactly like the plain file.
+TEST(JetOpen, PagesScrambledWithTheDatabaseKeyReadAsPlain) {
+  const auto plain = jettest::ReadFixture("indexTestV2000.mdb");
+  auto scrambled = plain;
+  const std::uint32_t db_key = 0x1A2B3C4D;
+  jet::HeaderInfo info;
+  ASSERT_TRUE(jet::DecodeHeaderPage(scrambled.data(), &info).ok());
+  jet::PutLe32(scrambled.data() + 0x3E, db_key);
+  jet::EncodeHeaderPage(scrambled.data());
+  for (std::size_t pg = 1; pg < scrambled.size() / jet::kPageSize; ++pg) {
+    std::uint8_t key[4];
+    jet::PutLe32(key, static_cast<std::uint32_t>(pg) ^ db_key);
+    jet::Rc4Apply(key, 4, scrambled.data() + pg * jet::kPageSize, jet::kPageSize);
+  }
+  auto dump = [](std::vector<std::uint8_t> bytes) {
+    std::unique_ptr<jet::Database> db;
+    EXPECT_TRUE(jet::Database::OpenBytes(std::move(bytes), "", &db).ok());
+    std::string out;
+    for (const std::string& t : db->TableNames(true)) {
+      std::unique_ptr<jet::Cursor> c;
+      EXPECT_TRUE(db->OpenTable(t, &c).ok());
+      for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+        for (std::size_t i = 0; i < c->columns().size(); ++i) {
+          jet::Value v;
+          EXPECT_TRUE(c->Get(i, &v).ok());
+          out += jet::ValueText(v) + "|";
+        }
+      }
+    }
+    return out;
+  };
+  const std::string expected = dump(plain);
+  EXPECT_GT(expected.size(), 1000u);
+  EXPECT_EQ(dump(scrambled), expected);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // jet-make-sample OUT [ROWS]: writes a new Jet 4 database with a diary-like table and ROWS rows (Chinese
-// and non-BMP text, memos from a few bytes to several pages, pictures), then updates and deletes some of
-// them, so that the reference readers can check what the engine writes. Password "password".
+// and non-BMP text, memos from a few bytes to several pages, pictures, one 5 MB document and picture),
+// then updates and deletes some of them, each change its own statement, and runs the consistency
+// check, so that the reference readers can check what the engine writes. Password "password".
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/schema.h"
@@ -13,7 +15,7 @@ namespace {
 
 std::string Memo(int i) {
   std::string s;
-  int repeat = (i % 7 == 0) ? 3000 : (i % 3 == 0 ? 200 : 2);
+  int repeat = (i % 97 == 0) ? 3000 : (i % 3 == 0 ? 200 : 2);
   for (int k = 0; k < repeat; ++k) s += "<p>日记第" + std::to_string(i) + "篇 😀 line " + std::to_string(k) + "</p>";
   return s;
 }
@@ -61,6 +63,14 @@ int main(int argc, char** argv) {
                        {"内容", jet::Value::FromText(Memo(i))},
                        {"日期", jet::Value::FromText("2024-01-" + std::to_string(1 + i % 28))}};
     if (i % 2 == 0) v.push_back({"心情", jet::Value::FromBytes(Picture(i))});
+    if (i == 1) {
+      std::string big;
+      while (big.size() < 5u << 20) big += "<p>五兆字节的文档 big document 😀</p>";
+      v[1].second = jet::Value::FromText(big);
+      jet::Bytes picture(5u << 20);
+      for (std::size_t k = 0; k < picture.size(); ++k) picture[k] = static_cast<std::uint8_t>(k * 31 + (k >> 12));
+      v.push_back({"心情", jet::Value::FromBytes(std::move(picture))});
+    }
     if (!(st = db->Insert("rj", v)).ok()) return Fail(st);
   }
   // Update every third row (memo grows or shrinks), delete every fifth.
@@ -82,5 +92,6 @@ int main(int argc, char** argv) {
     }
     if (!st.ok()) return Fail(st);
   }
+  if (!(st = jet::CheckDatabase(*db)).ok()) return Fail(st);
   return 0;
 }

@@ -65,11 +65,15 @@ function canonical(type, v) {
 }
 
 // mdbtools converts text through UCS-2 and prints "??" for a character beyond the BMP (a surrogate pair),
-// and it leaves an empty text out of its rows as if it were null.
+// leaves an empty text out of its rows as if it were null, and cuts memos of more than about 256 KB
+// short; so the mdbtools comparison sees texts in that form and their first 100,000 characters (the
+// whole value is compared with mdb-reader).
+const kMdbtoolsTextLimit = 100000;
 const asMdbtoolsShowsIt = (s) => {
   if (typeof s !== 'string') return s;
-  return s === '' ? null : s.replace(/[\u{10000}-\u{10FFFF}]/gu, '??');
+  return s === '' ? null : s.replace(/[\u{10000}-\u{10FFFF}]/gu, '??').slice(0, kMdbtoolsTextLimit);
 };
+const cutAsMdbtools = (s) => (typeof s === 'string' ? s.slice(0, kMdbtoolsTextLimit) : s);
 
 function rowKey(columns, row, textForm = (s) => s) {
   const parts = columns.map((c) => [c.name, textForm(canonical(c.type, row[c.name]))]);
@@ -135,7 +139,7 @@ async function main() {
     // mdbtools cannot print binary values as JSON: leave those columns out of that comparison.
     const textual = columns.filter((c) => c.type !== 'binary' && c.type !== 'ole');
     const mdbRows = json.split('\n').filter((s) => s.trim()).map((s) => JSON.parse(s));
-    diff('mdbtools', name, multiset(textual, ourRows, asMdbtoolsShowsIt), multiset(textual, mdbRows), problems);
+    diff('mdbtools', name, multiset(textual, ourRows, asMdbtoolsShowsIt), multiset(textual, mdbRows, cutAsMdbtools), problems);
     rowsCompared += ourRows.length;
   }
   if (problems.length) {
