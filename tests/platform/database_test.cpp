@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "jet/check.h"
 #include "jet/database.h"
 #include "jet/schema.h"
 #include "platform/database.h"
@@ -55,6 +56,14 @@ std::string MakeDatabase(const testsupport::TempFolder& folder) {
                                {"表情", jet::Value::FromBytes({'G', 'I', 'F'})}}).ok());
   EXPECT_TRUE(db->Insert("rj", {}).ok());
   return path;
+}
+
+// The engine's consistency check on the file as it stands.
+void ExpectConsistent(const std::string& path) {
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, kPassword, &db).ok());
+  const jet::Status st = jet::CheckDatabase(*db);
+  EXPECT_TRUE(st.ok()) << st.ToString();
 }
 
 // Every row's value of one column, as text.
@@ -280,6 +289,7 @@ TEST(DiaryConnection, TwoConnectionsOnOneFile) {
   EXPECT_EQ(Column(settings, "select 标题 from rj where 标题 like '第%'", "标题").size(), 5u);
   main.CloseDatabase();
   EXPECT_EQ(Column(settings, "select * from rj", "编号").size(), 7u);
+  ExpectConsistent(path);
 }
 
 // Changes that keep the file's size, made in quick turns by two connections: each sees the other's
@@ -299,6 +309,7 @@ TEST(DiaryConnection, QuickSameSizeChangesByTurns) {
     ASSERT_EQ(Column(reader, "select 标题 from rj where 编号 = 539", "标题"), std::vector<std::string>{title});
     ASSERT_EQ(Column(reader, "select 日期 from rj where 编号 = 540", "日期"), std::vector<std::string>{title});
   }
+  ExpectConsistent(path);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "platform/digest.h"
@@ -36,6 +37,8 @@ TEST(DatabaseTemplate, IsAWholeJetFileThatOpensOnlyWithTheDatabasePassword) {
   ASSERT_TRUE(db);
   EXPECT_EQ(db->header().sort_order, 2052);
   EXPECT_EQ(db->header().version, 1);  // Jet 4
+  const jet::Status consistent = jet::CheckDatabase(*db);
+  EXPECT_TRUE(consistent.ok()) << consistent.ToString();
   for (const char* wrong : {"", "qmtzavk.604937262.p", "QMTZAVK.604937262.PR", "password"}) {
     SCOPED_TRACE(wrong);
     EXPECT_FALSE(OpenTemplate(wrong));
