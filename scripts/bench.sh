@@ -26,8 +26,11 @@ inserts=${inserts:-$n}
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIARY_BUILD_BENCH=ON >/dev/null
-# jet_validators installs mdb-reader under the build tree with npm ci.
-cmake --build "$build" -j "$jobs" --target diary-gen bench_diary jet_validators >/dev/null
+cmake --build "$build" -j "$jobs" --target diary-gen bench_diary >/dev/null
+# mdb-reader, installed under the build tree with npm ci as the validators' tests install it.
+modules="$build/tests/validators/npm"
+cmake -DNPM="$(command -v npm)" -DSOURCE="$top/tests/validators" -DMODULES="$modules" \
+  -P "$top/tests/validators/npm_ci.cmake" >/dev/null
 
 data="$build/diary-data"
 mkdir -p "$data"
@@ -55,7 +58,7 @@ for part in read insert; do
     --benchmark_format=json --benchmark_out="$data/bench-$part.json" --benchmark_out_format=json >/dev/null
 done
 echo "running readers.mjs (mdb-export, mdb-reader) ..." >&2
-node "$top/bench/diary/readers.mjs" --modules "$build/tests/validators/npm" --file "$data/diary-$n.mdb" \
+node "$top/bench/diary/readers.mjs" --modules "$modules" --file "$data/diary-$n.mdb" \
   --word "$word" --runs "$(( reps < 3 ? 3 : reps ))" >"$data/readers.json"
 rm -f "$data/insert.mdb" "$data/insert.sqlite"
 
