@@ -60,17 +60,17 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
 
 }  // namespace
 
-Status BuildTableDef(const TableSpec& spec, std::uint16_t sort_order, std::uint8_t table_type, TableDef* out) {
+Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std::uint8_t table_type, TableDef* out) {
   *out = TableDef{};
-  if (spec.name.empty() || spec.columns.empty() || spec.columns.size() > 255) {
+  if (table_spec.name.empty() || table_spec.columns.empty() || table_spec.columns.size() > 255) {
     return Status::InvalidArgument("a table needs a name and 1 to 255 columns");
   }
   out->table_type = table_type;
   std::uint16_t fixed_at = 0, var_at = 0;
-  for (std::size_t i = 0; i < spec.columns.size(); ++i) {
-    const ColumnSpec& s = spec.columns[i];
+  for (std::size_t i = 0; i < table_spec.columns.size(); ++i) {
+    const ColumnSpec& s = table_spec.columns[i];
     for (std::size_t k = 0; k < i; ++k) {
-      if (spec.columns[k].name == s.name) return Status::InvalidArgument("two columns named " + s.name);
+      if (table_spec.columns[k].name == s.name) return Status::InvalidArgument("two columns named " + s.name);
     }
     ColumnDef c;
     c.name = s.name;
@@ -113,10 +113,10 @@ Status BuildTableDef(const TableSpec& spec, std::uint16_t sort_order, std::uint8
     }
     out->columns.push_back(std::move(c));
   }
-  out->max_columns = static_cast<std::uint16_t>(spec.columns.size());
+  out->max_columns = static_cast<std::uint16_t>(table_spec.columns.size());
   out->var_columns = var_at;
-  if (!spec.primary_key.empty()) {
-    int k = out->FindColumn(spec.primary_key);
+  if (!table_spec.primary_key.empty()) {
+    int k = out->FindColumn(table_spec.primary_key);
     if (k < 0 || out->columns[static_cast<std::size_t>(k)].type != ColumnType::Long) {
       return Status::InvalidArgument("the primary key must be a Long column of the table");
     }
@@ -233,9 +233,9 @@ Status CreateDatabaseImage(const CreateOptions& options, std::vector<std::uint8_
     JET_RETURN_IF_ERROR(pager->Allocate(&pg, &p));  // page 2: the catalog's definition
     std::vector<TableDef> defs;
     for (const SystemTable& t : SystemTables()) {
-      TableSpec spec{t.name, t.columns, t.primary_key};
+      TableSpec table_spec{t.name, t.columns, t.primary_key};
       TableDef def;
-      JET_RETURN_IF_ERROR(BuildTableDef(spec, options.sort_order, 0x53, &def));
+      JET_RETURN_IF_ERROR(BuildTableDef(table_spec, options.sort_order, 0x53, &def));
       JET_RETURN_IF_ERROR(AllocateTable(*pager, &def, defs.empty() ? 2 : 0));
       defs.push_back(std::move(def));
     }

@@ -221,17 +221,17 @@ Status AllocateTable(Pager& pager, TableDef* def, std::uint32_t tdef_page);
 Status AddCatalogRow(Pager& pager, TableDef& catalog, std::uint32_t id, const std::string& name, double date,
                      std::uint32_t flags);
 
-Status Database::CreateTable(const TableSpec& spec, double date) {
+Status Database::CreateTable(const TableSpec& table_spec, double date) {
   Status st = Statement([&]() -> Status {
     for (const CatalogEntry& e : catalog_) {
-      if (e.IsTable() && EqualsIgnoringAsciiCase(e.name, spec.name)) return Status::InvalidArgument("a table named " + spec.name + " exists already");
+      if (e.IsTable() && EqualsIgnoringAsciiCase(e.name, table_spec.name)) return Status::InvalidArgument("a table named " + table_spec.name + " exists already");
     }
     TableDef def;
-    JET_RETURN_IF_ERROR(BuildTableDef(spec, header().sort_order, 0x4E, &def));
+    JET_RETURN_IF_ERROR(BuildTableDef(table_spec, header().sort_order, 0x4E, &def));
     JET_RETURN_IF_ERROR(AllocateTable(*pager_, &def, 0));
     TableDef catalog;
     JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, &catalog));
-    return AddCatalogRow(*pager_, catalog, def.page, spec.name, date, 0);
+    return AddCatalogRow(*pager_, catalog, def.page, table_spec.name, date, 0);
   });
   if (st.ok() && !pager_->in_transaction()) st = LoadCatalog();
   return st;

@@ -73,7 +73,7 @@ class Database {
   Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
                 std::uint32_t* new_pointer = nullptr);
   Status Delete(std::string_view table, std::uint32_t row_pointer);
-  Status CreateTable(const TableSpec& spec, double date);
+  Status CreateTable(const TableSpec& table_spec, double date);
 
  private:
   Database() = default;

@@ -30,7 +30,7 @@ struct CreateOptions {
 };
 
 // The definition for a new table (pages and usage maps not yet assigned).
-Status BuildTableDef(const TableSpec& spec, std::uint16_t sort_order, std::uint8_t table_type, TableDef* out);
+Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std::uint8_t table_type, TableDef* out);
 
 // The bytes of a new, empty database: page 0, the catalog (MSysObjects) with its rows, and the other
 // system tables an empty database of the desktop product holds.
