@@ -17,13 +17,13 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "store/diary_tables.h"
 
 namespace {
 
 // 2009-01-24 00:00, as an OLE day count.
 constexpr double kCreationDate = 39837.0;
 
-using jet::ColumnType;
 using jet::Value;
 
 int Fail(const std::string& what) {
@@ -88,31 +88,7 @@ int main(int argc, char** argv) {
   st = jet::Database::Open(temp, options.password, &db, jet::Database::Mode::kReadWrite);
   if (!st.ok()) return Fail(st.ToString());
 
-  const jet::TableSpec tables[] = {
-      {"rj",
-       {{"编号", ColumnType::Long, 0, true},
-        {"标题", ColumnType::Text, 255},
-        {"日期", ColumnType::Text, 255},
-        {"背景颜色", ColumnType::Text, 255},
-        {"内容", ColumnType::Memo},
-        {"表情", ColumnType::Ole},
-        {"天气", ColumnType::Ole}},
-       "编号"},
-      {"用户",
-       {{"编号", ColumnType::Long, 0, true}, {"用户名", ColumnType::Text, 255}, {"密码", ColumnType::Text, 255}},
-       "编号"},
-      {"背景皮肤",
-       {{"编号", ColumnType::Long, 0, true},
-        {"背景皮肤", ColumnType::Memo},
-        {"备注", ColumnType::Memo},
-        {"备注1", ColumnType::Text, 50},
-        {"备注2", ColumnType::Text, 50},
-        {"备注3", ColumnType::Text, 50},
-        {"备注4", ColumnType::Text, 50},
-        {"备注5", ColumnType::Text, 50}},
-       "编号"},
-  };
-  for (const jet::TableSpec& t : tables) {
+  for (const jet::TableSpec& t : diary::DiaryTables()) {
     if (!(st = db->CreateTable(t, kCreationDate)).ok()) return Fail(st.ToString());
   }
 

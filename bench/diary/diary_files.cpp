@@ -8,6 +8,7 @@
 
 #include "jet/database.h"
 #include "jet/schema.h"
+#include "store/diary_tables.h"
 
 namespace diary_bench {
 
@@ -58,23 +59,9 @@ bool WriteJetDiary(const std::string& path, const GenOptions& options, const Pic
   st = jet::Database::Open(path, options.password, &db, jet::Database::Mode::kReadWrite);
   if (!st.ok()) return Fail(st, error);
 
-  using jet::ColumnType;
-  jet::TableSpec rj{"rj",
-                    {{"编号", ColumnType::Long, 0, true},
-                     {"标题", ColumnType::Text, 255},
-                     {"日期", ColumnType::Text, 255},
-                     {"背景颜色", ColumnType::Text, 255},
-                     {"内容", ColumnType::Memo},
-                     {"表情", ColumnType::Ole},
-                     {"天气", ColumnType::Ole}},
-                    "编号"};
-  jet::TableSpec users{"用户",
-                       {{"编号", ColumnType::Long, 0, true},
-                        {"用户名", ColumnType::Text, 255},
-                        {"密码", ColumnType::Text, 255}},
-                       "编号"};
-  if (!(st = db->CreateTable(rj, options.creation_date)).ok()) return Fail(st, error);
-  if (!(st = db->CreateTable(users, options.creation_date)).ok()) return Fail(st, error);
+  for (const jet::TableSpec& t : diary::DiaryTables()) {
+    if (!(st = db->CreateTable(t, options.creation_date)).ok()) return Fail(st, error);
+  }
   if (!(st = db->Insert("用户", {{"用户名", Text(UserName())}, {"密码", Text(UserDigest())}})).ok())
     return Fail(st, error);
 
