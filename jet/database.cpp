@@ -56,7 +56,13 @@ Status Database::OpenFile(std::unique_ptr<FileAccess> file, std::string_view pas
   return Status::Ok();
 }
 
+Status Database::LoadCatalogIfChanged() {
+  if (catalog_generation_ != 0 && catalog_generation_ == pager_->generation()) return Status::Ok();
+  return LoadCatalog();
+}
+
 Status Database::LoadCatalog() {
+  catalog_generation_ = 0;  // no load in force until this one succeeds
   auto def = std::make_shared<TableDef>();
   JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, def.get()));
   int id = def->FindColumn("Id"), name = def->FindColumn("Name"), type = def->FindColumn("Type"),
@@ -79,6 +85,7 @@ Status Database::LoadCatalog() {
     e.flags = static_cast<std::uint32_t>(v_flags.i);
     catalog_.push_back(std::move(e));
   }
+  if (st.ok()) catalog_generation_ = pager_->generation();
   return st;
 }
 
@@ -120,7 +127,7 @@ namespace jet {
 
 Status Database::BeginRead() {
   JET_RETURN_IF_ERROR(pager_->BeginRead());
-  Status st = LoadCatalog();
+  Status st = LoadCatalogIfChanged();
   if (!st.ok()) pager_->EndRead();
   return st;
 }
@@ -152,7 +159,7 @@ Status Database::Statement(F body) {
   if (!writable_) return Status::InvalidArgument("the database was opened read-only");
   bool own = !pager_->in_transaction();
   if (own) JET_RETURN_IF_ERROR(pager_->Begin());
-  if (own) JET_RETURN_IF_ERROR(LoadCatalog());  // another connection may have added tables
+  if (own) JET_RETURN_IF_ERROR(LoadCatalogIfChanged());  // another connection may have added tables
   if (!own) pager_->BeginStatement();
   Status st = body();
   if (!own) pager_->EndStatement(st.ok());

@@ -78,6 +78,8 @@ class Database {
  private:
   Database() = default;
   Status LoadCatalog();
+  // LoadCatalog() unless the pager has kept its view of the file since the last load.
+  Status LoadCatalogIfChanged();
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);
@@ -88,6 +90,7 @@ class Database {
 
   std::unique_ptr<Pager> pager_;
   std::vector<CatalogEntry> catalog_;
+  std::uint64_t catalog_generation_ = 0;  // the pager's generation at the last load
 };
 
 }  // namespace jet

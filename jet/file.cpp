@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 
@@ -97,11 +99,37 @@ class PosixFile final : public FileAccess {
   }
   void Unlock() override { ::flock(fd_, LOCK_UN); }
 
-  std::uint64_t Fingerprint() const override {
+  FileStamp Stamp() const override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
-           (static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+    FileStamp s;
+    if (::fstat(fd_, &st) != 0) return s;  // not exact: nothing is kept
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.mtime_sec = st.st_mtim.tv_sec;
+    s.mtime_nsec = st.st_mtim.tv_nsec;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    // Times kept to the nanosecond show digits below the microsecond; on file systems with coarser
+    // times (whole seconds, 100 ns, ...) two commits could leave the same time, so nothing is trusted.
+    // (A fine time that happens to end in 000 ns only costs one statement its cache.)
+    s.exact = st.st_mtim.tv_nsec % 1000 != 0;
+    return s;
+  }
+
+  void MarkChanged(const FileStamp& before) override {
+    // The time the writes gave the file is the clock's coarse tick, which two commits in one tick
+    // share. Set it explicitly to now, but always later than before; the file system may round it, so
+    // check and step further when the rounding undid the change.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t before_ns = before.mtime_sec * 1000000000 + before.mtime_nsec;
+    const std::int64_t now_ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    for (std::int64_t step : {1, 100, 1000, 1000000000}) {
+      std::int64_t t = std::max(now_ns, before_ns + step);
+      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
+      if (::futimens(fd_, times) != 0) return;
+      FileStamp after = Stamp();
+      if (after.mtime_sec != before.mtime_sec || after.mtime_nsec != before.mtime_nsec) return;
+    }
   }
 
  private:
@@ -134,6 +162,7 @@ Status MemoryFile::Read(std::uint64_t offset, void* out, std::size_t n) {
 
 Status MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t n) {
   if (!FaultHookAllows(FileOp::kWrite, name_)) return Status::IoError("write refused by fault hook");
+  ++changes_;
   if (offset + n > bytes_.size()) bytes_.resize(offset + n);
   if (n) std::memcpy(bytes_.data() + offset, data, n);
   return Status::Ok();
@@ -146,6 +175,7 @@ Status MemoryFile::Sync() {
 
 Status MemoryFile::Truncate(std::uint64_t size) {
   if (!FaultHookAllows(FileOp::kTruncate, name_)) return Status::IoError("truncate refused by fault hook");
+  ++changes_;
   bytes_.resize(size);
   return Status::Ok();
 }

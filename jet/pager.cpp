@@ -38,24 +38,48 @@ Status Pager::Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out
     return Status::Corrupt("the file is truncated: shorter than one page");
   }
   JET_RETURN_IF_ERROR(p->Refresh());
+  // Read without a lock: the first statement reads again.
+  p->stale_ = true;
   *out = std::move(p);
   return Status::Ok();
 }
 
+std::shared_ptr<Page> Pager::NewPage() {
+  if (spare_.empty()) return std::shared_ptr<Page>(new Page);  // filled by the caller: no zeroing
+  std::shared_ptr<Page> page = std::move(spare_.back());
+  spare_.pop_back();
+  return page;
+}
+
+void Pager::Recycle(std::shared_ptr<Page>&& page) {
+  // Only a buffer no cursor still holds; as many as the cache can hold, so memory stays bounded.
+  if (page && page.use_count() == 1 && spare_.size() < kCacheLimit) spare_.push_back(std::move(page));
+  page.reset();
+}
+
 // Re-reads page 0 and the page count; drops the cache.
 Status Pager::Refresh() {
+  for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
+  ++generation_;
+  stale_ = true;
+  stamp_ = file_->Stamp();
   std::uint64_t size = file_->Size();
   if (size < kPageSize) return Status::Corrupt("the file is truncated: shorter than one page");
-  auto page0 = std::make_shared<Page>();
+  std::shared_ptr<Page> page0 = NewPage();
   JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
   JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
   std::uint64_t pages = size / kPageSize;
   if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
   page_count_ = static_cast<std::uint32_t>(pages);
   cache_[0] = std::move(page0);
-  fingerprint_ = file_->Fingerprint();
+  stale_ = false;
   return Status::Ok();
+}
+
+Status Pager::Revalidate() {
+  if (!stale_ && file_->Stamp().Unchanged(stamp_)) return Status::Ok();
+  return Refresh();
 }
 
 Status Pager::ReadRaw(std::uint32_t pgno, Page* out) {
@@ -91,10 +115,14 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
   std::shared_ptr<Page> pages[kReadAhead];
   std::uint8_t* outs[kReadAhead];
   for (std::uint32_t k = 0; k < n; ++k) {
-    pages[k] = std::shared_ptr<Page>(new Page);  // filled by the read: no zeroing first
+    pages[k] = NewPage();
     outs[k] = pages[k]->data();
   }
-  JET_RETURN_IF_ERROR(file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize));
+  Status st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  if (!st.ok()) {
+    for (std::uint32_t k = 0; k < n; ++k) Recycle(std::move(pages[k]));
+    return st;
+  }
   for (std::uint32_t k = n; k-- > 0;) {
     std::shared_ptr<Page> page = std::move(pages[k]);
     std::uint32_t at = pgno + k;
@@ -111,13 +139,17 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
 
 void Pager::ClearCache() {
   auto page0 = cache_[0];
+  cache_.erase(0);
+  for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
   if (page0) cache_[0] = std::move(page0);
+  ++generation_;
 }
 
 void Pager::Evict() {
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->first != 0 && it->second.use_count() == 1) {
+      Recycle(std::move(it->second));
       it = cache_.erase(it);
     } else {
       ++it;
@@ -136,9 +168,8 @@ Status Pager::BeginRead() {
     JET_RETURN_IF_ERROR(st);
     JET_RETURN_IF_ERROR(file_->Lock(false));
   }
-  // Another connection may have committed since: start from the file as it is now. (Pages come from
-  // the operating system's cache, so this costs little; file times are too coarse to tell changes.)
-  Status st = Refresh();
+  // Another connection may have committed since: then start from the file as it is now.
+  Status st = Revalidate();
   if (!st.ok()) {
     file_->Unlock();
     return st;
@@ -152,7 +183,7 @@ Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
   JET_RETURN_IF_ERROR(file_->Lock(true));
   Status st = RecoverJournal();
-  if (st.ok()) st = Refresh();
+  if (st.ok()) st = Revalidate();
   if (!st.ok()) {
     file_->Unlock();
     return st;
@@ -261,11 +292,15 @@ Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {
 Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
   std::uint32_t original_pages = Le32(j.data() + 8);
   std::uint32_t records = Le32(j.data() + 12);
+  const FileStamp before = file_->Stamp();
+  stale_ = true;  // whatever happens below, the cache no longer stands for the file
   for (std::uint32_t r = 0; r < records; ++r) {
     const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
     JET_RETURN_IF_ERROR(file_->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
   }
   JET_RETURN_IF_ERROR(file_->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
+  file_->MarkChanged(before);
+  stale_ = true;
   JET_RETURN_IF_ERROR(file_->Sync());
   JET_RETURN_IF_ERROR(RemoveJournal());
   return Refresh();
@@ -306,9 +341,12 @@ Status Pager::Commit() {
     EncodeForDisk(it->first, &disk);
     st = file_->Write(static_cast<std::uint64_t>(it->first) * kPageSize, disk.data(), kPageSize);
   }
+  // Other connections must see a new stamp: the pages changed.
+  if (journal_written) file_->MarkChanged(stamp_);
   if (st.ok()) st = file_->Sync();
   if (st.ok()) st = RemoveJournal();
   if (!st.ok()) {
+    stale_ = true;
     // Put the file back as it was; if even that fails the journal stays hot for the next open.
     if (journal_written) (void)RecoverJournal();
     Rollback();
@@ -321,12 +359,15 @@ Status Pager::Commit() {
       EncodeForDisk(0, &raw);
       if (DecodeHeaderPage(raw.data(), &h).ok()) header_ = h;
     }
-    cache_[pgno] = page;
+    if (cache_.size() >= kCacheLimit) Evict();
+    std::shared_ptr<Page>& slot = cache_[pgno];
+    Recycle(std::move(slot));
+    slot = page;
   }
   dirty_.clear();
   originals_.clear();
   writing_ = false;
-  fingerprint_ = file_->Fingerprint();
+  stamp_ = file_->Stamp();
   file_->Unlock();
   return Status::Ok();
 }

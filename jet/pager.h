@@ -11,9 +11,13 @@
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead); every
-// statement, read or write, starts with an empty cache, so no connection serves pages another one has
-// changed.
+// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead).
+//
+// The cache lasts from statement to statement only while the file provably did not change: every
+// statement, read or write, compares the file's stamp (FileStamp: size, modification time) under its
+// lock with the stamp it saw last, and every committing writer - and every journal playback - moves
+// the stamp on before it unlocks. A different (or inexact) stamp empties the cache, so no connection,
+// in this process or another, serves pages another one has changed.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/file.h"
 #include "jet/header_page.h"
@@ -44,6 +49,10 @@ class Pager {
   // Drops every cached page (another connection may have changed the file).
   void ClearCache();
   std::size_t cached_pages() const { return cache_.size(); }
+  // Changes whenever the cache is emptied because the file may have changed under it (another
+  // connection committed, a journal was played back). What a caller derived from pages (the catalog)
+  // stays good while it stays the same - apart from the caller's own commits, which it knows of.
+  std::uint64_t generation() const { return generation_; }
 
   // Statement brackets for readers: shared lock, stale cache dropped.
   Status BeginRead();
@@ -76,14 +85,21 @@ class Pager {
   Status ReadJournal(bool* present, std::vector<std::uint8_t>* bytes);
   Status PlayBack(const std::vector<std::uint8_t>& journal);
   Status Refresh();
+  // Refresh() unless the file provably did not change since the cache was filled.
+  Status Revalidate();
+  std::shared_ptr<Page> NewPage();
+  void Recycle(std::shared_ptr<Page>&& page);
 
   std::unique_ptr<FileAccess> file_;
   std::string journal_path_;
   std::unique_ptr<MemoryFile> memory_journal_;  // when journal_path_ is empty
   HeaderInfo header_;
   std::uint32_t page_count_ = 0;
-  std::uint64_t fingerprint_ = 0;
+  FileStamp stamp_;          // the file's stamp when the cache was last known good
+  bool stale_ = true;        // the cache may not match the file whatever the stamp says
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
+  std::vector<std::shared_ptr<Page>> spare_;  // page buffers no one holds, for the next reads
   static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
   static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 

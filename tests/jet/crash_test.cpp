@@ -195,6 +195,50 @@ TEST(JetConnections, EachStatementSeesEarlierCommits) {
   EXPECT_TRUE(jet::CheckDatabase(*a).ok());
 }
 
+// A connection keeps its cache from statement to statement while no one writes, and still sees every
+// commit of another connection at once: here commits that leave the file's size as it was, many within
+// one tick of the clock that stamps file times.
+TEST(JetConnections, CacheLastsOnlyWhileNoOneCommits) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("k.mdb");
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> a, b;
+  ASSERT_TRUE(jet::Database::Open(path, "", &a, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(jet::Database::Open(path, "", &b, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(a->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(a->Insert("t", {{"n", jet::Value::FromInt(0)}}).ok());
+  auto read = [](jet::Database& db, std::uint32_t* pointer) {
+    EXPECT_TRUE(db.BeginRead().ok());
+    std::unique_ptr<jet::Cursor> c;
+    jet::Value v;
+    if (db.OpenTable("t", &c).ok() && c->First().ok() && !c->AtEnd()) {
+      EXPECT_TRUE(c->Get("n", &v).ok());
+      if (pointer) *pointer = c->RowPointer();
+    }
+    db.EndRead();
+    return v.i;
+  };
+  std::uint32_t pointer = 0;
+  EXPECT_EQ(read(*b, &pointer), 0);
+  // Nothing changes: the cache stays.
+  const std::uint64_t generation = b->pager().generation();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read(*b, nullptr), 0);
+  EXPECT_EQ(b->pager().generation(), generation);
+  EXPECT_GT(b->pager().cached_pages(), 1u);
+  const auto size = std::filesystem::file_size(path);
+  for (int i = 1; i <= 300; ++i) {
+    ASSERT_TRUE(a->Update("t", pointer, {{"n", jet::Value::FromInt(i)}}).ok());
+    ASSERT_EQ(read(*b, nullptr), i) << "after commit " << i;
+    // And the writer's own cache holds its commit.
+    ASSERT_EQ(read(*a, nullptr), i);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_NE(b->pager().generation(), generation);
+  EXPECT_TRUE(jet::CheckDatabase(*b).ok());
+}
+
 }  // namespace
 
 #include <sys/wait.h>
