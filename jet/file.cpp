@@ -71,7 +71,13 @@ class PosixFile final : public FileAccess {
 
   Status Sync() override {
     if (!FaultHookAllows(FileOp::kSync, path_)) return Status::IoError("sync refused by fault hook");
+#if defined(__linux__)
+    // The bytes and what it takes to read them back (the size, the blocks) - all that recovery needs;
+    // the file's times are left to the system, which saves writing the inode when only data changed.
+    if (::fdatasync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+#else
     if (::fsync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+#endif
     return Status::Ok();
   }
 

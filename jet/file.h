@@ -48,6 +48,7 @@ class FileAccess {
     return Status::Ok();
   }
   virtual Status Write(std::uint64_t offset, const void* data, std::size_t n) = 0;
+  // Makes the written bytes and the size durable (not necessarily the file times).
   virtual Status Sync() = 0;
   virtual Status Truncate(std::uint64_t size) = 0;
   virtual std::uint64_t Size() const = 0;

@@ -251,11 +251,10 @@ Status Pager::WriteJournal() {
   std::uint64_t sum = Checksum(j.data(), pos);
   PutLe32(j.data() + pos, static_cast<std::uint32_t>(sum));
   PutLe32(j.data() + pos + 4, static_cast<std::uint32_t>(sum >> 32));
-  std::unique_ptr<FileAccess> jf;
   FileAccess* target = memory_journal_.get();
   if (!journal_path_.empty()) {
-    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &jf));
-    target = jf.get();
+    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &journal_file_));
+    target = journal_file_.get();
   }
   JET_RETURN_IF_ERROR(target->Truncate(0));
   JET_RETURN_IF_ERROR(target->Write(0, j.data(), j.size()));
@@ -264,7 +263,22 @@ Status Pager::WriteJournal() {
   return journal_path_.empty() ? Status::Ok() : SyncFolderOf(journal_path_);
 }
 
+Status Pager::EndJournal() {
+  if (journal_path_.empty() || !journal_file_) return RemoveJournal();
+  // The commit point. Spoil the journal's magic and sync that one block: from then on the journal is
+  // void - one that comes back (a power cut can undo the removal below, which is not synced) fails
+  // its check and is removed without being played back. This makes the commit as durable as a sync
+  // of the folder after the removal would, at the cost of a data-only sync of a block in place.
+  static constexpr std::uint8_t kVoid[8] = {};
+  Status st = journal_file_->Write(0, kVoid, sizeof kVoid);
+  if (st.ok()) st = journal_file_->Sync();
+  journal_file_.reset();
+  JET_RETURN_IF_ERROR(st);
+  return RemoveFile(journal_path_);
+}
+
 Status Pager::RemoveJournal() {
+  journal_file_.reset();
   if (journal_path_.empty()) return memory_journal_->Truncate(0);
   JET_RETURN_IF_ERROR(RemoveFile(journal_path_));
   // The removal is the commit: make it durable, or a power cut could bring the journal back and undo
@@ -322,7 +336,8 @@ Status Pager::RecoverJournal() {
                  Le32(j.data() + body + 4) == static_cast<std::uint32_t>(sum >> 32);
     }
   }
-  if (!complete) return RemoveJournal();  // never synced whole: the file was not touched
+  // Never synced whole (the file was not touched), or voided after its commit: nothing to undo.
+  if (!complete) return RemoveJournal();
   return PlayBack(j);
 }
 
@@ -344,7 +359,7 @@ Status Pager::Commit() {
   // Other connections must see a new stamp: the pages changed.
   if (journal_written) file_->MarkChanged(stamp_);
   if (st.ok()) st = file_->Sync();
-  if (st.ok()) st = RemoveJournal();
+  if (st.ok()) st = EndJournal();
   if (!st.ok()) {
     stale_ = true;
     // Put the file back as it was; if even that fails the journal stays hot for the next open.

@@ -7,11 +7,13 @@
 //   1. the journal FILE-journal receives the original image of every page about to change and the
 //      original page count, with a checksum over all of it; it and its folder are synced;
 //   2. the changed pages are written to the database file, which is synced;
-//   3. the journal is removed and its folder synced: this is the commit point.
+//   3. the journal's magic is overwritten and synced - the commit point: a void journal is never
+//      played back - and the journal is removed.
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead).
+// yet, or was voided after the commit; it is removed. Readers take the shared lock for each statement
+// (BeginRead/EndRead).
 //
 // The cache lasts from statement to statement only while the file provably did not change: every
 // statement, read or write, compares the file's stamp (FileStamp: size, modification time) under its
@@ -82,6 +84,7 @@ class Pager {
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
   Status WriteJournal();
   Status RemoveJournal();
+  Status EndJournal();  // after a commit's pages are durable
   Status ReadJournal(bool* present, std::vector<std::uint8_t>* bytes);
   Status PlayBack(const std::vector<std::uint8_t>& journal);
   Status Refresh();
@@ -93,6 +96,7 @@ class Pager {
   std::unique_ptr<FileAccess> file_;
   std::string journal_path_;
   std::unique_ptr<MemoryFile> memory_journal_;  // when journal_path_ is empty
+  std::unique_ptr<FileAccess> journal_file_;     // the journal of the commit under way
   HeaderInfo header_;
   std::uint32_t page_count_ = 0;
   FileStamp stamp_;          // the file's stamp when the cache was last known good

@@ -141,6 +141,32 @@ class JetCrash : public ::testing::Test {
   std::string base_;
 };
 
+// A commit voids its journal before removing it; when the removal does not happen (or a power cut
+// undoes it), the journal left behind is void and must not undo the commit.
+TEST_F(JetCrash, AVoidedJournalLeftBehindIsNotPlayedBack) {
+  const std::string path = dir_.file("void.mdb");
+  std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
+  std::string old_state;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_state = Snapshot(*db);
+    jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
+      return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
+    });
+    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
+    jet::SetFaultHook(nullptr);
+  }
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+  const std::string state = Snapshot(*db);
+  EXPECT_NE(state, old_state);
+  EXPECT_NE(state.find("|kept|"), std::string::npos);
+}
+
 TEST_F(JetCrash, InsertWithLongValues) {
   CheckEveryStop([](jet::Database& db) {
     return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
