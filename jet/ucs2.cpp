@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace jet {
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -52,6 +56,63 @@ inline char* Put4(char* w, std::uint32_t cp) {
 
 inline bool IsSurrogate(std::uint32_t u) { return u - 0xD800 < 0x800; }
 inline bool IsLowSurrogate(std::uint32_t u) { return u - 0xDC00 < 0x400; }
+
+#if defined(__x86_64__) || defined(__i386__)
+#define JET_UCS2_SSSE3 1
+
+// Byte shuffles that interleave, for eight units, the first two UTF-8 bytes (two per unit in one
+// register) and the third (one per unit in another) into 24 bytes: out[3k + r] for r = 0, 1, 2.
+struct ThreeByteMasks {
+  alignas(16) std::uint8_t first_pairs[16], first_thirds[16], rest_pairs[16], rest_thirds[16];
+  constexpr ThreeByteMasks() : first_pairs(), first_thirds(), rest_pairs(), rest_thirds() {
+    for (int j = 0; j < 32; ++j) {
+      const int k = j / 3, r = j % 3;
+      const std::uint8_t pair = j < 24 && r < 2 ? static_cast<std::uint8_t>(2 * k + r) : 0x80;
+      const std::uint8_t third = j < 24 && r == 2 ? static_cast<std::uint8_t>(k) : 0x80;
+      (j < 16 ? first_pairs : rest_pairs)[j % 16] = pair;
+      (j < 16 ? first_thirds : rest_thirds)[j % 16] = third;
+    }
+  }
+};
+constexpr ThreeByteMasks kThreeByteMasks;
+
+// Eight units at a time while all eight are three-byte characters (U+0800 to U+FFFF, no surrogate):
+// most of CJK text. Returns where it stopped; *w moves on by 24 bytes per block.
+__attribute__((target("ssse3"))) const std::uint8_t* ThreeByteBlocks(const std::uint8_t* p, const std::uint8_t* end,
+                                                                     char** w) {
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));  // unsigned compares via signed ones
+  const __m128i below_800 = _mm_set1_epi16(static_cast<short>(0x07FF ^ 0x8000));
+  const __m128i d800 = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i low6 = _mm_set1_epi16(0x3F);
+  const __m128i lead = _mm_set1_epi16(0xE0);
+  const __m128i cont = _mm_set1_epi16(0x80);
+  const auto mask = [](const std::uint8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); };
+  const __m128i first_pairs = mask(kThreeByteMasks.first_pairs), first_thirds = mask(kThreeByteMasks.first_thirds);
+  const __m128i rest_pairs = mask(kThreeByteMasks.rest_pairs), rest_thirds = mask(kThreeByteMasks.rest_thirds);
+  char* out = *w;
+  while (end - p >= 16) {
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i from_800 = _mm_cmpgt_epi16(_mm_xor_si128(u, flip), below_800);
+    const __m128i not_surrogate = _mm_cmpgt_epi16(_mm_xor_si128(_mm_sub_epi16(u, d800), flip), below_800);
+    if (_mm_movemask_epi8(_mm_and_si128(from_800, not_surrogate)) != 0xFFFF) break;
+    const __m128i b0 = _mm_or_si128(_mm_srli_epi16(u, 12), lead);
+    const __m128i b1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), low6), cont);
+    const __m128i b2 = _mm_or_si128(_mm_and_si128(u, low6), cont);
+    const __m128i pairs = _mm_or_si128(b0, _mm_slli_epi16(b1, 8));
+    const __m128i thirds = _mm_packus_epi16(b2, b2);
+    const __m128i first = _mm_or_si128(_mm_shuffle_epi8(pairs, first_pairs), _mm_shuffle_epi8(thirds, first_thirds));
+    const __m128i rest = _mm_or_si128(_mm_shuffle_epi8(pairs, rest_pairs), _mm_shuffle_epi8(thirds, rest_thirds));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), rest);
+    out += 24;
+    p += 16;
+  }
+  *w = out;
+  return p;
+}
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+#endif
 
 // Eight bytes, each from 1 to 0x7F (plain ASCII, no mode switch).
 inline bool EightAsciiBytes(std::uint64_t x) {
@@ -140,6 +201,15 @@ char* JetTextDecoder::Units(const std::uint8_t* p, std::size_t units, char* w) {
       // Runs of CJK text.
       w = Put3(w, u);
       while (p < end) {
+#ifdef JET_UCS2_SSSE3
+        if (kHaveSsse3 && end - p >= 16) {
+          const std::uint8_t* q = ThreeByteBlocks(p, end, &w);
+          if (q != p) {
+            p = q;
+            continue;
+          }
+        }
+#endif
         u = Unit16(p);
         if (u < 0x800 || IsSurrogate(u)) break;
         w = Put3(w, u);

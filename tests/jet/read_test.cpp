@@ -306,8 +306,18 @@ TEST(JetCodec, TextDecodingInPiecesMatchesTheObviousDecoding) {
     std::vector<std::uint8_t> stored;
     std::size_t len = pick(4) == 0 ? pick(6) : pick(120);
     if (pick(2) == 0) {
-      // Plain UCS-2, sometimes with an odd trailing byte.
+      // Plain UCS-2, sometimes with an odd trailing byte; long runs of three-byte characters (the
+      // edges of their range included) with now and then one of another kind inside.
+      const std::uint32_t three_byte_edges[] = {0x800, 0x801, 0xD7FF, 0xE000, 0xFFFF, 0xFFFD, 0x3000};
+      const std::uint32_t just_outside[] = {0x7F, 0x7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
       for (std::size_t i = 0; i < len; ++i) {
+        if (pick(6) == 0) {
+          for (std::uint32_t k = 8 + pick(40); k > 0; --k) {
+            std::uint32_t u = pick(4) == 0 ? three_byte_edges[pick(7)] : 0x4E00 + pick(0x5000);
+            if (pick(30) == 0) u = pick(2) == 0 ? unit() : just_outside[pick(6)];
+            stored.push_back(u & 0xFF), stored.push_back(u >> 8);
+          }
+        }
         std::uint32_t u = unit();
         if (pick(6) == 0 && u >= 0xD800 && u < 0xDC00) {
           stored.push_back(u & 0xFF), stored.push_back(u >> 8);
