@@ -200,16 +200,11 @@ char* JetTextDecoder::Units(const std::uint8_t* p, std::size_t units, char* w) {
     } else if (u >= 0x800 && !IsSurrogate(u)) {
       // Runs of CJK text.
       w = Put3(w, u);
-      while (p < end) {
 #ifdef JET_UCS2_SSSE3
-        if (kHaveSsse3 && end - p >= 16) {
-          const std::uint8_t* q = ThreeByteBlocks(p, end, &w);
-          if (q != p) {
-            p = q;
-            continue;
-          }
-        }
+      // Whole blocks first; fewer than eight such units are left in the run then.
+      if (kHaveSsse3 && end - p >= 16) p = ThreeByteBlocks(p, end, &w);
 #endif
+      while (p < end) {
         u = Unit16(p);
         if (u < 0x800 || IsSurrogate(u)) break;
         w = Put3(w, u);
