@@ -84,9 +84,12 @@ class Database {
   template <class F>
   Status Statement(F body);
   Status Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const;
+  // A statement writes to a table: writes to the catalog's own table mean the catalog must be reloaded.
+  void NoteWriteTo(const TableDef& def);
 
   bool writable_ = false;
   bool explicit_transaction_ = false;
+  bool catalog_changed_ = false;  // the transaction under way wrote to the catalog
 
   std::unique_ptr<Pager> pager_;
   std::vector<CatalogEntry> catalog_;

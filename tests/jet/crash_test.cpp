@@ -263,6 +263,20 @@ TEST(JetConnections, CacheLastsOnlyWhileNoOneCommits) {
   EXPECT_EQ(std::filesystem::file_size(path), size);
   EXPECT_NE(b->pager().generation(), generation);
   EXPECT_TRUE(jet::CheckDatabase(*b).ok());
+
+  // A table another connection created is there for the next transaction, and the catalog a
+  // connection keeps knows its own new tables after it commits.
+  ASSERT_TRUE(a->CreateTable({"u", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(b->Begin().ok());
+  EXPECT_TRUE(b->Insert("u", {{"n", jet::Value::FromInt(1)}}).ok());
+  ASSERT_TRUE(b->Commit().ok());
+  ASSERT_TRUE(b->CreateTable({"v", {{"ID", jet::ColumnType::Long, 0, true}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(b->BeginRead().ok());
+  EXPECT_EQ(b->TableNames(), (std::vector<std::string>{"t", "u", "v"}));
+  b->EndRead();
+  ASSERT_TRUE(a->BeginRead().ok());
+  EXPECT_EQ(a->TableNames(), (std::vector<std::string>{"t", "u", "v"}));
+  a->EndRead();
 }
 
 }  // namespace
