@@ -114,31 +114,37 @@ class PosixFile final : public FileAccess {
     s.mtime_nsec = st.st_mtim.tv_nsec;
     s.device = static_cast<std::uint64_t>(st.st_dev);
     s.inode = static_cast<std::uint64_t>(st.st_ino);
-    // Times kept to the nanosecond show digits below the microsecond; on file systems with coarser
-    // times (whole seconds, 100 ns, ...) two commits could leave the same time, so nothing is trusted.
-    // (A fine time that happens to end in 000 ns only costs one statement its cache.)
-    s.exact = st.st_mtim.tv_nsec % 1000 != 0;
+    s.exact = IsCommitTime(st.st_mtim.tv_nsec);
     return s;
   }
 
   void MarkChanged(const FileStamp& before) override {
     // The time the writes gave the file is the clock's coarse tick, which two commits in one tick
-    // share. Set it explicitly to now, but always later than before; the file system may round it, so
-    // check and step further when the rounding undid the change.
+    // share. Set it instead to now - and past the time the commit found - with 999 as its last three
+    // digits of nanoseconds: the mark of a time a commit set. Only such times are trusted, so where
+    // the time cannot be set so (file systems that keep coarser times, a writer not allowed to set
+    // times), the commit leaves an unmarked time and every connection reads the file again.
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::int64_t before_ns = before.mtime_sec * 1000000000 + before.mtime_nsec;
-    const std::int64_t now_ns = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    for (std::int64_t step : {1, 100, 1000, 1000000000}) {
-      std::int64_t t = std::max(now_ns, before_ns + step);
-      struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
-      if (::futimens(fd_, times) != 0) return;
+    std::int64_t t = std::max(static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec, before_ns + 1);
+    t += 999 - t % 1000;
+    struct timespec times[2] = {{0, UTIME_OMIT},
+                                {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
+    if (::futimens(fd_, times) == 0) {
       FileStamp after = Stamp();
-      if (after.mtime_sec != before.mtime_sec || after.mtime_nsec != before.mtime_nsec) return;
+      if (after.exact && after.mtime_sec == times[1].tv_sec && after.mtime_nsec == times[1].tv_nsec) return;
+    }
+    // Not set as asked: make sure the time is an unmarked one (the system's "now" ends in 999 once in
+    // a thousand times; then ask again).
+    times[1] = {0, UTIME_NOW};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      if (::futimens(fd_, times) != 0 || !Stamp().exact) return;
     }
   }
 
  private:
+  static bool IsCommitTime(long nsec) { return nsec % 1000 == 999; }
   int fd_;
   std::string path_;
 };

@@ -19,9 +19,9 @@ enum class FileOp : std::uint8_t { kWrite, kSync, kTruncate, kRemove };
 using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
 
 // The identity of a file's contents as other connections see it: size and modification time (and
-// which file). Every committing writer moves the modification time forward (FileAccess::MarkChanged),
-// so an equal stamp means no one committed in between - where the file system keeps the time finely
-// enough for that to hold (`exact`). Only an exact, equal stamp lets a connection keep its page cache.
+// which file). Every committing writer moves the modification time forward to a time only a commit
+// sets (FileAccess::MarkChanged); such a stamp is `exact`, and an equal exact stamp means no one
+// committed in between. Only an exact, equal stamp lets a connection keep its page cache.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t mtime_sec = 0;

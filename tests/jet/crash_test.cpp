@@ -338,3 +338,45 @@ TEST(JetConnections, WriterInAnotherProcess) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+namespace {
+
+// A commit leaves a modification time that is marked as a commit's (exact) and later than the one it
+// found, whatever that was: marked or not, behind the clock or ahead of it (another machine's clock,
+// a clock set back).
+TEST(JetFile, CommitTimesAreMarkedAndMoveForward) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("f.bin");
+  std::unique_ptr<jet::FileAccess> f;
+  ASSERT_TRUE(jet::OpenPosixFile(path, false, true, &f).ok());
+  std::vector<std::uint8_t> page(4096, 7);
+  ASSERT_TRUE(f->Write(0, page.data(), page.size()).ok());
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct Case {
+    std::int64_t offset_sec;  // from now
+    long nsec;
+  };
+  const Case cases[] = {{0, -1}, {3600, 123456999}, {3600, 123456998}, {-3600, 5}, {0, 999999999}, {1, 0}};
+  for (const Case& c : cases) {
+    if (c.nsec >= 0) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + c.offset_sec, c.nsec}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    const jet::FileStamp before = f->Stamp();
+    f->MarkChanged(before);
+    const jet::FileStamp after = f->Stamp();
+    EXPECT_TRUE(after.exact) << c.offset_sec << " " << c.nsec;
+    EXPECT_GT(std::make_pair(after.mtime_sec, after.mtime_nsec), std::make_pair(before.mtime_sec, before.mtime_nsec))
+        << c.offset_sec << " " << c.nsec;
+    EXPECT_FALSE(after.Unchanged(before));
+    EXPECT_TRUE(f->Stamp().Unchanged(after));
+  }
+}
+
+}  // namespace
