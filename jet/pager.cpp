@@ -206,9 +206,13 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
   PageRef current;
   JET_RETURN_IF_ERROR(Get(pgno, &current));
   if (pgno < original_page_count_ && originals_.find(pgno) == originals_.end()) {
-    auto raw = std::make_shared<Page>();
-    JET_RETURN_IF_ERROR(ReadRaw(pgno, raw.get()));
-    originals_[pgno] = std::move(raw);
+    if (pgno != 0 && header_.database_key == 0) {
+      originals_[pgno] = current;  // stored as it is: the cached page is the on-disk image
+    } else {
+      auto raw = std::make_shared<Page>();
+      JET_RETURN_IF_ERROR(ReadRaw(pgno, raw.get()));
+      originals_[pgno] = std::move(raw);
+    }
   }
   auto copy = std::make_shared<Page>(*current);
   *out = copy.get();
@@ -352,9 +356,14 @@ Status Pager::Commit() {
   Status st = WriteJournal();
   bool journal_written = st.ok();
   for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(it->first) * kPageSize;
+    if (it->first != 0 && header_.database_key == 0) {
+      st = file_->Write(offset, it->second->data(), kPageSize);  // stored as it is
+      continue;
+    }
     Page disk = *it->second;
     EncodeForDisk(it->first, &disk);
-    st = file_->Write(static_cast<std::uint64_t>(it->first) * kPageSize, disk.data(), kPageSize);
+    st = file_->Write(offset, disk.data(), kPageSize);
   }
   // Other connections must see a new stamp: the pages changed.
   if (journal_written) file_->MarkChanged(stamp_);

@@ -110,7 +110,7 @@ class Pager {
   bool writing_ = false;
   std::uint32_t original_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
-  std::map<std::uint32_t, std::shared_ptr<Page>> originals_;  // raw on-disk images before the change
+  std::map<std::uint32_t, std::shared_ptr<const Page>> originals_;  // on-disk images before the change
   bool statement_ = false;
   std::uint32_t statement_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> statement_saved_;  // nullptr: the page was clean
