@@ -104,7 +104,9 @@ class Pager {
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
   std::vector<std::shared_ptr<Page>> spare_;  // page buffers no one holds, for the next reads
-  static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
+  // Pages (4 MB). Small enough that the buffers a long scan recycles are still in the processor's
+  // cache when the next pages are read into them: a larger cache made full reads slower.
+  static constexpr std::size_t kCacheLimit = 1024;
   static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 
   bool writing_ = false;
