@@ -56,7 +56,13 @@ Status Database::OpenFile(std::unique_ptr<FileAccess> file, std::string_view pas
   return Status::Ok();
 }
 
+Status Database::LoadCatalogIfChanged() {
+  if (catalog_generation_ != 0 && catalog_generation_ == pager_->generation()) return Status::Ok();
+  return LoadCatalog();
+}
+
 Status Database::LoadCatalog() {
+  catalog_generation_ = 0;  // no load in force until this one succeeds
   auto def = std::make_shared<TableDef>();
   JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, def.get()));
   int id = def->FindColumn("Id"), name = def->FindColumn("Name"), type = def->FindColumn("Type"),
@@ -79,6 +85,7 @@ Status Database::LoadCatalog() {
     e.flags = static_cast<std::uint32_t>(v_flags.i);
     catalog_.push_back(std::move(e));
   }
+  if (st.ok()) catalog_generation_ = pager_->generation();
   return st;
 }
 
@@ -120,7 +127,7 @@ namespace jet {
 
 Status Database::BeginRead() {
   JET_RETURN_IF_ERROR(pager_->BeginRead());
-  Status st = LoadCatalog();
+  Status st = LoadCatalogIfChanged();
   if (!st.ok()) pager_->EndRead();
   return st;
 }
@@ -131,18 +138,28 @@ Status Database::Begin() {
   if (!writable_) return Status::InvalidArgument("the database was opened read-only");
   JET_RETURN_IF_ERROR(pager_->Begin());
   explicit_transaction_ = true;
-  return Status::Ok();
+  catalog_changed_ = false;
+  // Another connection may have added tables since.
+  Status st = LoadCatalogIfChanged();
+  if (!st.ok()) {
+    explicit_transaction_ = false;
+    pager_->Rollback();
+  }
+  return st;
 }
 
 Status Database::Commit() {
   explicit_transaction_ = false;
   Status st = pager_->Commit();
-  Status cat = LoadCatalog();
+  // The catalog as loaded stays right unless the transaction wrote to it or did not commit.
+  Status cat = catalog_changed_ || !st.ok() ? LoadCatalog() : LoadCatalogIfChanged();
+  catalog_changed_ = false;
   return st.ok() ? cat : st;
 }
 
 void Database::Rollback() {
   explicit_transaction_ = false;
+  catalog_changed_ = false;
   pager_->Rollback();
   (void)LoadCatalog();
 }
@@ -152,22 +169,28 @@ Status Database::Statement(F body) {
   if (!writable_) return Status::InvalidArgument("the database was opened read-only");
   bool own = !pager_->in_transaction();
   if (own) JET_RETURN_IF_ERROR(pager_->Begin());
-  if (own) JET_RETURN_IF_ERROR(LoadCatalog());  // another connection may have added tables
+  if (own) JET_RETURN_IF_ERROR(LoadCatalogIfChanged());  // another connection may have added tables
   if (!own) pager_->BeginStatement();
   Status st = body();
   if (!own) pager_->EndStatement(st.ok());
   if (!st.ok()) {
     if (own) {
       pager_->Rollback();
+      catalog_changed_ = false;
       (void)LoadCatalog();
     }
     return st;
   }
   if (own) {
     st = pager_->Commit();
-    if (!st.ok()) (void)LoadCatalog();
+    if (!st.ok() || catalog_changed_) (void)LoadCatalog();
+    catalog_changed_ = false;
   }
   return st;
+}
+
+void Database::NoteWriteTo(const TableDef& def) {
+  if (def.page == kCatalogPage) catalog_changed_ = true;
 }
 
 Status Database::Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const {
@@ -189,6 +212,7 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     std::vector<Value> row;
     for (auto& c : cols) row.push_back(c ? *c : Value::Null());
+    NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Insert(row, nullptr, auto_value);
   });
@@ -202,6 +226,7 @@ Status Database::Update(std::string_view table, std::uint32_t row_pointer, const
     TableDef def = *cdef;
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
+    NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Update(row_pointer, cols, new_pointer);
   });
@@ -212,6 +237,7 @@ Status Database::Delete(std::string_view table, std::uint32_t row_pointer) {
     std::shared_ptr<const TableDef> cdef;
     JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
     TableDef def = *cdef;
+    NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Delete(row_pointer);
   });
@@ -229,6 +255,7 @@ Status Database::CreateTable(const TableSpec& table_spec, double date) {
     TableDef def;
     JET_RETURN_IF_ERROR(BuildTableDef(table_spec, header().sort_order, 0x4E, &def));
     JET_RETURN_IF_ERROR(AllocateTable(*pager_, &def, 0));
+    catalog_changed_ = true;
     TableDef catalog;
     JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, &catalog));
     return AddCatalogRow(*pager_, catalog, def.page, table_spec.name, date, 0);

@@ -78,16 +78,22 @@ class Database {
  private:
   Database() = default;
   Status LoadCatalog();
+  // LoadCatalog() unless the pager has kept its view of the file since the last load.
+  Status LoadCatalogIfChanged();
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);
   Status Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const;
+  // A statement writes to a table: writes to the catalog's own table mean the catalog must be reloaded.
+  void NoteWriteTo(const TableDef& def);
 
   bool writable_ = false;
   bool explicit_transaction_ = false;
+  bool catalog_changed_ = false;  // the transaction under way wrote to the catalog
 
   std::unique_ptr<Pager> pager_;
   std::vector<CatalogEntry> catalog_;
+  std::uint64_t catalog_generation_ = 0;  // the pager's generation at the last load
 };
 
 }  // namespace jet

@@ -140,15 +140,16 @@ Status DecodeField(Pager& pager, const ColumnDef& column, const FieldRef& f, Val
     case ColumnType::Binary:
       *out = Value::FromBytes(Bytes(p, p + f.size));
       return Status::Ok();
-    case ColumnType::Memo:
+    case ColumnType::Memo: {
+      std::string text;
+      JET_RETURN_IF_ERROR(ReadLongText(pager, p, f.size, &text));
+      *out = Value::FromText(std::move(text));
+      return Status::Ok();
+    }
     case ColumnType::Ole: {
       Bytes raw;
       JET_RETURN_IF_ERROR(ReadLongValue(pager, p, f.size, &raw));
-      if (column.type == ColumnType::Memo) {
-        *out = Value::FromText(DecodeJetText(raw.data(), raw.size()));
-      } else {
-        *out = Value::FromBytes(std::move(raw));
-      }
+      *out = Value::FromBytes(std::move(raw));
       return Status::Ok();
     }
     default:

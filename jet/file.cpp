@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstring>
 #include <mutex>
 
@@ -69,7 +71,13 @@ class PosixFile final : public FileAccess {
 
   Status Sync() override {
     if (!FaultHookAllows(FileOp::kSync, path_)) return Status::IoError("sync refused by fault hook");
+#if defined(__linux__)
+    // The bytes and what it takes to read them back (the size, the blocks) - all that recovery needs;
+    // the file's times are left to the system, which saves writing the inode when only data changed.
+    if (::fdatasync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+#else
     if (::fsync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+#endif
     return Status::Ok();
   }
 
@@ -97,14 +105,46 @@ class PosixFile final : public FileAccess {
   }
   void Unlock() override { ::flock(fd_, LOCK_UN); }
 
-  std::uint64_t Fingerprint() const override {
+  FileStamp Stamp() const override {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size) * 1000003u ^
-           (static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u + static_cast<std::uint64_t>(st.st_mtim.tv_nsec));
+    FileStamp s;
+    if (::fstat(fd_, &st) != 0) return s;  // not exact: nothing is kept
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.mtime_sec = st.st_mtim.tv_sec;
+    s.mtime_nsec = st.st_mtim.tv_nsec;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.exact = IsCommitTime(st.st_mtim.tv_nsec);
+    return s;
+  }
+
+  void MarkChanged(const FileStamp& before) override {
+    // The time the writes gave the file is the clock's coarse tick, which two commits in one tick
+    // share. Set it instead to now - and past the time the commit found - with 999 as its last three
+    // digits of nanoseconds: the mark of a time a commit set. Only such times are trusted, so where
+    // the time cannot be set so (file systems that keep coarser times, a writer not allowed to set
+    // times), the commit leaves an unmarked time and every connection reads the file again.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t before_ns = before.mtime_sec * 1000000000 + before.mtime_nsec;
+    std::int64_t t = std::max(static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec, before_ns + 1);
+    t += 999 - t % 1000;
+    struct timespec times[2] = {{0, UTIME_OMIT},
+                                {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
+    if (::futimens(fd_, times) == 0) {
+      FileStamp after = Stamp();
+      if (after.exact && after.mtime_sec == times[1].tv_sec && after.mtime_nsec == times[1].tv_nsec) return;
+    }
+    // Not set as asked: make sure the time is an unmarked one (the system's "now" ends in 999 once in
+    // a thousand times; then ask again).
+    times[1] = {0, UTIME_NOW};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      if (::futimens(fd_, times) != 0 || !Stamp().exact) return;
+    }
   }
 
  private:
+  static bool IsCommitTime(long nsec) { return nsec % 1000 == 999; }
   int fd_;
   std::string path_;
 };
@@ -134,6 +174,7 @@ Status MemoryFile::Read(std::uint64_t offset, void* out, std::size_t n) {
 
 Status MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t n) {
   if (!FaultHookAllows(FileOp::kWrite, name_)) return Status::IoError("write refused by fault hook");
+  ++changes_;
   if (offset + n > bytes_.size()) bytes_.resize(offset + n);
   if (n) std::memcpy(bytes_.data() + offset, data, n);
   return Status::Ok();
@@ -146,6 +187,7 @@ Status MemoryFile::Sync() {
 
 Status MemoryFile::Truncate(std::uint64_t size) {
   if (!FaultHookAllows(FileOp::kTruncate, name_)) return Status::IoError("truncate refused by fault hook");
+  ++changes_;
   bytes_.resize(size);
   return Status::Ok();
 }

@@ -18,6 +18,25 @@ namespace jet {
 enum class FileOp : std::uint8_t { kWrite, kSync, kTruncate, kRemove };
 using FaultHook = std::function<bool(FileOp op, const std::string& path)>;
 
+// The identity of a file's contents as other connections see it: size and modification time (and
+// which file). Every committing writer moves the modification time forward to a time only a commit
+// sets (FileAccess::MarkChanged); such a stamp is `exact`, and an equal exact stamp means no one
+// committed in between. Only an exact, equal stamp lets a connection keep its page cache.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t mtime_sec = 0;
+  std::int64_t mtime_nsec = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool exact = false;
+  bool operator==(const FileStamp& o) const {
+    return size == o.size && mtime_sec == o.mtime_sec && mtime_nsec == o.mtime_nsec && device == o.device &&
+           inode == o.inode && exact == o.exact;
+  }
+  // Nothing changed since `earlier`, provably.
+  bool Unchanged(const FileStamp& earlier) const { return exact && *this == earlier; }
+};
+
 class FileAccess {
  public:
   virtual ~FileAccess() = default;
@@ -29,6 +48,7 @@ class FileAccess {
     return Status::Ok();
   }
   virtual Status Write(std::uint64_t offset, const void* data, std::size_t n) = 0;
+  // Makes the written bytes and the size durable (not necessarily the file times).
   virtual Status Sync() = 0;
   virtual Status Truncate(std::uint64_t size) = 0;
   virtual std::uint64_t Size() const = 0;
@@ -37,8 +57,11 @@ class FileAccess {
   // the one writer. Files in memory have a single user and always succeed.
   virtual Status Lock(bool exclusive) { (void)exclusive; return Status::Ok(); }
   virtual void Unlock() {}
-  // Changes whenever another connection has written the file (size and modification time).
-  virtual std::uint64_t Fingerprint() const { return Size(); }
+  // What tells the file's contents now from its contents at an earlier statement (see FileStamp).
+  virtual FileStamp Stamp() const = 0;
+  // Called by a committing writer under the exclusive lock after its last write: makes Stamp() differ
+  // from `before` (the stamp when the writer took the lock) and from every stamp the file had earlier.
+  virtual void MarkChanged(const FileStamp& before) { (void)before; }
 };
 
 bool FileExists(const std::string& path);
@@ -59,12 +82,24 @@ class MemoryFile final : public FileAccess {
   Status Sync() override;
   Status Truncate(std::uint64_t size) override;
   std::uint64_t Size() const override { return bytes_.size(); }
-  std::vector<std::uint8_t>& mutable_bytes() { return bytes_; }
+  std::vector<std::uint8_t>& mutable_bytes() {
+    ++changes_;
+    return bytes_;
+  }
   const std::string& Path() const override { return name_; }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // Counts the changes (a file in memory has its one owner: the count is exact).
+  FileStamp Stamp() const override {
+    FileStamp s;
+    s.size = bytes_.size();
+    s.mtime_sec = static_cast<std::int64_t>(changes_);
+    s.exact = true;
+    return s;
+  }
 
  private:
   std::vector<std::uint8_t> bytes_;
+  std::uint64_t changes_ = 0;
   std::string name_;
 };
 

@@ -1,19 +1,26 @@
 #include "jet/long_value.h"
 
+#include <optional>
 #include <unordered_set>
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
+#include "jet/ucs2.h"
 
 namespace jet {
 
-Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out) {
-  out->clear();
+namespace {
+
+// Hands the pieces of a long value, in order, to `piece(bytes, n)`, straight from the pages that hold
+// them; `length` receives the value's size before the first piece.
+template <class Piece>
+Status VisitLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, std::uint32_t* length_out, Piece piece) {
   if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
   std::uint32_t word = Le32(field);
   std::uint32_t length = word & kLongValueLengthMask;
   std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
   std::uint32_t pointer = Le32(field + 4);
+  *length_out = 0;
   if (length == 0) return Status::Ok();
   // No value can be larger than the file that holds it.
   if (static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(pager.page_count()) * kPageSize) {
@@ -21,7 +28,8 @@ Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Byt
   }
   if (kind == kLongValueInline) {
     if (length > n - kLongValueHeader) return Status::Corrupt("an inline long value runs past its row");
-    out->assign(field + kLongValueHeader, field + kLongValueHeader + length);
+    *length_out = length;
+    piece(field + kLongValueHeader, length);
     return Status::Ok();
   }
   if (kind == kLongValueSingle) {
@@ -31,13 +39,15 @@ Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Byt
     if (length > static_cast<std::uint32_t>(slot.end - slot.start)) {
       return Status::Corrupt("a long value is longer than the row that holds it");
     }
-    out->assign(page->data() + slot.start, page->data() + slot.start + length);
+    *length_out = length;
+    piece(page->data() + slot.start, length);
     return Status::Ok();
   }
   if (kind != kLongValueChain) return Status::Corrupt("unknown long-value kind");
-  out->reserve(length);
+  *length_out = length;
+  std::size_t done = 0;
   std::unordered_set<std::uint32_t> seen;
-  while (out->size() < length) {
+  while (done < length) {
     if (pointer == 0) return Status::Corrupt("a long-value chain ends before the value does");
     if (!seen.insert(pointer).second) return Status::Corrupt("a long-value chain loops");
     PageRef page;
@@ -47,9 +57,38 @@ Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Byt
     if (row_len <= 4) return Status::Corrupt("a long-value chain row holds no data");
     const std::uint8_t* row = page->data() + slot.start;
     pointer = Le32(row);
-    std::size_t take = std::min<std::size_t>(row_len - 4, length - out->size());
-    out->insert(out->end(), row + 4, row + 4 + take);
+    std::size_t take = std::min<std::size_t>(row_len - 4, length - done);
+    piece(row + 4, take);
+    done += take;
   }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out) {
+  out->clear();
+  std::uint32_t length = 0;
+  return VisitLongValue(pager, field, n, &length, [&](const std::uint8_t* p, std::size_t k) {
+    if (out->empty()) out->reserve(length);
+    out->insert(out->end(), p, p + k);
+  });
+}
+
+Status ReadLongText(Pager& pager, const std::uint8_t* field, std::size_t n, std::string* out) {
+  out->clear();
+  std::uint32_t length = 0;
+  JetTextDecoder* decoder = nullptr;
+  std::optional<JetTextDecoder> d;
+  Status st = VisitLongValue(pager, field, n, &length, [&](const std::uint8_t* p, std::size_t k) {
+    if (decoder == nullptr) decoder = &d.emplace(out, length);
+    decoder->Feed(p, k);
+  });
+  if (!st.ok()) {
+    out->clear();
+    return st;
+  }
+  if (decoder != nullptr) decoder->Finish();
   return Status::Ok();
 }
 

@@ -8,6 +8,7 @@
 // Long-value pages are data pages whose owner field holds "LVAL".
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "jet/pager.h"
 #include "jet/status.h"
@@ -23,6 +24,8 @@ constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
 
 // The bytes of a long value (as stored: text is still in its stored form).
 Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out);
+// A long text value (Memo) as UTF-8, decoded straight from the pages that hold it.
+Status ReadLongText(Pager& pager, const std::uint8_t* field, std::size_t n, std::string* out);
 
 }  // namespace jet
 

@@ -38,24 +38,48 @@ Status Pager::Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out
     return Status::Corrupt("the file is truncated: shorter than one page");
   }
   JET_RETURN_IF_ERROR(p->Refresh());
+  // Read without a lock: the first statement reads again.
+  p->stale_ = true;
   *out = std::move(p);
   return Status::Ok();
 }
 
+std::shared_ptr<Page> Pager::NewPage() {
+  if (spare_.empty()) return std::shared_ptr<Page>(new Page);  // filled by the caller: no zeroing
+  std::shared_ptr<Page> page = std::move(spare_.back());
+  spare_.pop_back();
+  return page;
+}
+
+void Pager::Recycle(std::shared_ptr<Page>&& page) {
+  // Only a buffer no cursor still holds; as many as the cache can hold, so memory stays bounded.
+  if (page && page.use_count() == 1 && spare_.size() < kCacheLimit) spare_.push_back(std::move(page));
+  page.reset();
+}
+
 // Re-reads page 0 and the page count; drops the cache.
 Status Pager::Refresh() {
+  for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
+  ++generation_;
+  stale_ = true;
+  stamp_ = file_->Stamp();
   std::uint64_t size = file_->Size();
   if (size < kPageSize) return Status::Corrupt("the file is truncated: shorter than one page");
-  auto page0 = std::make_shared<Page>();
+  std::shared_ptr<Page> page0 = NewPage();
   JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
   JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
   std::uint64_t pages = size / kPageSize;
   if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
   page_count_ = static_cast<std::uint32_t>(pages);
   cache_[0] = std::move(page0);
-  fingerprint_ = file_->Fingerprint();
+  stale_ = false;
   return Status::Ok();
+}
+
+Status Pager::Revalidate() {
+  if (!stale_ && file_->Stamp().Unchanged(stamp_)) return Status::Ok();
+  return Refresh();
 }
 
 Status Pager::ReadRaw(std::uint32_t pgno, Page* out) {
@@ -91,10 +115,14 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
   std::shared_ptr<Page> pages[kReadAhead];
   std::uint8_t* outs[kReadAhead];
   for (std::uint32_t k = 0; k < n; ++k) {
-    pages[k] = std::shared_ptr<Page>(new Page);  // filled by the read: no zeroing first
+    pages[k] = NewPage();
     outs[k] = pages[k]->data();
   }
-  JET_RETURN_IF_ERROR(file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize));
+  Status st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  if (!st.ok()) {
+    for (std::uint32_t k = 0; k < n; ++k) Recycle(std::move(pages[k]));
+    return st;
+  }
   for (std::uint32_t k = n; k-- > 0;) {
     std::shared_ptr<Page> page = std::move(pages[k]);
     std::uint32_t at = pgno + k;
@@ -111,13 +139,17 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
 
 void Pager::ClearCache() {
   auto page0 = cache_[0];
+  cache_.erase(0);
+  for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
   if (page0) cache_[0] = std::move(page0);
+  ++generation_;
 }
 
 void Pager::Evict() {
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->first != 0 && it->second.use_count() == 1) {
+      Recycle(std::move(it->second));
       it = cache_.erase(it);
     } else {
       ++it;
@@ -136,9 +168,8 @@ Status Pager::BeginRead() {
     JET_RETURN_IF_ERROR(st);
     JET_RETURN_IF_ERROR(file_->Lock(false));
   }
-  // Another connection may have committed since: start from the file as it is now. (Pages come from
-  // the operating system's cache, so this costs little; file times are too coarse to tell changes.)
-  Status st = Refresh();
+  // Another connection may have committed since: then start from the file as it is now.
+  Status st = Revalidate();
   if (!st.ok()) {
     file_->Unlock();
     return st;
@@ -152,7 +183,7 @@ Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
   JET_RETURN_IF_ERROR(file_->Lock(true));
   Status st = RecoverJournal();
-  if (st.ok()) st = Refresh();
+  if (st.ok()) st = Revalidate();
   if (!st.ok()) {
     file_->Unlock();
     return st;
@@ -175,9 +206,13 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
   PageRef current;
   JET_RETURN_IF_ERROR(Get(pgno, &current));
   if (pgno < original_page_count_ && originals_.find(pgno) == originals_.end()) {
-    auto raw = std::make_shared<Page>();
-    JET_RETURN_IF_ERROR(ReadRaw(pgno, raw.get()));
-    originals_[pgno] = std::move(raw);
+    if (pgno != 0 && header_.database_key == 0) {
+      originals_[pgno] = current;  // stored as it is: the cached page is the on-disk image
+    } else {
+      auto raw = std::make_shared<Page>();
+      JET_RETURN_IF_ERROR(ReadRaw(pgno, raw.get()));
+      originals_[pgno] = std::move(raw);
+    }
   }
   auto copy = std::make_shared<Page>(*current);
   *out = copy.get();
@@ -220,11 +255,10 @@ Status Pager::WriteJournal() {
   std::uint64_t sum = Checksum(j.data(), pos);
   PutLe32(j.data() + pos, static_cast<std::uint32_t>(sum));
   PutLe32(j.data() + pos + 4, static_cast<std::uint32_t>(sum >> 32));
-  std::unique_ptr<FileAccess> jf;
   FileAccess* target = memory_journal_.get();
   if (!journal_path_.empty()) {
-    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &jf));
-    target = jf.get();
+    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &journal_file_));
+    target = journal_file_.get();
   }
   JET_RETURN_IF_ERROR(target->Truncate(0));
   JET_RETURN_IF_ERROR(target->Write(0, j.data(), j.size()));
@@ -233,7 +267,22 @@ Status Pager::WriteJournal() {
   return journal_path_.empty() ? Status::Ok() : SyncFolderOf(journal_path_);
 }
 
+Status Pager::EndJournal() {
+  if (journal_path_.empty() || !journal_file_) return RemoveJournal();
+  // The commit point. Spoil the journal's magic and sync that one block: from then on the journal is
+  // void - one that comes back (a power cut can undo the removal below, which is not synced) fails
+  // its check and is removed without being played back. This makes the commit as durable as a sync
+  // of the folder after the removal would, at the cost of a data-only sync of a block in place.
+  static constexpr std::uint8_t kVoid[8] = {};
+  Status st = journal_file_->Write(0, kVoid, sizeof kVoid);
+  if (st.ok()) st = journal_file_->Sync();
+  journal_file_.reset();
+  JET_RETURN_IF_ERROR(st);
+  return RemoveFile(journal_path_);
+}
+
 Status Pager::RemoveJournal() {
+  journal_file_.reset();
   if (journal_path_.empty()) return memory_journal_->Truncate(0);
   JET_RETURN_IF_ERROR(RemoveFile(journal_path_));
   // The removal is the commit: make it durable, or a power cut could bring the journal back and undo
@@ -261,11 +310,15 @@ Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {
 Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
   std::uint32_t original_pages = Le32(j.data() + 8);
   std::uint32_t records = Le32(j.data() + 12);
+  const FileStamp before = file_->Stamp();
+  stale_ = true;  // whatever happens below, the cache no longer stands for the file
   for (std::uint32_t r = 0; r < records; ++r) {
     const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
     JET_RETURN_IF_ERROR(file_->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
   }
   JET_RETURN_IF_ERROR(file_->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
+  file_->MarkChanged(before);
+  stale_ = true;
   JET_RETURN_IF_ERROR(file_->Sync());
   JET_RETURN_IF_ERROR(RemoveJournal());
   return Refresh();
@@ -287,7 +340,8 @@ Status Pager::RecoverJournal() {
                  Le32(j.data() + body + 4) == static_cast<std::uint32_t>(sum >> 32);
     }
   }
-  if (!complete) return RemoveJournal();  // never synced whole: the file was not touched
+  // Never synced whole (the file was not touched), or voided after its commit: nothing to undo.
+  if (!complete) return RemoveJournal();
   return PlayBack(j);
 }
 
@@ -302,13 +356,21 @@ Status Pager::Commit() {
   Status st = WriteJournal();
   bool journal_written = st.ok();
   for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
+    const std::uint64_t offset = static_cast<std::uint64_t>(it->first) * kPageSize;
+    if (it->first != 0 && header_.database_key == 0) {
+      st = file_->Write(offset, it->second->data(), kPageSize);  // stored as it is
+      continue;
+    }
     Page disk = *it->second;
     EncodeForDisk(it->first, &disk);
-    st = file_->Write(static_cast<std::uint64_t>(it->first) * kPageSize, disk.data(), kPageSize);
+    st = file_->Write(offset, disk.data(), kPageSize);
   }
+  // Other connections must see a new stamp: the pages changed.
+  if (journal_written) file_->MarkChanged(stamp_);
   if (st.ok()) st = file_->Sync();
-  if (st.ok()) st = RemoveJournal();
+  if (st.ok()) st = EndJournal();
   if (!st.ok()) {
+    stale_ = true;
     // Put the file back as it was; if even that fails the journal stays hot for the next open.
     if (journal_written) (void)RecoverJournal();
     Rollback();
@@ -321,12 +383,15 @@ Status Pager::Commit() {
       EncodeForDisk(0, &raw);
       if (DecodeHeaderPage(raw.data(), &h).ok()) header_ = h;
     }
-    cache_[pgno] = page;
+    if (cache_.size() >= kCacheLimit) Evict();
+    std::shared_ptr<Page>& slot = cache_[pgno];
+    Recycle(std::move(slot));
+    slot = page;
   }
   dirty_.clear();
   originals_.clear();
   writing_ = false;
-  fingerprint_ = file_->Fingerprint();
+  stamp_ = file_->Stamp();
   file_->Unlock();
   return Status::Ok();
 }

@@ -7,13 +7,19 @@
 //   1. the journal FILE-journal receives the original image of every page about to change and the
 //      original page count, with a checksum over all of it; it and its folder are synced;
 //   2. the changed pages are written to the database file, which is synced;
-//   3. the journal is removed and its folder synced: this is the commit point.
+//   3. the journal's magic is overwritten and synced - the commit point: a void journal is never
+//      played back - and the journal is removed.
 // A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet; it is removed. Readers take the shared lock for each statement (BeginRead/EndRead); every
-// statement, read or write, starts with an empty cache, so no connection serves pages another one has
-// changed.
+// yet, or was voided after the commit; it is removed. Readers take the shared lock for each statement
+// (BeginRead/EndRead).
+//
+// The cache lasts from statement to statement only while the file provably did not change: every
+// statement, read or write, compares the file's stamp (FileStamp: size, modification time) under its
+// lock with the stamp it saw last, and every committing writer - and every journal playback - moves
+// the stamp on before it unlocks. A different (or inexact) stamp empties the cache, so no connection,
+// in this process or another, serves pages another one has changed.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -21,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jet/file.h"
 #include "jet/header_page.h"
@@ -44,6 +51,10 @@ class Pager {
   // Drops every cached page (another connection may have changed the file).
   void ClearCache();
   std::size_t cached_pages() const { return cache_.size(); }
+  // Changes whenever the cache is emptied because the file may have changed under it (another
+  // connection committed, a journal was played back). What a caller derived from pages (the catalog)
+  // stays good while it stays the same - apart from the caller's own commits, which it knows of.
+  std::uint64_t generation() const { return generation_; }
 
   // Statement brackets for readers: shared lock, stale cache dropped.
   Status BeginRead();
@@ -73,24 +84,35 @@ class Pager {
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
   Status WriteJournal();
   Status RemoveJournal();
+  Status EndJournal();  // after a commit's pages are durable
   Status ReadJournal(bool* present, std::vector<std::uint8_t>* bytes);
   Status PlayBack(const std::vector<std::uint8_t>& journal);
   Status Refresh();
+  // Refresh() unless the file provably did not change since the cache was filled.
+  Status Revalidate();
+  std::shared_ptr<Page> NewPage();
+  void Recycle(std::shared_ptr<Page>&& page);
 
   std::unique_ptr<FileAccess> file_;
   std::string journal_path_;
   std::unique_ptr<MemoryFile> memory_journal_;  // when journal_path_ is empty
+  std::unique_ptr<FileAccess> journal_file_;     // the journal of the commit under way
   HeaderInfo header_;
   std::uint32_t page_count_ = 0;
-  std::uint64_t fingerprint_ = 0;
+  FileStamp stamp_;          // the file's stamp when the cache was last known good
+  bool stale_ = true;        // the cache may not match the file whatever the stamp says
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
-  static constexpr std::size_t kCacheLimit = 4096;  // pages (16 MB)
+  std::vector<std::shared_ptr<Page>> spare_;  // page buffers no one holds, for the next reads
+  // Pages (4 MB). Small enough that the buffers a long scan recycles are still in the processor's
+  // cache when the next pages are read into them: a larger cache made full reads slower.
+  static constexpr std::size_t kCacheLimit = 1024;
   static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 
   bool writing_ = false;
   std::uint32_t original_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
-  std::map<std::uint32_t, std::shared_ptr<Page>> originals_;  // raw on-disk images before the change
+  std::map<std::uint32_t, std::shared_ptr<const Page>> originals_;  // on-disk images before the change
   bool statement_ = false;
   std::uint32_t statement_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> statement_saved_;  // nullptr: the page was clean

@@ -12,6 +12,8 @@ target_link_libraries(diary_gen_data PUBLIC diary_jet SQLite::SQLite3 OpenSSL::C
 target_compile_definitions(diary_gen_data PRIVATE DIARY_GEN_INITIAL_PASSWORD="${DIARY_INITIAL_PASSWORD}")
 
 add_executable(diary-gen ${_dir}/gen_diary.cpp)
+# One place whichever folder defines it: scripts/bench.sh runs it from bench/diary.
+set_target_properties(diary-gen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench/diary)
 target_link_libraries(diary-gen PRIVATE diary_gen_data)
 target_compile_definitions(diary-gen PRIVATE
   DIARY_GEN_DB_PASSWORD="${DIARY_DB_PASSWORD}"

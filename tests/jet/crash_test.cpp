@@ -141,6 +141,32 @@ class JetCrash : public ::testing::Test {
   std::string base_;
 };
 
+// A commit voids its journal before removing it; when the removal does not happen (or a power cut
+// undoes it), the journal left behind is void and must not undo the commit.
+TEST_F(JetCrash, AVoidedJournalLeftBehindIsNotPlayedBack) {
+  const std::string path = dir_.file("void.mdb");
+  std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
+  std::string old_state;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_state = Snapshot(*db);
+    jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
+      return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
+    });
+    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
+    jet::SetFaultHook(nullptr);
+  }
+  ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+  const std::string state = Snapshot(*db);
+  EXPECT_NE(state, old_state);
+  EXPECT_NE(state.find("|kept|"), std::string::npos);
+}
+
 TEST_F(JetCrash, InsertWithLongValues) {
   CheckEveryStop([](jet::Database& db) {
     return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
@@ -193,6 +219,64 @@ TEST(JetConnections, EachStatementSeesEarlierCommits) {
     EXPECT_EQ(count(reader), static_cast<std::size_t>(i));
   }
   EXPECT_TRUE(jet::CheckDatabase(*a).ok());
+}
+
+// A connection keeps its cache from statement to statement while no one writes, and still sees every
+// commit of another connection at once: here commits that leave the file's size as it was, many within
+// one tick of the clock that stamps file times.
+TEST(JetConnections, CacheLastsOnlyWhileNoOneCommits) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("k.mdb");
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> a, b;
+  ASSERT_TRUE(jet::Database::Open(path, "", &a, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(jet::Database::Open(path, "", &b, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(a->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(a->Insert("t", {{"n", jet::Value::FromInt(0)}}).ok());
+  auto read = [](jet::Database& db, std::uint32_t* pointer) {
+    EXPECT_TRUE(db.BeginRead().ok());
+    std::unique_ptr<jet::Cursor> c;
+    jet::Value v;
+    if (db.OpenTable("t", &c).ok() && c->First().ok() && !c->AtEnd()) {
+      EXPECT_TRUE(c->Get("n", &v).ok());
+      if (pointer) *pointer = c->RowPointer();
+    }
+    db.EndRead();
+    return v.i;
+  };
+  std::uint32_t pointer = 0;
+  EXPECT_EQ(read(*b, &pointer), 0);
+  // Nothing changes: the cache stays.
+  const std::uint64_t generation = b->pager().generation();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(read(*b, nullptr), 0);
+  EXPECT_EQ(b->pager().generation(), generation);
+  EXPECT_GT(b->pager().cached_pages(), 1u);
+  const auto size = std::filesystem::file_size(path);
+  for (int i = 1; i <= 300; ++i) {
+    ASSERT_TRUE(a->Update("t", pointer, {{"n", jet::Value::FromInt(i)}}).ok());
+    ASSERT_EQ(read(*b, nullptr), i) << "after commit " << i;
+    // And the writer's own cache holds its commit.
+    ASSERT_EQ(read(*a, nullptr), i);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), size);
+  EXPECT_NE(b->pager().generation(), generation);
+  EXPECT_TRUE(jet::CheckDatabase(*b).ok());
+
+  // A table another connection created is there for the next transaction, and the catalog a
+  // connection keeps knows its own new tables after it commits.
+  ASSERT_TRUE(a->CreateTable({"u", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(b->Begin().ok());
+  EXPECT_TRUE(b->Insert("u", {{"n", jet::Value::FromInt(1)}}).ok());
+  ASSERT_TRUE(b->Commit().ok());
+  ASSERT_TRUE(b->CreateTable({"v", {{"ID", jet::ColumnType::Long, 0, true}}, "ID"}, 45000).ok());
+  ASSERT_TRUE(b->BeginRead().ok());
+  EXPECT_EQ(b->TableNames(), (std::vector<std::string>{"t", "u", "v"}));
+  b->EndRead();
+  ASSERT_TRUE(a->BeginRead().ok());
+  EXPECT_EQ(a->TableNames(), (std::vector<std::string>{"t", "u", "v"}));
+  a->EndRead();
 }
 
 }  // namespace
@@ -251,6 +335,48 @@ TEST(JetConnections, WriterInAnotherProcess) {
   ASSERT_TRUE(done);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(last, static_cast<std::size_t>(kRows));
+}
+
+}  // namespace
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+namespace {
+
+// A commit leaves a modification time that is marked as a commit's (exact) and later than the one it
+// found, whatever that was: marked or not, behind the clock or ahead of it (another machine's clock,
+// a clock set back).
+TEST(JetFile, CommitTimesAreMarkedAndMoveForward) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("f.bin");
+  std::unique_ptr<jet::FileAccess> f;
+  ASSERT_TRUE(jet::OpenPosixFile(path, false, true, &f).ok());
+  std::vector<std::uint8_t> page(4096, 7);
+  ASSERT_TRUE(f->Write(0, page.data(), page.size()).ok());
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct Case {
+    std::int64_t offset_sec;  // from now
+    long nsec;
+  };
+  const Case cases[] = {{0, -1}, {3600, 123456999}, {3600, 123456998}, {-3600, 5}, {0, 999999999}, {1, 0}};
+  for (const Case& c : cases) {
+    if (c.nsec >= 0) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + c.offset_sec, c.nsec}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    const jet::FileStamp before = f->Stamp();
+    f->MarkChanged(before);
+    const jet::FileStamp after = f->Stamp();
+    EXPECT_TRUE(after.exact) << c.offset_sec << " " << c.nsec;
+    EXPECT_GT(std::make_pair(after.mtime_sec, after.mtime_nsec), std::make_pair(before.mtime_sec, before.mtime_nsec))
+        << c.offset_sec << " " << c.nsec;
+    EXPECT_FALSE(after.Unchanged(before));
+    EXPECT_TRUE(f->Stamp().Unchanged(after));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "jet/cursor.h"
 #include "jet/database.h"
@@ -248,6 +249,131 @@ TEST(JetCodec, ScaledIntegersDatesGuidsAndLongKeys) {
   EXPECT_EQ(jet::EncodeLongKey(1), (jet::Bytes{0x7f, 0x80, 0, 0, 1}));
   EXPECT_EQ(jet::EncodeLongKey(-1), (jet::Bytes{0x7f, 0x7f, 0xff, 0xff, 0xff}));
   EXPECT_LT(jet::EncodeLongKey(-1), jet::EncodeLongKey(0));
+}
+
+// The stored form decoded the slow, obvious way: expand the compressed form to UTF-16 units, then
+// convert unit by unit.
+std::string ReferenceDecode(const std::vector<std::uint8_t>& b) {
+  std::vector<std::uint32_t> units;
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    bool one_byte = true;
+    for (std::size_t i = 2; i < b.size();) {
+      if (b[i] == 0) {
+        one_byte = !one_byte;
+        ++i;
+      } else if (one_byte) {
+        units.push_back(b[i++]);
+      } else if (i + 1 < b.size()) {
+        units.push_back(b[i] | (b[i + 1] << 8));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < b.size(); i += 2) units.push_back(b[i] | (b[i + 1] << 8));
+  }
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      u = 0xFFFD;
+    }
+    jet::AppendUtf8(static_cast<char32_t>(u), out);
+  }
+  return out;
+}
+
+// Stored values of every shape, decoded whole and cut into pieces at every kind of place (inside a
+// character, inside a surrogate pair, at a mode switch), agree with the obvious decoding.
+TEST(JetCodec, TextDecodingInPiecesMatchesTheObviousDecoding) {
+  std::mt19937 rng(7);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  // Character classes: ASCII, Latin-1, two-byte UTF-8, CJK, high and low surrogates, pairs, specials.
+  auto unit = [&]() -> std::uint32_t {
+    switch (pick(8)) {
+      case 0: case 1: return 0x20 + pick(0x5F);
+      case 2: return 0x80 + pick(0x80);
+      case 3: return 0x100 + pick(0x700);
+      case 4: case 5: return 0x4E00 + pick(0x5000);
+      case 6: return 0xD800 + pick(0x800);
+      default: return 0xE000 + pick(0x2000);
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> stored;
+    std::size_t len = pick(4) == 0 ? pick(6) : pick(120);
+    if (pick(2) == 0) {
+      // Plain UCS-2, sometimes with an odd trailing byte; long runs of three-byte characters (the
+      // edges of their range included) with now and then one of another kind inside.
+      const std::uint32_t three_byte_edges[] = {0x800, 0x801, 0xD7FF, 0xE000, 0xFFFF, 0xFFFD, 0x3000};
+      const std::uint32_t just_outside[] = {0x7F, 0x7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+      for (std::size_t i = 0; i < len; ++i) {
+        if (pick(6) == 0) {
+          for (std::uint32_t k = 8 + pick(40); k > 0; --k) {
+            std::uint32_t u = pick(4) == 0 ? three_byte_edges[pick(7)] : 0x4E00 + pick(0x5000);
+            if (pick(30) == 0) u = pick(2) == 0 ? unit() : just_outside[pick(6)];
+            stored.push_back(u & 0xFF), stored.push_back(u >> 8);
+          }
+        }
+        std::uint32_t u = unit();
+        if (pick(6) == 0 && u >= 0xD800 && u < 0xDC00) {
+          stored.push_back(u & 0xFF), stored.push_back(u >> 8);
+          u = 0xDC00 + pick(0x400);  // a proper pair
+        }
+        stored.push_back(u & 0xFF), stored.push_back(u >> 8);
+      }
+      if (pick(5) == 0) stored.push_back(static_cast<std::uint8_t>(1 + pick(255)));
+    } else {
+      // The compressed form with random runs; characters never have a zero low byte.
+      stored = {0xFF, 0xFE};
+      bool one_byte = true;
+      for (std::size_t i = 0; i < len; ++i) {
+        if (pick(8) == 0) {
+          stored.push_back(0);
+          one_byte = !one_byte;
+        }
+        if (one_byte) {
+          stored.push_back(static_cast<std::uint8_t>(1 + pick(255)));
+        } else {
+          std::uint32_t u = unit();
+          if ((u & 0xFF) == 0) u |= 1;
+          stored.push_back(u & 0xFF), stored.push_back(u >> 8);
+        }
+      }
+      if (pick(5) == 0) stored.push_back(static_cast<std::uint8_t>(1 + pick(255)));
+    }
+    const std::string expected = ReferenceDecode(stored);
+    ASSERT_EQ(jet::DecodeJetText(stored.data(), stored.size()), expected) << "round " << round;
+    // The same value fed in pieces of random sizes (pieces of one byte included), appended to text
+    // already in the string.
+    std::string out = "prefix";
+    jet::JetTextDecoder d(&out, stored.size());
+    for (std::size_t at = 0; at < stored.size();) {
+      std::size_t n = std::min<std::size_t>(stored.size() - at, pick(3) == 0 ? 1 : 1 + pick(17));
+      d.Feed(stored.data() + at, n);
+      at += n;
+    }
+    d.Finish();
+    ASSERT_EQ(out, "prefix" + expected) << "round " << round;
+  }
+  // Hand-picked edges.
+  const std::vector<std::vector<std::uint8_t>> cases = {
+      {},                                    // empty
+      {0x41},                                // one byte: no character
+      {0xFF, 0xFE},                          // the compressed form, empty
+      {0xFF, 0xFE, 0x00, 0x3D, 0xD8},        // compressed, a high surrogate cut short at the end
+      {0x3D, 0xD8, 0x00, 0xDE},              // a pair: U+1F600
+      {0x00, 0xDE, 0x3D, 0xD8},              // a low then a high surrogate: both unpaired
+      {0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x00, 0x41, 0x00, 0x00, 0xDE},  // a pair broken by a one-byte run
+      {0xFF, 0xFE, 0x00, 0x3D, 0xD8, 0x00, 0x00, 0x00, 0xDE},        // ... and joined across two switches
+  };
+  for (const auto& stored : cases) {
+    EXPECT_EQ(jet::DecodeJetText(stored.data(), stored.size()), ReferenceDecode(stored));
+  }
+  EXPECT_EQ(jet::DecodeJetText(cases[4].data(), 4), "\xF0\x9F\x98\x80");
 }
 
 TEST(JetCodec, TextCompressionRoundTrips) {
