@@ -190,16 +190,21 @@ TEST_F(JetCrash, DeleteWithLongValues) {
 
 namespace {
 
+// A new empty database and two connections to it.
+void CreateAndOpenTwice(const std::string& path, std::unique_ptr<jet::Database>* a, std::unique_ptr<jet::Database>* b) {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  ASSERT_TRUE(jet::Database::Open(path, "", a, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(jet::Database::Open(path, "", b, jet::Database::Mode::kReadWrite).ok());
+}
+
 // Two connections on one file: each statement sees what the other committed before it.
 TEST(JetConnections, EachStatementSeesEarlierCommits) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("c.mdb");
-  jet::CreateOptions o;
-  o.creation_date = 45000;
-  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
   std::unique_ptr<jet::Database> a, b;
-  ASSERT_TRUE(jet::Database::Open(path, "", &a, jet::Database::Mode::kReadWrite).ok());
-  ASSERT_TRUE(jet::Database::Open(path, "", &b, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_NO_FATAL_FAILURE(CreateAndOpenTwice(path, &a, &b));
   ASSERT_TRUE(a->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
   auto count = [](jet::Database& db) {
     EXPECT_TRUE(db.BeginRead().ok());
@@ -227,12 +232,8 @@ TEST(JetConnections, EachStatementSeesEarlierCommits) {
 TEST(JetConnections, CacheLastsOnlyWhileNoOneCommits) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("k.mdb");
-  jet::CreateOptions o;
-  o.creation_date = 45000;
-  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
   std::unique_ptr<jet::Database> a, b;
-  ASSERT_TRUE(jet::Database::Open(path, "", &a, jet::Database::Mode::kReadWrite).ok());
-  ASSERT_TRUE(jet::Database::Open(path, "", &b, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_NO_FATAL_FAILURE(CreateAndOpenTwice(path, &a, &b));
   ASSERT_TRUE(a->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
   ASSERT_TRUE(a->Insert("t", {{"n", jet::Value::FromInt(0)}}).ok());
   auto read = [](jet::Database& db, std::uint32_t* pointer) {
