@@ -29,7 +29,7 @@ const get = (name) => cxx[name] ?? { ms: NaN };
 const ops = [
   ['full read (open + every column of every row)', 'ReadAll', 'readAll'],
   [`内容 LIKE '%${args.word}%' (open + query)`, 'Like', 'like'],
-  [`${gen.entries} durable inserts (total)`, 'Insert', null],
+  [`${get('Insert/engine_sql').inserts ?? gen.entries} durable inserts (total)`, 'Insert', null],
   ['open + first row of 用户', 'Open', 'open'],
 ];
 const fmt = (ms) => (Number.isFinite(ms) ? (ms >= 100 ? ms.toFixed(0) : ms >= 1 ? ms.toFixed(1) : ms.toFixed(3)) : '-');
