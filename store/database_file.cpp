@@ -24,6 +24,7 @@ const platform::Bytes& DatabaseTemplate() {
 }
 
 std::string DiaryDatabasePath(const std::string& programFolder) { return programFolder + "/rj.fdb"; }
+std::string DiaryJournalPath(const std::string& programFolder) { return DiaryDatabasePath(programFolder) + "-journal"; }
 std::string LoginBackupPath(const std::string& programFolder) { return programFolder + "/自动备份.数据"; }
 std::string LegacyDataFilePath(const std::string& programFolder) { return programFolder + "/rj.数据"; }
 

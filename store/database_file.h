@@ -19,6 +19,9 @@ const platform::Bytes& DatabaseHeaderMask();
 const platform::Bytes& DatabaseTemplate();
 
 std::string DiaryDatabasePath(const std::string& programFolder);  // rj.fdb
+// The engine's rollback journal of rj.fdb, present only while a commit is under way or after one was cut
+// short; the engine plays it back over rj.fdb when it next opens the file.
+std::string DiaryJournalPath(const std::string& programFolder);   // rj.fdb-journal
 std::string LoginBackupPath(const std::string& programFolder);    // 自动备份.数据
 std::string LegacyDataFilePath(const std::string& programFolder); // rj.数据
 

@@ -42,8 +42,10 @@ void ImportLegacyDataFile(const std::string& programFolder) {
   }
   const std::string payloadDigest = platform::ReadTextChars(f, kDigestChars).value_or(std::string());
   platform::Bytes payload;
-  platform::ReadStoredData(f, payload);
-  if (platform::DigestBytesToHex(payload) != payloadDigest) {
+  // A missing or empty payload is no database, even when the digest before it is that of no bytes: it
+  // would leave an empty rj.fdb that is never made again and opens never.
+  const bool hasPayload = platform::ReadStoredData(f, payload) && !payload.empty();
+  if (!hasPayload || platform::DigestBytesToHex(payload) != payloadDigest) {
     platform::CloseFileNumber(f);
     return;
   }

@@ -13,6 +13,9 @@ void InitLoginWindow(const std::string& programFolder, platform::DiaryConnection
                      platform::Label& 透明标签8) {
   const std::string database = DiaryDatabasePath(programFolder);
   if (!platform::FileExists(database)) {
+    // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
+    // back over the new file on its first open and mix the old file's pages into it.
+    platform::RemoveFile(DiaryJournalPath(programFolder));
     // A build without its template writes no empty file that a later build would take for a database.
     if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
     ImportLegacyDataFile(programFolder);

@@ -1,6 +1,7 @@
 // The store's part at the start and the end of a run. InitLoginWindow, run when the login window is
-// created, makes sure rj.fdb exists, copies it to the login backup, puts the Jet signature back over the
-// mask, opens the login window's connection and reads the first user into the login and main windows.
+// created, makes sure rj.fdb exists (a new file never inherits the journal of a former one), copies it
+// to the login backup, puts the Jet signature back over the mask, opens the login window's connection
+// and reads the first user into the login and main windows.
 // ShutdownStore, run when the main window is destroyed, closes the main window's connection and masks
 // the file again. Results of the file operations are not tested: each failure ends in a state the next
 // step copes with (no file: nothing opens, and every login is refused).

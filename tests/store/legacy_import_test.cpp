@@ -116,6 +116,24 @@ TEST(ImportLegacyDataFile, TakesOverOnlyASoundFile) {
          return testsupport::WriteEncryptedFile(p, password, v);
        },
        false},
+      {"no payload after the digest of no bytes",
+       [&](const std::string& p) {
+         auto v = GoodValues(payload);
+         v[2] = SealedValue::Text(platform::DigestBytesToHex({}));
+         v.resize(3);
+         return testsupport::WriteEncryptedFile(p, password, v);
+       },
+       false},
+      {"an empty payload with its digest",
+       [&](const std::string& p) { return testsupport::WriteEncryptedFile(p, password, GoodValues({})); }, false},
+      {"a text where the payload belongs, after the digest of no bytes",
+       [&](const std::string& p) {
+         auto v = GoodValues(payload);
+         v[2] = SealedValue::Text(platform::DigestBytesToHex({}));
+         v[3] = SealedValue::Text("rj");
+         return testsupport::WriteEncryptedFile(p, password, v);
+       },
+       false},
       {"a text where the kind belongs",
        [&](const std::string& p) {
          auto v = GoodValues(payload);

@@ -1,10 +1,14 @@
 // The store's steps at the start and end of a run, on the files of a temporary program folder.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "jet/check.h"
+#include "jet/database.h"
+#include "jet/file.h"
 #include "platform/database.h"
 #include "platform/digest.h"
 #include "platform/files.h"
@@ -13,6 +17,7 @@
 #include "platform/window.h"
 #include "store/database_file.h"
 #include "store/store_lifecycle.h"
+#include "support/encrypted_file_writer.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
 #include "workspace/globals.h"
@@ -180,6 +185,67 @@ TEST(InitLoginWindow, StartsOnTheTemplateAfterEveryKindOfEnd) {
     EXPECT_TRUE(u.外部数据库1.IsOpen());
     ExpectSeedUser(u);
     u.外部数据库1.CloseDatabase();
+  }
+}
+
+// The journal a diary of some entries leaves when the program dies in the middle of adding one more:
+// the original images of the pages the insert was changing.
+Bytes JournalOfAnInterruptedInsert() {
+  testsupport::TempFolder other;
+  const std::string path = other.file("rj.fdb");
+  EXPECT_TRUE(platform::WriteWholeFile(path, diary::DatabaseTemplate()));
+  {
+    platform::DiaryConnection c;
+    EXPECT_TRUE(c.OpenDatabaseFile(path, "admin", platform::DatabasePassword()));
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_TRUE(c.ExecuteSql("insert into rj (标题, 内容) values (?, ?)",
+                               {"旧" + std::to_string(i), std::string(3000, 'x')}));
+    }
+  }
+  {
+    std::unique_ptr<jet::Database> db;
+    EXPECT_TRUE(jet::Database::Open(path, platform::DatabasePassword(), &db, jet::Database::Mode::kReadWrite).ok());
+    // Only the journal gets written: the process "dies" before the first write to the file itself.
+    jet::SetFaultHook([](jet::FileOp, const std::string& p) { return p.ends_with("-journal"); });
+    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("断")}}).ok());
+    jet::SetFaultHook(nullptr);
+  }
+  return platform::ReadWholeFile(path + "-journal");
+}
+
+TEST(InitLoginWindow, ANewFileIgnoresTheJournalOfAFormerOne) {
+  const Bytes journal = JournalOfAnInterruptedInsert();
+  ASSERT_FALSE(journal.empty());
+  struct Case {
+    const char* what;
+    bool legacy;  // rj.数据 present, so its payload (the template here) becomes rj.fdb
+  };
+  const Case cases[] = {{"the template", false}, {"an imported legacy data file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), journal));
+    if (c.legacy) {
+      const Bytes& payload = diary::DatabaseTemplate();
+      ASSERT_TRUE(testsupport::WriteEncryptedFile(
+          folder.file("rj.数据"), platform::LegacyFilePassword(),
+          {testsupport::SealedValue::Int32(0x05595C00),
+           testsupport::SealedValue::Text(platform::PasswordDigest(platform::LegacyFilePassword())),
+           testsupport::SealedValue::Text(platform::DigestBytesToHex(payload)),
+           testsupport::SealedValue::Block(payload)}));
+    }
+    {
+      Units u;
+      diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
+      ExpectSeedUser(u);
+      u.外部数据库1.CloseDatabase();
+    }
+    EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), diary::DatabaseTemplate());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(folder.file("rj.fdb"), platform::DatabasePassword(), &db).ok());
+    const jet::Status consistent = jet::CheckDatabase(*db);
+    EXPECT_TRUE(consistent.ok()) << consistent.ToString();
   }
 }
 
