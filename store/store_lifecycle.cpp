@@ -20,6 +20,14 @@ void InitLoginWindow(const std::string& programFolder, platform::DiaryConnection
     if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
     ImportLegacyDataFile(programFolder);
   }
+  if (platform::FileExists(DiaryJournalPath(programFolder))) {
+    // The program died in the middle of a save: the file is half written until the engine plays the
+    // journal back, which it does when it opens the file. Do that before the copy, so that the login
+    // backup is a whole database and not the half-written file without the journal that mends it.
+    platform::WriteFileHeaderBlock(database, JetSignature());
+    platform::DiaryConnection repair;
+    repair.OpenDatabaseFile(database, "admin", platform::DatabasePassword());
+  }
   platform::CopyFileTo(database, LoginBackupPath(programFolder));
   platform::WriteFileHeaderBlock(database, JetSignature());
   if (!外部数据库1.OpenDatabaseFile(database, "admin", platform::DatabasePassword())) return;

@@ -90,9 +90,13 @@ TEST(DatabaseTemplate, HoldsExactlyTheThreeTablesWithTheirColumns) {
       EXPECT_EQ(got.type, c.columns[i].type);
       EXPECT_EQ(got.IsAutoNumber(), i == 0);
       const bool text = got.type == ColumnType::Text || got.type == ColumnType::Memo;
-      if (got.type == ColumnType::Text) EXPECT_EQ(got.length, 2 * c.columns[i].chars);
+      if (got.type == ColumnType::Text) {
+        EXPECT_EQ(got.length, 2 * c.columns[i].chars);
+      }
       EXPECT_EQ(got.IsCompressedUnicode(), text);
-      if (text) EXPECT_EQ(got.sort_order, 2052);
+      if (text) {
+        EXPECT_EQ(got.sort_order, 2052);
+      }
     }
     // One index: the primary key on 编号.
     ASSERT_EQ(def->indexes.size(), 1u);

@@ -188,9 +188,13 @@ TEST(InitLoginWindow, StartsOnTheTemplateAfterEveryKindOfEnd) {
   }
 }
 
-// The journal a diary of some entries leaves when the program dies in the middle of adding one more:
-// the original images of the pages the insert was changing.
-Bytes JournalOfAnInterruptedInsert() {
+// rj.fdb and its journal as the program leaves them when it dies in the middle of adding one more entry to
+// a diary of 20, after `fileWrites` page writes to rj.fdb itself: the journal holds the original images of
+// the pages the insert was changing.
+struct InterruptedSave {
+  Bytes file, journal;
+};
+InterruptedSave InterruptInsert(int fileWrites) {
   testsupport::TempFolder other;
   const std::string path = other.file("rj.fdb");
   EXPECT_TRUE(platform::WriteWholeFile(path, diary::DatabaseTemplate()));
@@ -205,12 +209,51 @@ Bytes JournalOfAnInterruptedInsert() {
   {
     std::unique_ptr<jet::Database> db;
     EXPECT_TRUE(jet::Database::Open(path, platform::DatabasePassword(), &db, jet::Database::Mode::kReadWrite).ok());
-    // Only the journal gets written: the process "dies" before the first write to the file itself.
-    jet::SetFaultHook([](jet::FileOp, const std::string& p) { return p.ends_with("-journal"); });
-    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("断")}}).ok());
+    // The journal gets written whole; the process "dies" after the first fileWrites writes to the file.
+    int left = fileWrites;
+    jet::SetFaultHook([&left](jet::FileOp op, const std::string& p) {
+      return p.ends_with("-journal") || (op == jet::FileOp::kWrite && left-- > 0);
+    });
+    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("断")}, {"内容", jet::Value::FromText(std::string(9000, 'y'))}}).ok());
     jet::SetFaultHook(nullptr);
   }
-  return platform::ReadWholeFile(path + "-journal");
+  return {platform::ReadWholeFile(path), platform::ReadWholeFile(path + "-journal")};
+}
+
+Bytes JournalOfAnInterruptedInsert() { return InterruptInsert(0).journal; }
+
+// The rows of rj in a database file, or -1 when it does not open or fails the consistency check.
+int EntriesIn(const std::string& path) {
+  std::unique_ptr<jet::Database> db;
+  if (!jet::Database::Open(path, platform::DatabasePassword(), &db).ok()) return -1;
+  const jet::Status consistent = jet::CheckDatabase(*db);
+  EXPECT_TRUE(consistent.ok()) << path << ": " << consistent.ToString();
+  if (!consistent.ok() || !db->BeginRead().ok()) return -1;
+  int n = 0;
+  std::unique_ptr<jet::Cursor> c;
+  if (db->OpenTable("rj", &c).ok()) {
+    for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++n;
+  }
+  db->EndRead();
+  return n;
+}
+
+TEST(InitLoginWindow, AfterASaveCutShortTheFileAndItsBackupHoldTheDiaryAsItWas) {
+  const InterruptedSave cut = InterruptInsert(1);
+  ASSERT_FALSE(cut.journal.empty());
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), cut.file));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), cut.journal));
+  {
+    Units u;
+    diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
+    ExpectSeedUser(u);
+    u.外部数据库1.CloseDatabase();
+  }
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+  // The help entry and the 20 entries saved before; not the one cut short.
+  EXPECT_EQ(EntriesIn(folder.file("rj.fdb")), 21);
+  EXPECT_EQ(EntriesIn(folder.file("自动备份.数据")), 21);
 }
 
 TEST(InitLoginWindow, ANewFileIgnoresTheJournalOfAFormerOne) {
