@@ -20,6 +20,10 @@ fi
 
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_QPA_PLATFORM=xcb
+# The X server here has no GPU and the windows draw nothing through OpenGL: without GL integration Qt
+# does not load Mesa's software driver, whose buffers, left behind when the driver is unloaded at exit,
+# the sanitizer build would report as leaks of the program.
+export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
 folder=$(mktemp -d /tmp/diary-e2e-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/diary"
