@@ -1,0 +1,108 @@
+// Durability and isolation of the write path: a statement that fails leaves no transaction behind,
+// connections never serve pages of a commit that did not finish, and locks are held as long as a
+// writer needs them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "jet/check.h"
+#include "jet/cursor.h"
+#include "jet/database.h"
+#include "jet/file.h"
+#include "jet/schema.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A new database file with table t (ID auto-number key, v memo) and `rows` rows.
+void CreateWithRows(const std::string& path, int rows) {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(2000 + 700 * i, static_cast<char>('a' + i)))}}).ok());
+  }
+}
+
+// The rows of t as text (ID and v), read as the connection sees the file now; "error: ..." when the
+// read fails.
+std::string Rows(jet::Database& db) {
+  std::unique_ptr<jet::Cursor> c;
+  jet::Status st = db.OpenTable("t", &c);
+  if (!st.ok()) return "error: " + st.ToString();
+  std::string out;
+  for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+    jet::Value id, v;
+    if (!(st = c->Get("ID", &id)).ok() || !(st = c->Get("v", &v)).ok()) break;
+    // Long values are told apart by their size and first character.
+    out += std::to_string(id.i) + ":" + (v.text.size() > 16 ? std::to_string(v.text.size()) + v.text.substr(0, 1) : v.text) + "\n";
+  }
+  if (!st.ok()) return "error: " + st.ToString();
+  return out;
+}
+
+// Whether some other holder has the file locked (a lock this process cannot take at once).
+bool LockedByOthers(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+// Overwrites one page of the file from outside the engine.
+void WritePage(const std::string& path, std::uint32_t pgno, const std::vector<std::uint8_t>& bytes) {
+  std::unique_ptr<jet::FileAccess> f;
+  ASSERT_TRUE(jet::OpenPosixFile(path, false, false, &f).ok());
+  const jet::FileStamp before = f->Stamp();
+  ASSERT_TRUE(f->Write(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
+  f->MarkChanged(before);
+}
+
+std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) {
+  std::unique_ptr<jet::FileAccess> f;
+  EXPECT_TRUE(jet::OpenPosixFile(path, true, false, &f).ok());
+  std::vector<std::uint8_t> bytes(jet::kPageSize);
+  EXPECT_TRUE(f->Read(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
+  return bytes;
+}
+
+// A statement that cannot start (the catalog, changed by someone else, does not load) fails whole:
+// no transaction stays open, the lock is let go, and the statements after it commit on their own.
+TEST(JetDurability, AStatementThatCannotStartLeavesNoTransactionOpen) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("s.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 2));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->BeginRead().ok());
+  const std::string before = Rows(*db);
+  db->EndRead();
+
+  const std::uint32_t kCatalogPage = 2;
+  const std::vector<std::uint8_t> catalog = ReadPage(path, kCatalogPage);
+  WritePage(path, kCatalogPage, std::vector<std::uint8_t>(jet::kPageSize, 0));
+  EXPECT_FALSE(db->Insert("t", {{"v", jet::Value::FromText("lost?")}}).ok());
+  EXPECT_FALSE(db->pager().in_transaction());
+  EXPECT_FALSE(LockedByOthers(path));
+  WritePage(path, kCatalogPage, catalog);
+
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("kept")}}).ok());
+  EXPECT_FALSE(db->pager().in_transaction());
+  db.reset();
+  std::unique_ptr<jet::Database> other;
+  ASSERT_TRUE(jet::Database::Open(path, "", &other).ok());
+  ASSERT_TRUE(other->BeginRead().ok());
+  EXPECT_EQ(Rows(*other), before + "3:kept\n");
+  EXPECT_TRUE(jet::CheckDatabase(*other).ok());
+  other->EndRead();
+}
+
+}  // namespace
