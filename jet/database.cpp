@@ -35,7 +35,9 @@ Status Database::Open(const std::string& path, std::string_view password, std::u
     if (st.ok()) st = pager->RecoverJournal();
     if (!st.ok()) return st;
   }
-  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, writable ? journal : ""));
+  // Read-only connections know the journal too: a writer that dies later leaves one that their next
+  // statement must play back rather than read the half-written file.
+  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, journal));
   (*out)->writable_ = writable;
   return Status::Ok();
 }

@@ -312,14 +312,26 @@ Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
   std::uint32_t records = Le32(j.data() + 12);
   const FileStamp before = file_->Stamp();
   stale_ = true;  // whatever happens below, the cache no longer stands for the file
+  // A connection that only reads must repair the file all the same before it reads it: through a
+  // handle of its own that may write (the same file, not one put in its place since).
+  FileAccess* target = file_.get();
+  std::unique_ptr<FileAccess> writable;
+  if (file_->ReadOnly()) {
+    JET_RETURN_IF_ERROR(OpenPosixFile(file_->Path(), false, false, &writable));
+    const FileStamp other = writable->Stamp();
+    if (other.device != before.device || other.inode != before.inode) {
+      return Status::Busy("the database file was replaced while a journal was left to play back");
+    }
+    target = writable.get();
+  }
   for (std::uint32_t r = 0; r < records; ++r) {
     const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
-    JET_RETURN_IF_ERROR(file_->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
+    JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
   }
-  JET_RETURN_IF_ERROR(file_->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
-  file_->MarkChanged(before);
+  JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
+  target->MarkChanged(before);
   stale_ = true;
-  JET_RETURN_IF_ERROR(file_->Sync());
+  JET_RETURN_IF_ERROR(target->Sync());
   JET_RETURN_IF_ERROR(RemoveJournal());
   return Refresh();
 }

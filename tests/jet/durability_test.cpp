@@ -105,4 +105,58 @@ TEST(JetDurability, AStatementThatCannotStartLeavesNoTransactionOpen) {
   other->EndRead();
 }
 
+// A writer that dies in the middle of its commit (every write and sync refused from its n-th on, so
+// not even its own rollback gets through) leaves a hot journal. A connection that was open all along -
+// read-only or not - must not read the half-written file: its next statement sees the file as it was
+// before or after the commit, never a mix.
+TEST(JetDurability, ConnectionsOpenDuringACrashedCommitReadOldOrNew) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 4));
+  const std::string path = dir.file("w.mdb");
+  auto statement = [](jet::Database& db) {
+    return db.Insert("t", {{"v", jet::Value::FromText(std::string(20000, 'n'))}});
+  };
+  std::string old_rows, new_rows;
+  int ops = 0;
+  {
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_rows = Rows(*db);
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { ++ops; return true; });
+    ASSERT_TRUE(statement(*db).ok());
+    jet::SetFaultHook(nullptr);
+    new_rows = Rows(*db);
+  }
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(ops, 5);
+  for (jet::Database::Mode mode : {jet::Database::Mode::kReadOnly, jet::Database::Mode::kReadWrite}) {
+    for (int n = 1; n <= ops; ++n) {
+      SCOPED_TRACE("stopped at " + std::to_string(n) + (mode == jet::Database::Mode::kReadOnly ? ", read-only" : ""));
+      std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+      std::unique_ptr<jet::Database> reader;
+      ASSERT_TRUE(jet::Database::Open(path, "", &reader, mode).ok());
+      ASSERT_TRUE(reader->BeginRead().ok());
+      EXPECT_EQ(Rows(*reader), old_rows);
+      reader->EndRead();
+      {
+        std::unique_ptr<jet::Database> writer;
+        ASSERT_TRUE(jet::Database::Open(path, "", &writer, jet::Database::Mode::kReadWrite).ok());
+        int count = 0;
+        jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n; });
+        EXPECT_FALSE(statement(*writer).ok());
+        jet::SetFaultHook(nullptr);
+      }
+      jet::Status st = reader->BeginRead();
+      ASSERT_TRUE(st.ok()) << st.ToString();
+      const std::string rows = Rows(*reader);
+      EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
+      EXPECT_TRUE(jet::CheckDatabase(*reader).ok());
+      reader->EndRead();
+      EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    }
+  }
+}
+
 }  // namespace
