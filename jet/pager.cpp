@@ -158,6 +158,10 @@ void Pager::Evict() {
 }
 
 Status Pager::BeginRead() {
+  // Inside a write transaction the exclusive lock is held already and reads see its changes. Asking
+  // for the shared lock would turn the exclusive one into it (flock converts the lock a handle
+  // holds), and EndRead would then let go of the lock the commit still needs.
+  if (writing_) return Status::Ok();
   JET_RETURN_IF_ERROR(file_->Lock(false));
   if (!journal_path_.empty() && FileExists(journal_path_)) {
     // A writer died mid-commit: only an exclusive holder may repair the file.
@@ -177,7 +181,9 @@ Status Pager::BeginRead() {
   return Status::Ok();
 }
 
-void Pager::EndRead() { file_->Unlock(); }
+void Pager::EndRead() {
+  if (!writing_) file_->Unlock();
+}
 
 Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");

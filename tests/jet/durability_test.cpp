@@ -159,4 +159,29 @@ TEST(JetDurability, ConnectionsOpenDuringACrashedCommitReadOldOrNew) {
   }
 }
 
+// A read inside a write transaction keeps the transaction's exclusive lock: no other connection may
+// read the pages the commit is about to write, or write its own in between.
+TEST(JetDurability, AReadInsideATransactionKeepsTheWriteLock) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("l.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 1));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->Begin().ok());
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("in transaction")}}).ok());
+  EXPECT_TRUE(LockedByOthers(path));
+  ASSERT_TRUE(db->BeginRead().ok());
+  EXPECT_EQ(Rows(*db), "1:2000a\n2:in transaction\n");  // its own changes, not yet committed
+  EXPECT_TRUE(LockedByOthers(path));
+  db->EndRead();
+  EXPECT_TRUE(LockedByOthers(path));
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("after the read")}}).ok());
+  ASSERT_TRUE(db->Commit().ok());
+  EXPECT_FALSE(LockedByOthers(path));
+  ASSERT_TRUE(db->BeginRead().ok());
+  EXPECT_EQ(Rows(*db), "1:2000a\n2:in transaction\n3:after the read\n");
+  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+  db->EndRead();
+}
+
 }  // namespace
