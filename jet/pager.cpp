@@ -163,7 +163,9 @@ Status Pager::BeginRead() {
   // holds), and EndRead would then let go of the lock the commit still needs.
   if (writing_) return Status::Ok();
   JET_RETURN_IF_ERROR(file_->Lock(false));
-  if (!journal_path_.empty() && FileExists(journal_path_)) {
+  // A journal in memory is hot when a failed commit could not put the pages back.
+  const bool hot = journal_path_.empty() ? !memory_journal_->bytes().empty() : FileExists(journal_path_);
+  if (hot) {
     // A writer died mid-commit: only an exclusive holder may repair the file.
     file_->Unlock();
     JET_RETURN_IF_ERROR(file_->Lock(true));

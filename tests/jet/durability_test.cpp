@@ -184,4 +184,49 @@ TEST(JetDurability, AReadInsideATransactionKeepsTheWriteLock) {
   db->EndRead();
 }
 
+// A database in memory keeps its journal in memory: a commit that failed and could not even put the
+// pages back leaves that journal hot, and the next read plays it back as a file's next read would.
+TEST(JetDurability, AHotJournalInMemoryIsPlayedBackBeforeTheNextRead) {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(jet::CreateDatabaseImage(o, &image).ok());
+  // Table t with three rows, in memory.
+  auto open = [&image](std::unique_ptr<jet::Database>* db) {
+    ASSERT_TRUE(jet::Database::OpenBytes(image, "", db).ok());
+    ASSERT_TRUE((*db)->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE((*db)->Insert("t", {{"v", jet::Value::FromText(std::string(3000 * (i + 1), static_cast<char>('a' + i)))}}).ok());
+    }
+  };
+  auto statement = [](jet::Database& db) {
+    return db.Insert("t", {{"v", jet::Value::FromText(std::string(20000, 'n'))}});
+  };
+  std::unique_ptr<jet::Database> seed;
+  ASSERT_NO_FATAL_FAILURE(open(&seed));
+  const std::string old_rows = Rows(*seed);
+  int ops = 0;
+  jet::SetFaultHook([&](jet::FileOp, const std::string&) { ++ops; return true; });
+  ASSERT_TRUE(statement(*seed).ok());
+  jet::SetFaultHook(nullptr);
+  const std::string new_rows = Rows(*seed);
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(ops, 4);
+  for (int n = 1; n <= ops; ++n) {
+    SCOPED_TRACE("stopped at " + std::to_string(n));
+    std::unique_ptr<jet::Database> db;
+    ASSERT_NO_FATAL_FAILURE(open(&db));
+    int count = 0;
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n; });
+    EXPECT_FALSE(statement(*db).ok());
+    jet::SetFaultHook(nullptr);
+    jet::Status st = db->BeginRead();
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    const std::string rows = Rows(*db);
+    EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+    db->EndRead();
+  }
+}
+
 }  // namespace
