@@ -35,7 +35,9 @@ Status Database::Open(const std::string& path, std::string_view password, std::u
     if (st.ok()) st = pager->RecoverJournal();
     if (!st.ok()) return st;
   }
-  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, writable ? journal : ""));
+  // Read-only connections know the journal too: a writer that dies later leaves one that their next
+  // statement must play back rather than read the half-written file.
+  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, journal));
   (*out)->writable_ = writable;
   return Status::Ok();
 }
@@ -168,8 +170,16 @@ template <class F>
 Status Database::Statement(F body) {
   if (!writable_) return Status::InvalidArgument("the database was opened read-only");
   bool own = !pager_->in_transaction();
-  if (own) JET_RETURN_IF_ERROR(pager_->Begin());
-  if (own) JET_RETURN_IF_ERROR(LoadCatalogIfChanged());  // another connection may have added tables
+  if (own) {
+    JET_RETURN_IF_ERROR(pager_->Begin());
+    // Another connection may have added tables. A catalog that does not load ends the transaction
+    // here: left open, it would hold the lock and swallow the statements after it uncommitted.
+    Status cat = LoadCatalogIfChanged();
+    if (!cat.ok()) {
+      pager_->Rollback();
+      return cat;
+    }
+  }
   if (!own) pager_->BeginStatement();
   Status st = body();
   if (!own) pager_->EndStatement(st.ok());

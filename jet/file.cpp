@@ -20,7 +20,7 @@ FaultHook g_hook;
 
 class PosixFile final : public FileAccess {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixFile(int fd, std::string path, bool read_only) : fd_(fd), path_(std::move(path)), read_only_(read_only) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -96,6 +96,7 @@ class PosixFile final : public FileAccess {
   }
 
   const std::string& Path() const override { return path_; }
+  bool ReadOnly() const override { return read_only_; }
 
   Status Lock(bool exclusive) override {
     while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
@@ -147,6 +148,7 @@ class PosixFile final : public FileAccess {
   static bool IsCommitTime(long nsec) { return nsec % 1000 == 999; }
   int fd_;
   std::string path_;
+  bool read_only_;
 };
 
 }  // namespace
@@ -162,7 +164,7 @@ Status OpenPosixFile(const std::string& path, bool read_only, bool create, std::
     ::close(fd);
     return Status::IoError(path + " is not a regular file");
   }
-  *out = std::make_unique<PosixFile>(fd, path);
+  *out = std::make_unique<PosixFile>(fd, path, read_only);
   return Status::Ok();
 }
 

@@ -53,6 +53,8 @@ class FileAccess {
   virtual Status Truncate(std::uint64_t size) = 0;
   virtual std::uint64_t Size() const = 0;
   virtual const std::string& Path() const = 0;
+  // Opened for reading only: writes fail (a journal is then played back through a handle of its own).
+  virtual bool ReadOnly() const { return false; }
   // Advisory lock between connections (in this process or others): shared for readers, exclusive for
   // the one writer. Files in memory have a single user and always succeed.
   virtual Status Lock(bool exclusive) { (void)exclusive; return Status::Ok(); }

@@ -158,8 +158,14 @@ void Pager::Evict() {
 }
 
 Status Pager::BeginRead() {
+  // Inside a write transaction the exclusive lock is held already and reads see its changes. Asking
+  // for the shared lock would turn the exclusive one into it (flock converts the lock a handle
+  // holds), and EndRead would then let go of the lock the commit still needs.
+  if (writing_) return Status::Ok();
   JET_RETURN_IF_ERROR(file_->Lock(false));
-  if (!journal_path_.empty() && FileExists(journal_path_)) {
+  // A journal in memory is hot when a failed commit could not put the pages back.
+  const bool hot = journal_path_.empty() ? !memory_journal_->bytes().empty() : FileExists(journal_path_);
+  if (hot) {
     // A writer died mid-commit: only an exclusive holder may repair the file.
     file_->Unlock();
     JET_RETURN_IF_ERROR(file_->Lock(true));
@@ -177,7 +183,9 @@ Status Pager::BeginRead() {
   return Status::Ok();
 }
 
-void Pager::EndRead() { file_->Unlock(); }
+void Pager::EndRead() {
+  if (!writing_) file_->Unlock();
+}
 
 Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
@@ -312,14 +320,26 @@ Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
   std::uint32_t records = Le32(j.data() + 12);
   const FileStamp before = file_->Stamp();
   stale_ = true;  // whatever happens below, the cache no longer stands for the file
+  // A connection that only reads must repair the file all the same before it reads it: through a
+  // handle of its own that may write (the same file, not one put in its place since).
+  FileAccess* target = file_.get();
+  std::unique_ptr<FileAccess> writable;
+  if (file_->ReadOnly()) {
+    JET_RETURN_IF_ERROR(OpenPosixFile(file_->Path(), false, false, &writable));
+    const FileStamp other = writable->Stamp();
+    if (other.device != before.device || other.inode != before.inode) {
+      return Status::Busy("the database file was replaced while a journal was left to play back");
+    }
+    target = writable.get();
+  }
   for (std::uint32_t r = 0; r < records; ++r) {
     const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
-    JET_RETURN_IF_ERROR(file_->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
+    JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
   }
-  JET_RETURN_IF_ERROR(file_->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
-  file_->MarkChanged(before);
+  JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
+  target->MarkChanged(before);
   stale_ = true;
-  JET_RETURN_IF_ERROR(file_->Sync());
+  JET_RETURN_IF_ERROR(target->Sync());
   JET_RETURN_IF_ERROR(RemoveJournal());
   return Refresh();
 }

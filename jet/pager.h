@@ -13,7 +13,8 @@
 // played back: the original images are written, the file is cut to its original length and synced, and
 // the journal removed. A journal whose checksum fails was never complete, so the file was not touched
 // yet, or was voided after the commit; it is removed. Readers take the shared lock for each statement
-// (BeginRead/EndRead).
+// (BeginRead/EndRead) and play back a hot journal first - connections opened read-only too, through a
+// writable handle of their own.
 //
 // The cache lasts from statement to statement only while the file provably did not change: every
 // statement, read or write, compares the file's stamp (FileStamp: size, modification time) under its

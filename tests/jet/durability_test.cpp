@@ -1,0 +1,232 @@
+// Durability and isolation of the write path: a statement that fails leaves no transaction behind,
+// connections never serve pages of a commit that did not finish, and locks are held as long as a
+// writer needs them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "jet/check.h"
+#include "jet/cursor.h"
+#include "jet/database.h"
+#include "jet/file.h"
+#include "jet/schema.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A new database file with table t (ID auto-number key, v memo) and `rows` rows.
+void CreateWithRows(const std::string& path, int rows) {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(2000 + 700 * i, static_cast<char>('a' + i)))}}).ok());
+  }
+}
+
+// The rows of t as text (ID and v), read as the connection sees the file now; "error: ..." when the
+// read fails.
+std::string Rows(jet::Database& db) {
+  std::unique_ptr<jet::Cursor> c;
+  jet::Status st = db.OpenTable("t", &c);
+  if (!st.ok()) return "error: " + st.ToString();
+  std::string out;
+  for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
+    jet::Value id, v;
+    if (!(st = c->Get("ID", &id)).ok() || !(st = c->Get("v", &v)).ok()) break;
+    // Long values are told apart by their size and first character.
+    out += std::to_string(id.i) + ":" + (v.text.size() > 16 ? std::to_string(v.text.size()) + v.text.substr(0, 1) : v.text) + "\n";
+  }
+  if (!st.ok()) return "error: " + st.ToString();
+  return out;
+}
+
+// Whether some other holder has the file locked (a lock this process cannot take at once).
+bool LockedByOthers(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+}
+
+// Overwrites one page of the file from outside the engine.
+void WritePage(const std::string& path, std::uint32_t pgno, const std::vector<std::uint8_t>& bytes) {
+  std::unique_ptr<jet::FileAccess> f;
+  ASSERT_TRUE(jet::OpenPosixFile(path, false, false, &f).ok());
+  const jet::FileStamp before = f->Stamp();
+  ASSERT_TRUE(f->Write(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
+  f->MarkChanged(before);
+}
+
+std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) {
+  std::unique_ptr<jet::FileAccess> f;
+  EXPECT_TRUE(jet::OpenPosixFile(path, true, false, &f).ok());
+  std::vector<std::uint8_t> bytes(jet::kPageSize);
+  EXPECT_TRUE(f->Read(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
+  return bytes;
+}
+
+// A statement that cannot start (the catalog, changed by someone else, does not load) fails whole:
+// no transaction stays open, the lock is let go, and the statements after it commit on their own.
+TEST(JetDurability, AStatementThatCannotStartLeavesNoTransactionOpen) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("s.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 2));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->BeginRead().ok());
+  const std::string before = Rows(*db);
+  db->EndRead();
+
+  const std::uint32_t kCatalogPage = 2;
+  const std::vector<std::uint8_t> catalog = ReadPage(path, kCatalogPage);
+  WritePage(path, kCatalogPage, std::vector<std::uint8_t>(jet::kPageSize, 0));
+  EXPECT_FALSE(db->Insert("t", {{"v", jet::Value::FromText("lost?")}}).ok());
+  EXPECT_FALSE(db->pager().in_transaction());
+  EXPECT_FALSE(LockedByOthers(path));
+  WritePage(path, kCatalogPage, catalog);
+
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("kept")}}).ok());
+  EXPECT_FALSE(db->pager().in_transaction());
+  db.reset();
+  std::unique_ptr<jet::Database> other;
+  ASSERT_TRUE(jet::Database::Open(path, "", &other).ok());
+  ASSERT_TRUE(other->BeginRead().ok());
+  EXPECT_EQ(Rows(*other), before + "3:kept\n");
+  EXPECT_TRUE(jet::CheckDatabase(*other).ok());
+  other->EndRead();
+}
+
+// A writer that dies in the middle of its commit (every write and sync refused from its n-th on, so
+// not even its own rollback gets through) leaves a hot journal. A connection that was open all along -
+// read-only or not - must not read the half-written file: its next statement sees the file as it was
+// before or after the commit, never a mix.
+TEST(JetDurability, ConnectionsOpenDuringACrashedCommitReadOldOrNew) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 4));
+  const std::string path = dir.file("w.mdb");
+  auto statement = [](jet::Database& db) {
+    return db.Insert("t", {{"v", jet::Value::FromText(std::string(20000, 'n'))}});
+  };
+  std::string old_rows, new_rows;
+  int ops = 0;
+  {
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_rows = Rows(*db);
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { ++ops; return true; });
+    ASSERT_TRUE(statement(*db).ok());
+    jet::SetFaultHook(nullptr);
+    new_rows = Rows(*db);
+  }
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(ops, 5);
+  for (jet::Database::Mode mode : {jet::Database::Mode::kReadOnly, jet::Database::Mode::kReadWrite}) {
+    for (int n = 1; n <= ops; ++n) {
+      SCOPED_TRACE("stopped at " + std::to_string(n) + (mode == jet::Database::Mode::kReadOnly ? ", read-only" : ""));
+      std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+      std::unique_ptr<jet::Database> reader;
+      ASSERT_TRUE(jet::Database::Open(path, "", &reader, mode).ok());
+      ASSERT_TRUE(reader->BeginRead().ok());
+      EXPECT_EQ(Rows(*reader), old_rows);
+      reader->EndRead();
+      {
+        std::unique_ptr<jet::Database> writer;
+        ASSERT_TRUE(jet::Database::Open(path, "", &writer, jet::Database::Mode::kReadWrite).ok());
+        int count = 0;
+        jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n; });
+        EXPECT_FALSE(statement(*writer).ok());
+        jet::SetFaultHook(nullptr);
+      }
+      jet::Status st = reader->BeginRead();
+      ASSERT_TRUE(st.ok()) << st.ToString();
+      const std::string rows = Rows(*reader);
+      EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
+      EXPECT_TRUE(jet::CheckDatabase(*reader).ok());
+      reader->EndRead();
+      EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    }
+  }
+}
+
+// A read inside a write transaction keeps the transaction's exclusive lock: no other connection may
+// read the pages the commit is about to write, or write its own in between.
+TEST(JetDurability, AReadInsideATransactionKeepsTheWriteLock) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("l.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 1));
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->Begin().ok());
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("in transaction")}}).ok());
+  EXPECT_TRUE(LockedByOthers(path));
+  ASSERT_TRUE(db->BeginRead().ok());
+  EXPECT_EQ(Rows(*db), "1:2000a\n2:in transaction\n");  // its own changes, not yet committed
+  EXPECT_TRUE(LockedByOthers(path));
+  db->EndRead();
+  EXPECT_TRUE(LockedByOthers(path));
+  ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("after the read")}}).ok());
+  ASSERT_TRUE(db->Commit().ok());
+  EXPECT_FALSE(LockedByOthers(path));
+  ASSERT_TRUE(db->BeginRead().ok());
+  EXPECT_EQ(Rows(*db), "1:2000a\n2:in transaction\n3:after the read\n");
+  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+  db->EndRead();
+}
+
+// A database in memory keeps its journal in memory: a commit that failed and could not even put the
+// pages back leaves that journal hot, and the next read plays it back as a file's next read would.
+TEST(JetDurability, AHotJournalInMemoryIsPlayedBackBeforeTheNextRead) {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(jet::CreateDatabaseImage(o, &image).ok());
+  // Table t with three rows, in memory.
+  auto open = [&image](std::unique_ptr<jet::Database>* db) {
+    ASSERT_TRUE(jet::Database::OpenBytes(image, "", db).ok());
+    ASSERT_TRUE((*db)->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE((*db)->Insert("t", {{"v", jet::Value::FromText(std::string(3000 * (i + 1), static_cast<char>('a' + i)))}}).ok());
+    }
+  };
+  auto statement = [](jet::Database& db) {
+    return db.Insert("t", {{"v", jet::Value::FromText(std::string(20000, 'n'))}});
+  };
+  std::unique_ptr<jet::Database> seed;
+  ASSERT_NO_FATAL_FAILURE(open(&seed));
+  const std::string old_rows = Rows(*seed);
+  int ops = 0;
+  jet::SetFaultHook([&](jet::FileOp, const std::string&) { ++ops; return true; });
+  ASSERT_TRUE(statement(*seed).ok());
+  jet::SetFaultHook(nullptr);
+  const std::string new_rows = Rows(*seed);
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(ops, 4);
+  for (int n = 1; n <= ops; ++n) {
+    SCOPED_TRACE("stopped at " + std::to_string(n));
+    std::unique_ptr<jet::Database> db;
+    ASSERT_NO_FATAL_FAILURE(open(&db));
+    int count = 0;
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n; });
+    EXPECT_FALSE(statement(*db).ok());
+    jet::SetFaultHook(nullptr);
+    jet::Status st = db->BeginRead();
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    const std::string rows = Rows(*db);
+    EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+    db->EndRead();
+  }
+}
+
+}  // namespace
