@@ -153,8 +153,12 @@ Bytes EntryBytes(const IndexEntry& e, bool node) {
   return b;
 }
 
-void FillIndexPage(Page* p, bool node, std::uint32_t owner, std::uint32_t prev, std::uint32_t next,
-                   const std::vector<Bytes>& entries) {
+// Fails, leaving the page as it was, when the entries do not fit on one page.
+Status FillIndexPage(Page* p, bool node, std::uint32_t owner, std::uint32_t prev, std::uint32_t next,
+                     const std::vector<Bytes>& entries) {
+  std::size_t total = 0;
+  for (const Bytes& e : entries) total += e.size();
+  if (total > kIndexEntrySpace) return Status::Unsupported("the index entries do not fit on one index page");
   p->fill(0);
   (*p)[0] = node ? kPageTypeIndexNode : kPageTypeIndexLeaf;
   (*p)[1] = 0x01;
@@ -169,6 +173,7 @@ void FillIndexPage(Page* p, bool node, std::uint32_t owner, std::uint32_t prev, 
     (*p)[kIndexBitmapStart + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
   }
   PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - pos));
+  return Status::Ok();
 }
 
 // Every page the index holds now (root first), bounded and loop-safe.
@@ -261,14 +266,15 @@ Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, 
     for (std::size_t i = 0; i < numbers.size(); ++i) {
       Page* p;
       JET_RETURN_IF_ERROR(pager.Write(numbers[i], &p));
-      FillIndexPage(p, node, owner, i ? numbers[i - 1] : 0, i + 1 < numbers.size() ? numbers[i + 1] : 0, b.pages[i]);
+      JET_RETURN_IF_ERROR(
+          FillIndexPage(p, node, owner, i ? numbers[i - 1] : 0, i + 1 < numbers.size() ? numbers[i + 1] : 0, b.pages[i]));
     }
     if (top) {
       // Pages the index no longer needs become empty leaves that nothing points to.
       for (; reuse < old_pages.size(); ++reuse) {
         Page* p;
         JET_RETURN_IF_ERROR(pager.Write(old_pages[reuse], &p));
-        FillIndexPage(p, false, owner, 0, 0, {});
+        JET_RETURN_IF_ERROR(FillIndexPage(p, false, owner, 0, 0, {}));
       }
       return Status::Ok();
     }
@@ -307,8 +313,7 @@ Status StoreIndexPage(Pager& pager, std::uint32_t owner, std::uint32_t pgno, con
   for (const IndexEntry& e : ip.entries) bytes.push_back(EntryBytes(e, node));
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(pgno, &p));
-  FillIndexPage(p, node, owner, ip.prev, ip.next, bytes);
-  return Status::Ok();
+  return FillIndexPage(p, node, owner, ip.prev, ip.next, bytes);
 }
 
 // From the root down to the leaf where `target` belongs.
@@ -382,14 +387,17 @@ Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index,
   }
   if (path.size() == 1) return RewriteWith(pager, owner, index, &entry, nullptr);
   PathStep& parent = path[path.size() - 2];
-  std::size_t sep_bytes = es.back().key.size() + 8;
-  if (EntriesSize(parent.content.entries, true) + sep_bytes > kIndexEntrySpace) {
-    return RewriteWith(pager, owner, index, &entry, nullptr);
-  }
   // Split: the upper half goes to a new page linked in after the leaf. Appending at the very end
   // (the usual case: increasing keys) keeps the old leaf full and starts the new one nearly empty.
   bool at_end = !IndexEntryLess(e, es[es.size() - 2]) && leaf.content.next == 0;
   std::size_t keep = at_end ? es.size() - 1 : es.size() / 2;
+  // In the parent, the leaf's entry becomes the left half's last key and the right half's last key is
+  // added (keys differ in size: a null key is shorter): when the parent cannot take both, the index
+  // is written anew.
+  const std::size_t parent_after = EntriesSize(parent.content.entries, true) -
+                                   (parent.content.entries[parent.child_at].key.size() + 8) +
+                                   (es[keep - 1].key.size() + 8) + (es.back().key.size() + 8);
+  if (parent_after > kIndexEntrySpace) return RewriteWith(pager, owner, index, &entry, nullptr);
   IndexPage right;
   right.type = kPageTypeIndexLeaf;
   right.entries.assign(es.begin() + static_cast<std::ptrdiff_t>(keep), es.end());
