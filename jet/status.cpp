@@ -1,6 +1,26 @@
 #include "jet/status.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace jet {
+
+Status Status::FromErrno(int error_number, const std::string& what) {
+  std::string m = what + ": " + std::strerror(error_number);
+  switch (error_number) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return DiskFull(std::move(m));
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return ReadOnly(std::move(m));
+    default:
+      return IoError(std::move(m));
+  }
+}
 
 std::string Status::ToString() const {
   const char* prefix = "";
@@ -14,6 +34,8 @@ std::string Status::ToString() const {
     case StatusCode::kIoError: prefix = "I/O error: "; break;
     case StatusCode::kInvalidArgument: prefix = "invalid argument: "; break;
     case StatusCode::kBusy: prefix = "busy: "; break;
+    case StatusCode::kReadOnly: prefix = "read-only: "; break;
+    case StatusCode::kDiskFull: prefix = "disk full: "; break;
   }
   return prefix + message_;
 }

@@ -204,7 +204,7 @@ TEST(JetWrite, RandomChangesMatchAModelAndPassTheCheck) {
   std::vector<std::int64_t> ids;
   for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
     jet::Value v;
-    c->Get("ID", &v);
+    ASSERT_TRUE(c->Get("ID", &v).ok());
     ids.push_back(v.i);
   }
   std::vector<std::int64_t> expected;
@@ -274,7 +274,7 @@ TEST(JetWrite, PrimaryKeyStaysExactThroughSplits) {
   std::vector<std::pair<std::int64_t, std::uint32_t>> rows;
   for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
     jet::Value v;
-    c->Get("ID", &v);
+    ASSERT_TRUE(c->Get("ID", &v).ok());
     rows.push_back({v.i, c->RowPointer()});
   }
   ASSERT_TRUE(db->Begin().ok());

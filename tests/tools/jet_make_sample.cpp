@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::int64_t, std::uint32_t>> where;
   for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
     jet::Value id;
-    c->Get("ID", &id);
+    if (!(st = c->Get("ID", &id)).ok()) return Fail(st);
     where.push_back({id.i, c->RowPointer()});
   }
   if (!st.ok()) return Fail(st);
