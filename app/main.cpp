@@ -1,10 +1,12 @@
-// Program entry: a Qt application, then the run of the diary in the folder of the program file.
+// Program entry: a Qt application, then one run of the diary in the folder of the program file.
 #include <QApplication>
 
+#include "app/diary_program.h"
 #include "platform/files.h"
-#include "workspace/program_frame.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return diary::StartProgram(platform::GetProgramFolder());
+  QApplication application(argc, argv);
+  app::PrepareApplication();
+  app::DiaryProgram program(platform::GetProgramFolder());
+  return program.Run();
 }

@@ -13,8 +13,15 @@ DialogProvider* SetDialogProvider(DialogProvider* provider) {
   return previous;
 }
 
-int ShowMessageBox(const std::string& text, int flags, std::optional<std::string> title) {
-  return CurrentDialogProvider().RunMessageBox(MessageBoxRequest{text, flags, std::move(title)});
+Answer ShowMessageBox(const MessageBoxRequest& request) { return CurrentDialogProvider().RunMessageBox(request); }
+
+bool Ask(Icon icon, Buttons buttons, const std::string& text, const std::string& title) {
+  const Answer answer = ShowMessageBox({.text = text, .icon = icon, .buttons = buttons, .title = title});
+  return answer == Answer::Yes || answer == Answer::Ok;
+}
+
+void Tell(const std::string& text, Icon icon, std::optional<std::string> title) {
+  ShowMessageBox({.text = text, .icon = icon, .buttons = Buttons::Ok, .title = std::move(title)});
 }
 
 bool ShowCommonDialog(CommonDialog& dialog) { return CurrentDialogProvider().RunCommonDialog(dialog); }

@@ -1,10 +1,6 @@
 // Message boxes, common dialogs, input boxes and pop-up menus. Every one of them goes through one
 // DialogProvider: the real one shows Qt dialogs; tests install a scripted one that answers from a queue
 // and records each box, so every handler that asks the user can be tested through the real widgets.
-//
-// Message boxes keep the Windows conventions of the program's texts: flags are the Win32 MessageBox
-// flags (buttons in the low bits, icon, top-most) and the result is the pressed button's Win32 id
-// minus 1.
 #pragma once
 #include <functional>
 #include <optional>
@@ -16,22 +12,10 @@
 
 namespace platform {
 
-// Message box flags.
-constexpr int kMbOk = 0;
-constexpr int kMbOkCancel = 1;
-constexpr int kMbYesNo = 4;
-constexpr int kMbIconStop = 16;
-constexpr int kMbIconQuestion = 32;
-constexpr int kMbIconExclamation = 48;
-constexpr int kMbIconInformation = 64;
-constexpr int kMbTopMost = 0x40000;
-constexpr int kMbButtonsMask = 0xF;
-constexpr int kMbIconMask = 0xF0;
-// Message box results.
-constexpr int kIdOk = 0;
-constexpr int kIdCancel = 1;
-constexpr int kIdYes = 5;
-constexpr int kIdNo = 6;
+// A message box: its icon, its buttons and what the user answered.
+enum class Icon { None, Stop, Question, Warning, Information };
+enum class Buttons { Ok, OkCancel, YesNo };
+enum class Answer { Ok, Cancel, Yes, No };
 
 // Common dialog unit: not shown on the window; ShowCommonDialog shows the dialog of its kind.
 class CommonDialog {
@@ -57,8 +41,10 @@ struct Menu {
 
 struct MessageBoxRequest {
   std::string text;
-  int flags = 0;
-  std::optional<std::string> title;  // none given: the provider's own caption
+  Icon icon = Icon::None;
+  Buttons buttons = Buttons::Ok;
+  std::optional<std::string> title;  // none given: the program's name
+  bool topMost = false;              // stays above every other window
 };
 
 struct InputBoxRequest {
@@ -71,8 +57,8 @@ struct InputBoxRequest {
 class DialogProvider {
  public:
   virtual ~DialogProvider() = default;
-  // Shows the box and returns the result code (kIdOk, kIdCancel, kIdYes, kIdNo).
-  virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
+  // Shows the box and returns the button pressed; closing the box counts as Cancel or No.
+  virtual Answer RunMessageBox(const MessageBoxRequest& request) = 0;
   // Shows the dialog of the unit's kind; on confirmation fills fileName or font and returns true.
   virtual bool RunCommonDialog(CommonDialog& dialog) = 0;
   // The confirmed text, or nothing when cancelled.
@@ -88,7 +74,11 @@ DialogProvider* SetDialogProvider(DialogProvider* provider);
 // The real provider (Qt dialogs).
 DialogProvider& QtDialogProvider();
 
-int ShowMessageBox(const std::string& text, int flags, std::optional<std::string> title = std::nullopt);
+Answer ShowMessageBox(const MessageBoxRequest& request);
+// A question: true when the user answered Yes (or OK).
+bool Ask(Icon icon, Buttons buttons, const std::string& text, const std::string& title);
+// A message with an OK button and nothing to decide.
+void Tell(const std::string& text, Icon icon = Icon::None, std::optional<std::string> title = std::nullopt);
 bool ShowCommonDialog(CommonDialog& dialog);
 std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
                                         const std::string& initialText = {}, bool password = false);

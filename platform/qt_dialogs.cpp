@@ -30,40 +30,40 @@ QString QtFilter(const std::string& filter) {
 
 class QtProvider : public DialogProvider {
  public:
-  int RunMessageBox(const MessageBoxRequest& request) override {
+  Answer RunMessageBox(const MessageBoxRequest& request) override {
     QMessageBox box(QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(Q(request.text));
     box.setWindowTitle(request.title ? Q(*request.title) : QCoreApplication::applicationName());
-    switch (request.flags & kMbIconMask) {
-      case kMbIconStop: box.setIcon(QMessageBox::Critical); break;
-      case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
-      case kMbIconExclamation: box.setIcon(QMessageBox::Warning); break;
-      case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
-      default: box.setIcon(QMessageBox::NoIcon); break;
+    switch (request.icon) {
+      case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+      case Icon::Question: box.setIcon(QMessageBox::Question); break;
+      case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+      case Icon::Information: box.setIcon(QMessageBox::Information); break;
+      case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
-    switch (request.flags & kMbButtonsMask) {
-      case kMbOkCancel:
+    switch (request.buttons) {
+      case Buttons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
-      case kMbYesNo:
+      case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
-      default:
+      case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
-    if (request.flags & kMbTopMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (request.topMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
-      case QMessageBox::Ok: return kIdOk;
-      case QMessageBox::Cancel: return kIdCancel;
-      case QMessageBox::Yes: return kIdYes;
-      case QMessageBox::No: return kIdNo;
-      default: return (request.flags & kMbButtonsMask) == kMbYesNo ? kIdNo : kIdCancel;
+      case QMessageBox::Ok: return Answer::Ok;
+      case QMessageBox::Cancel: return Answer::Cancel;
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::No: return Answer::No;
+      default: return request.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
   }
 

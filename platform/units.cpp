@@ -19,11 +19,7 @@ class Unit::Events : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && watched == unit_.widget_.data()) {
       auto* key = static_cast<QKeyEvent*>(event);
-      int shift = 0;
-      if (key->modifiers() & Qt::ControlModifier) shift += kShiftCtrl;
-      if (key->modifiers() & Qt::ShiftModifier) shift += kShiftShift;
-      if (key->modifiers() & Qt::AltModifier) shift += kShiftAlt;
-      unit_.OnKeyPress(Win32KeyCode(key->key()), shift);
+      unit_.OnKeyPress(key->key(), key->modifiers());
     }
     return false;
   }
@@ -77,7 +73,7 @@ void Unit::WatchKeys() {
   if (widget_) widget_->installEventFilter(events_.get());
 }
 
-void Unit::OnKeyPress(int, int) {}
+void Unit::OnKeyPress(int, Qt::KeyboardModifiers) {}
 
 // --- EditBox
 
@@ -107,8 +103,8 @@ void EditBox::SetText(std::string_view text) {
   if (ContentChanged) ContentChanged();
 }
 
-void EditBox::OnKeyPress(int keyCode, int shiftState) {
-  if (KeyDown) KeyDown(keyCode, shiftState);
+void EditBox::OnKeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  if (KeyDown) KeyDown(key, modifiers);
 }
 
 // --- SuperEditBox
@@ -137,8 +133,8 @@ void SuperEditBox::SetText(std::string_view text) {
   if (ContentChanged) ContentChanged();
 }
 
-void SuperEditBox::OnKeyPress(int keyCode, int shiftState) {
-  if (KeyDown) KeyDown(keyCode, shiftState);
+void SuperEditBox::OnKeyPress(int key, Qt::KeyboardModifiers modifiers) {
+  if (KeyDown) KeyDown(key, modifiers);
 }
 
 // --- Label, TransparentLabel
@@ -217,36 +213,6 @@ void PictureBox::ShowPicture() {
   QPixmap pixmap;
   if (!picture_.empty()) pixmap.loadFromData(picture_.data(), static_cast<uint>(picture_.size()));
   label->setPixmap(pixmap);
-}
-
-// --- Keys
-
-int Win32KeyCode(int qtKey) {
-  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;  // '0'..'9'
-  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;  // 'A'..'Z'
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 112 + (qtKey - Qt::Key_F1);
-  switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    default: return 0;
-  }
 }
 
 }  // namespace platform

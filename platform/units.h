@@ -22,14 +22,8 @@ class QObject;
 
 namespace platform {
 
-// Key codes of KeyDown: the Windows virtual-key codes (Enter 13, Escape 27, Tab 9, Backspace 8,
-// Shift 16, Ctrl 17, Alt 18, Space 32, Delete 46, arrows 37-40, F1-F12 112-123, digits and upper-case
-// letters as their ASCII codes); 0 for a key without one.
-constexpr int kKeyEnter = 13;
-// Shift state of KeyDown: the sum of the modifier keys held.
-constexpr int kShiftCtrl = 1;
-constexpr int kShiftShift = 2;
-constexpr int kShiftAlt = 4;
+// KeyDown reports Qt key codes (Qt::Key) and the modifier keys held. Both Enter keys count as Enter.
+inline bool IsEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 struct FontDesign {
   std::string family{};  // "" keeps the default font
@@ -62,7 +56,7 @@ class Unit {
   QObject* context() const;
   // Reports each key press in the unit's widget to OnKeyPress; the key still reaches the widget.
   void WatchKeys();
-  virtual void OnKeyPress(int keyCode, int shiftState);
+  virtual void OnKeyPress(int key, Qt::KeyboardModifiers modifiers);
 
   QPointer<QWidget> widget_;
 
@@ -85,14 +79,14 @@ struct EditBoxDesign {
 class EditBox : public Unit {
  public:
   std::function<void()> ContentChanged;
-  std::function<void(int keyCode, int shiftState)> KeyDown;
+  std::function<void(int key, Qt::KeyboardModifiers modifiers)> KeyDown;
 
   void Create(Window& window, const EditBoxDesign& design);
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text);
 
  private:
-  void OnKeyPress(int keyCode, int shiftState) override;
+  void OnKeyPress(int key, Qt::KeyboardModifiers modifiers) override;
   std::string text_;
 };
 
@@ -108,14 +102,14 @@ struct SuperEditBoxDesign {
 class SuperEditBox : public Unit {
  public:
   std::function<void()> ContentChanged;
-  std::function<void(int keyCode, int shiftState)> KeyDown;
+  std::function<void(int key, Qt::KeyboardModifiers modifiers)> KeyDown;
 
   void Create(Window& window, const SuperEditBoxDesign& design);
   const std::string& Text() const { return text_; }
   void SetText(std::string_view text);
 
  private:
-  void OnKeyPress(int keyCode, int shiftState) override;
+  void OnKeyPress(int key, Qt::KeyboardModifiers modifiers) override;
   std::string text_;
   bool writing_ = false;
 };
@@ -191,8 +185,5 @@ class PictureBox : public Unit {
   void ShowPicture();
   Bytes picture_;
 };
-
-// The Windows key code of a Qt key (Qt::Key), 0 for a key without one.
-int Win32KeyCode(int qtKey);
 
 }  // namespace platform

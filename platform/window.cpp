@@ -63,10 +63,6 @@ std::vector<Window*>& LoadedWindows() {
   return windows;
 }
 QEventLoop* message_loop = nullptr;
-std::vector<void (*)()>& Cleanups() {
-  static std::vector<void (*)()> cleanups;
-  return cleanups;
-}
 
 void Forget(Window* window) {
   auto& all = LoadedWindows();
@@ -186,17 +182,9 @@ void RunMessageLoop() {
   message_loop = nullptr;
 }
 
-void RegisterExitCleanup(void (*cleanup)()) { Cleanups().push_back(cleanup); }
-
 void EndProgram() {
   // Windows destroyed last are still waiting for their deferred deletion.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  auto& cleanups = Cleanups();
-  while (!cleanups.empty()) {
-    auto cleanup = cleanups.back();
-    cleanups.pop_back();
-    cleanup();
-  }
 }
 
 }  // namespace platform

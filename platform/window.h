@@ -1,9 +1,9 @@
-// Windows of the toolkit. A window of the program is a plain struct of its units with one
-// platform::Window member: the top-level form, its design (title, size, frame, background, icon) and its
-// lifecycle events. Loading a window creates its widget, lets the struct create its units on it (Build),
-// raises Created and shows it when it is to be visible; destroying raises Destroying and takes the
-// widget away. The struct outlives every load: its units keep their handlers, and a later load creates
-// them afresh with their designed state.
+// Windows of the toolkit. A window of the program is a class that owns one platform::Window (the
+// top-level form: its design, title, size, frame, background, icon and lifecycle events) and the units
+// made on it. Loading a window creates its widget, lets the class create its units on it (Build), raises
+// Created and shows it when it is to be visible; destroying raises Destroying and takes the widget away.
+// The class outlives every load: its units keep their handlers, and a later load creates them afresh
+// with their designed state.
 //
 // Events, all raised on the user-interface thread:
 //   Created     after the units exist, before the window is first shown
@@ -14,23 +14,28 @@
 //   Resized     after the window's size changed
 //   Moved       after the window moved, and when it has become maximised (which need not move it)
 //
-// A window's struct, in short:
+// A window's class, in short: the units are created in Build and their events connected beside them.
 //
-//   struct NoteWindow {
+//   class NoteWindow {
+//    public:
 //     NoteWindow() : window({.title = "便笺", .width = 300, .height = 200}) {
 //       window.Build = [this] {
-//         标题框.Create(window, {.place = {10, 10, 200, 25}});
-//         保存按钮.Create(window, {.place = {220, 10, 60, 25}, .caption = "保 存"});
+//         titleBox.Create(window, {.place = {10, 10, 200, 25}});
+//         saveButton.Create(window, {.place = {220, 10, 60, 25}, .caption = "保 存"});
+//         saveButton.Clicked = [this] { SaveNote(); };
 //       };
 //     }
+//     void SaveNote();
 //     platform::Window window;
-//     platform::EditBox 标题框;
-//     platform::Button 保存按钮;
+//
+//    private:
+//     platform::EditBox titleBox;
+//     platform::Button saveButton;
 //   };
 //
-// Its events are bound to their handlers in one function per window (BindMainWindowEvents,
-// BindLoginWindowEvents), which the program's constructor calls:
-//   p.noteWindow.保存按钮.Clicked = [&p] { SaveNote(p.noteWindow); };
+// Kinds of widget that the units below do not cover (lists, combo boxes, date pickers, tool bars, web
+// views) are plain Qt widgets made with window.widget() as their parent, their signals connected with
+// lambdas in the same place.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -121,10 +126,9 @@ void UnloadWindow(Window& window);
 int LoadedWindowCount();
 
 // The frame of a run: load the start window (not modal), run the event loop until no window is left,
-// then end the program, which runs the registered clean-up functions once, newest first.
+// then end the program, which deletes what the destroyed windows left behind.
 void ShowStartWindow(Window& window);
 void RunMessageLoop();
-void RegisterExitCleanup(void (*cleanup)());
 void EndProgram();
 
 }  // namespace platform

@@ -8,7 +8,7 @@ build="$top/build/fuzz"
 mkdir -p "$build/corpus" "$build/findings"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I "$top")
 clang++ "${flags[@]}" "$top"/jet/*.cpp "$top/tests/fuzz/jet_read_fuzz.cpp" -o "$build/jet_read_fuzz"
-cp -n "$top"/../shared/fixtures/jet4/*.mdb "$build/corpus/" 2>/dev/null || true
+cp -n "$top"/tests/fixtures/jet4/*.mdb "$build/corpus/" 2>/dev/null || true
 cd "$build/findings"
 exec "$build/jet_read_fuzz" -max_total_time="$seconds" -max_len=3100000 -timeout=10 -rss_limit_mb=4096 \
   -print_final_stats=1 "$build/corpus"

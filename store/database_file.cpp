@@ -1,6 +1,6 @@
 #include "store/database_file.h"
 
-namespace diary {
+namespace store {
 
 const platform::Bytes& JetSignature() {
   static const platform::Bytes signature = {0x00, 0x01, 0x00, 0x00, 'S', 't', 'a', 'n',
@@ -28,4 +28,4 @@ std::string DiaryJournalPath(const std::string& programFolder) { return DiaryDat
 std::string LoginBackupPath(const std::string& programFolder) { return programFolder + "/自动备份.数据"; }
 std::string LegacyDataFilePath(const std::string& programFolder) { return programFolder + "/rj.数据"; }
 
-}  // namespace diary
+}  // namespace store

@@ -7,7 +7,7 @@
 
 #include "platform/bytes.h"
 
-namespace diary {
+namespace store {
 
 // 00 01 00 00 "Standard Jet": how every Jet database file begins.
 const platform::Bytes& JetSignature();
@@ -25,4 +25,4 @@ std::string DiaryJournalPath(const std::string& programFolder);   // rj.fdb-jour
 std::string LoginBackupPath(const std::string& programFolder);    // 自动备份.数据
 std::string LegacyDataFilePath(const std::string& programFolder); // rj.数据
 
-}  // namespace diary
+}  // namespace store

@@ -6,7 +6,7 @@
 
 #include "jet/schema.h"
 
-namespace diary {
+namespace store {
 
 inline std::vector<jet::TableSpec> DiaryTables() {
   using jet::ColumnType;
@@ -36,4 +36,4 @@ inline std::vector<jet::TableSpec> DiaryTables() {
   };
 }
 
-}  // namespace diary
+}  // namespace store

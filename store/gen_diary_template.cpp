@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   st = jet::Database::Open(temp, options.password, &db, jet::Database::Mode::kReadWrite);
   if (!st.ok()) return Fail(st.ToString());
 
-  for (const jet::TableSpec& t : diary::DiaryTables()) {
+  for (const jet::TableSpec& t : store::DiaryTables()) {
     if (!(st = db->CreateTable(t, kCreationDate)).ok()) return Fail(st.ToString());
   }
 

@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "store/database_file.h"
 
-namespace diary {
+namespace store {
 namespace {
 
 // What a legacy data file holds in its first value.
@@ -53,4 +53,4 @@ void ImportLegacyDataFile(const std::string& programFolder) {
   platform::WriteWholeFile(DiaryDatabasePath(programFolder), payload);
 }
 
-}  // namespace diary
+}  // namespace store

@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
-namespace diary {
+namespace store {
 
 // Replaces the just-written rj.fdb by the payload of rj.数据 when that file is present and sound;
 // otherwise changes nothing. Silent: reports nothing to its caller.
 void ImportLegacyDataFile(const std::string& programFolder);
 
-}  // namespace diary
+}  // namespace store

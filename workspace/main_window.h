@@ -1,30 +1,61 @@
-// MainWindow: the program's start window, frameless, 1001 x 688. It is created hidden and shown only
-// after an accepted login; destroying it ends the program.
+// MainWindow: the program's start window, frameless, 1001 x 688. It is created hidden, runs the login
+// before anything of it is shown, and is shown only after an accepted login; destroying it ends the run
+// (the diary's file steps of the end run then, on every way out).
+//
+// What the main window needs from the rest of the program comes in through callbacks that the program
+// sets when it wires the windows together: RunLogin (the modal login), CloseOtherWindows (every other
+// window, when the run ends).
 #pragma once
-#include "platform/database.h"
+#include <functional>
+#include <string>
+
+#include "platform/observable.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "store/diary_store.h"
 
-namespace diary {
+namespace workspace {
 
-struct MainWindow {
-  MainWindow();
+class MainWindow {
+ public:
+  explicit MainWindow(store::DiaryStore& diary);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Runs the login modally; returns when the login window is gone.
+  std::function<void()> RunLogin;
+  // Closes every other window of the program, in the order the end of a run closes them.
+  std::function<void()> CloseOtherWindows;
+
+  // The user's name at the left: "<name>日记本".
+  void ShowUserName(const std::string& name);
+
+  // Created: hides the window, runs the login, then prepares the window for work. After an abandoned or
+  // refused login the window is already destroyed and nothing more happens.
+  void InitMainWindow();
+  // "关闭": asks, then ends the run and empties the draft.
+  void ConfirmExit();
+  // The tray menu's exit: ends the run at once, keeping the draft.
+  void ExitWithoutAsking();
+  // Destroying: the diary's steps at the end of a run.
+  void ShutdownStore();
 
   platform::Window window;
-  // The first user's stored password digest, a second copy for the check when the window is shown.
-  platform::EditBox 编辑框4;
-  // The user's name at the left, "<name>日记本" after the login.
-  platform::TransparentLabel 透明标签8;
-  // The caption button that ends the program.
-  platform::Button 关闭;
-  // The HTML mirror of the editor; every change of it rewrites the draft file.
-  platform::SuperEditBox 超级编辑框1;
-  // The lower left panel: a picture and a white label under it, re-stacked from the window's bottom
-  // edge whenever the window is resized.
-  platform::PictureBox 图形按钮1;
-  platform::Label 标签10;
-  // The window's connection to rj.fdb.
-  platform::DiaryConnection 外部数据库1;
+
+  // The HTML of the editor's document as last copied; each change rewrites the draft file.
+  platform::Observable<std::string> htmlMirror;
+
+  // The window's units.
+  platform::PictureBox sidePicture;          // the picture of the lower left panel
+  platform::Label sidePanel;                 // the white label under it
+  platform::TransparentLabel userNameLabel;  // "岚\n笺\n日\n记\n本", then "<name>日记本"
+  platform::Button closeButton;              // "Χ", the caption button that ends the program
+
+ private:
+  // Ends the run: the window destroyed (the store's end steps run), then every other window.
+  void EndRun();
+
+  store::DiaryStore& diary_;
 };
 
-}  // namespace diary
+}  // namespace workspace

@@ -59,7 +59,7 @@ bool WriteJetDiary(const std::string& path, const GenOptions& options, const Pic
   st = jet::Database::Open(path, options.password, &db, jet::Database::Mode::kReadWrite);
   if (!st.ok()) return Fail(st, error);
 
-  for (const jet::TableSpec& t : diary::DiaryTables()) {
+  for (const jet::TableSpec& t : store::DiaryTables()) {
     if (!(st = db->CreateTable(t, options.creation_date)).ok()) return Fail(st, error);
   }
   if (!(st = db->Insert("用户", {{"用户名", Text(UserName())}, {"密码", Text(UserDigest())}})).ok())

@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd)
-file=${2:-$top/../shared/fixtures/jet4/access2000-types.mdb}
+file=${2:-$top/tests/fixtures/jet4/access2000-types.mdb}
 
 modules="$build/tests/validators/npm"
 if [ ! -d "$modules/node_modules/mdb-reader" ]; then

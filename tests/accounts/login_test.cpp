@@ -1,7 +1,7 @@
-// The password gate through the real login window offscreen. The main window is loaded hidden, as it is
-// during a login, and the login window is loaded without its modal loop so the test drives it directly.
-// The login window's start writes the built-in template into the empty program folder and shows its seed
-// user; each test then stores the first user's name and digest it needs in the units the store fills.
+// The password gate through the real login window offscreen, wired into the program as it runs. The main
+// window is loaded hidden, as it is during a login, and the login window is loaded without its modal loop
+// so the test drives it directly. The login window's start writes the built-in template into the empty
+// program folder and shows its seed user; each test then gives the windows the first user it needs.
 #include <QIcon>
 #include <QLineEdit>
 #include <QTest>
@@ -10,20 +10,17 @@
 #include <optional>
 #include <string>
 
-#include "accounts/login.h"
+#include "app/diary_program.h"
 #include "platform/dialogs.h"
 #include "platform/digest.h"
 #include "platform/settings.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
+#include "resources/program_resources.h"
 #include "support/temp_folder.h"
-#include "workspace/globals.h"
-#include "workspace/program.h"
-#include "workspace/program_resources.h"
 
 namespace {
 
-using diary::typedPasswordDigest;
 using platform::PasswordDigest;
 
 const char kRefusal[] = "密码错误，请重新输入";
@@ -36,10 +33,9 @@ std::string Upper(std::string s) {
 class LoginGate : public ::testing::Test {
  protected:
   void SetUp() override {
-    diary::FreeGlobals();
     scripted.emplace();
     shownCount = shutdownCount = 0;
-    program = std::make_unique<diary::Program>(folder.path());
+    program = std::make_unique<app::DiaryProgram>(folder.path());
     // Count the main window's Shown events around its real handler.
     auto check = main().window.Shown;
     main().window.Shown = [this, check] {
@@ -59,24 +55,23 @@ class LoginGate : public ::testing::Test {
     program.reset();
     scripted.reset();
     testsupport::ProcessDeferredDeletes();
-    diary::FreeGlobals();
   }
 
-  diary::LoginWindow& login() { return program->loginWindow; }
-  diary::MainWindow& main() { return program->mainWindow; }
+  accounts::LoginWindow& login() { return program->loginWindow; }
+  workspace::MainWindow& main() { return program->mainWindow; }
+  const std::string& typedPasswordDigest() { return login().TypedPasswordDigest(); }
   void StoreFirstUser(const std::string& name, const std::string& digest) {
-    login().用户名框.SetText(name);
-    login().真实密码框.SetText(digest);
-    main().编辑框4.SetText(digest);
+    login().ShowAccount({.id = 22, .name = name, .passwordDigest = digest});
+    program->gate.RememberStoredDigest(digest);
   }
-  void Type(const std::string& ascii) { QTest::keyClicks(login().密码框.widget(), QString::fromStdString(ascii)); }
-  void ClickLogin() { QTest::mouseClick(login().超级按钮1.widget(), Qt::LeftButton); }
+  void Type(const std::string& ascii) { QTest::keyClicks(login().passwordBox.widget(), QString::fromStdString(ascii)); }
+  void ClickLogin() { QTest::mouseClick(login().loginButton.widget(), Qt::LeftButton); }
 
   testsupport::TempFolder folder;
   testsupport::ScriptedDialogs& dialogs() { return *scripted; }
 
   std::optional<testsupport::ScriptedDialogs> scripted;
-  std::unique_ptr<diary::Program> program;
+  std::unique_ptr<app::DiaryProgram> program;
   int shownCount = 0;
   int shutdownCount = 0;
 };
@@ -87,7 +82,7 @@ TEST_F(LoginGate, LoginWindowHasItsDesign) {
   EXPECT_EQ(w->size(), QSize(249, 189));
   EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_EQ(w->windowIcon().pixmap(48, 48).size(), QSize(48, 48));
-  EXPECT_EQ(QPixmap(QString::fromStdString(diary::LoginBackgroundPath())).size(), QSize(521, 331));
+  EXPECT_EQ(QPixmap(QString::fromStdString(resources::LoginBackgroundPath())).size(), QSize(521, 331));
 
   struct Unit {
     const char* name;
@@ -98,18 +93,18 @@ TEST_F(LoginGate, LoginWindowHasItsDesign) {
   };
   auto& l = login();
   const Unit units[] = {
-      {"标签1", l.标签1.widget(), {0, 0, 249, 10}, l.标签1.Caption(), ""},
-      {"标签2", l.标签2.widget(), {0, 179, 249, 10}, l.标签2.Caption(), ""},
-      {"标签3", l.标签3.widget(), {0, 4, 10, 182}, l.标签3.Caption(), ""},
-      {"标签4", l.标签4.widget(), {239, 4, 10, 182}, l.标签4.Caption(), ""},
-      {"透明标签3", l.透明标签3.widget(), {9, 6, 92, 24}, l.透明标签3.Caption(), "日记登录窗口"},
-      {"透明标签1", l.透明标签1.widget(), {30, 48, 48, 25}, l.透明标签1.Caption(), "用户名："},
-      {"用户名框", l.用户名框.widget(), {90, 48, 120, 25}, l.用户名框.Text(), "岚笺"},  // the seed user
-      {"透明标签2", l.透明标签2.widget(), {30, 90, 48, 25}, l.透明标签2.Caption(), "密  码："},
-      {"密码框", l.密码框.widget(), {90, 90, 120, 25}, l.密码框.Text(), ""},
-      {"超级按钮1", l.超级按钮1.widget(), {37, 129, 50, 30}, l.超级按钮1.Caption(), "登 录"},
-      {"超级按钮2", l.超级按钮2.widget(), {162, 129, 50, 30}, l.超级按钮2.Caption(), "退 出"},
-      {"透明标签5", l.透明标签5.widget(), {32, 163, 184, 16}, l.透明标签5.Caption(),
+      {"top edge", l.topEdge.widget(), {0, 0, 249, 10}, l.topEdge.Caption(), ""},
+      {"bottom edge", l.bottomEdge.widget(), {0, 179, 249, 10}, l.bottomEdge.Caption(), ""},
+      {"left edge", l.leftEdge.widget(), {0, 4, 10, 182}, l.leftEdge.Caption(), ""},
+      {"right edge", l.rightEdge.widget(), {239, 4, 10, 182}, l.rightEdge.Caption(), ""},
+      {"heading", l.heading.widget(), {9, 6, 92, 24}, l.heading.Caption(), "日记登录窗口"},
+      {"user name caption", l.userNameCaption.widget(), {30, 48, 48, 25}, l.userNameCaption.Caption(), "用户名："},
+      {"user name box", l.userNameBox.widget(), {90, 48, 120, 25}, l.userNameBox.Text(), "岚笺"},  // the seed user
+      {"password caption", l.passwordCaption.widget(), {30, 90, 48, 25}, l.passwordCaption.Caption(), "密  码："},
+      {"password box", l.passwordBox.widget(), {90, 90, 120, 25}, l.passwordBox.Text(), ""},
+      {"login button", l.loginButton.widget(), {37, 129, 50, 30}, l.loginButton.Caption(), "登 录"},
+      {"quit button", l.quitButton.widget(), {162, 129, 50, 30}, l.quitButton.Caption(), "退 出"},
+      {"hint", l.initialPasswordHint.widget(), {32, 163, 184, 16}, l.initialPasswordHint.Caption(),
        "默认密码为" + platform::InitialUserPassword() + ",登录后请修改"},
   };
   for (const Unit& u : units) {
@@ -119,10 +114,7 @@ TEST_F(LoginGate, LoginWindowHasItsDesign) {
     EXPECT_TRUE(u.widget->isVisible());
     EXPECT_EQ(u.text, u.expected);
   }
-  EXPECT_EQ(qobject_cast<QLineEdit*>(l.密码框.widget())->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(qobject_cast<QLineEdit*>(l.真实密码框.widget())->echoMode(), QLineEdit::Password);
-  EXPECT_FALSE(l.真实密码框.Visible());
-  EXPECT_FALSE(l.编辑框1.Visible());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(l.passwordBox.widget())->echoMode(), QLineEdit::Password);
 }
 
 // Every outcome of "登 录": which name, typed password and stored digest get in.
@@ -159,18 +151,19 @@ TEST_F(LoginGate, LoginButtonAcceptsOnlyANamePlusTheMatchingLowerCaseDigest) {
       EXPECT_TRUE(main().window.IsLoaded());
       EXPECT_TRUE(main().window.Visible());
       EXPECT_EQ(shownCount, 1);
-      EXPECT_EQ(typedPasswordDigest, PasswordDigest(c.typed));
+      EXPECT_EQ(typedPasswordDigest(), PasswordDigest(c.typed));
     } else {
       ASSERT_EQ(dialogs().messageBoxes().size(), 1u);
       EXPECT_EQ(dialogs().messageBoxes()[0].text, kRefusal);
-      EXPECT_EQ(dialogs().messageBoxes()[0].flags, platform::kMbTopMost);
+      EXPECT_TRUE(dialogs().messageBoxes()[0].topMost);
+      EXPECT_EQ(dialogs().messageBoxes()[0].icon, platform::Icon::None);
+      EXPECT_EQ(dialogs().messageBoxes()[0].buttons, platform::Buttons::Ok);
       EXPECT_FALSE(dialogs().messageBoxes()[0].title.has_value());
       EXPECT_TRUE(login().window.IsLoaded());
-      EXPECT_EQ(login().密码框.Text(), "");
-      EXPECT_EQ(qobject_cast<QLineEdit*>(login().密码框.widget())->text(), QString());
+      EXPECT_EQ(login().passwordBox.Text(), "");
+      EXPECT_EQ(qobject_cast<QLineEdit*>(login().passwordBox.widget())->text(), QString());
       // Until the user types again the digest is that of the empty text.
-      EXPECT_EQ(login().编辑框1.Text(), PasswordDigest(""));
-      EXPECT_EQ(typedPasswordDigest, PasswordDigest(""));
+      EXPECT_EQ(typedPasswordDigest(), PasswordDigest(""));
       EXPECT_FALSE(main().window.Visible());
       EXPECT_EQ(shownCount, 0);
     }
@@ -179,14 +172,13 @@ TEST_F(LoginGate, LoginButtonAcceptsOnlyANamePlusTheMatchingLowerCaseDigest) {
 }
 
 TEST_F(LoginGate, EveryChangeOfThePasswordBoxDigestsIt) {
+  EXPECT_EQ(typedPasswordDigest(), "");  // nothing typed yet
   Type("12");
-  EXPECT_EQ(login().编辑框1.Text(), PasswordDigest("12"));
-  EXPECT_EQ(typedPasswordDigest, PasswordDigest("12"));
-  login().密码框.SetText("口令");  // a write from code, with a character beyond ASCII
-  EXPECT_EQ(login().编辑框1.Text(), PasswordDigest("口令"));
-  EXPECT_EQ(typedPasswordDigest, PasswordDigest("口令"));
-  QTest::keyClick(login().密码框.widget(), Qt::Key_Backspace);
-  EXPECT_EQ(typedPasswordDigest, PasswordDigest("口"));
+  EXPECT_EQ(typedPasswordDigest(), PasswordDigest("12"));
+  login().passwordBox.SetText("口令");  // a write from code, with a character beyond ASCII
+  EXPECT_EQ(typedPasswordDigest(), PasswordDigest("口令"));
+  QTest::keyClick(login().passwordBox.widget(), Qt::Key_Backspace);
+  EXPECT_EQ(typedPasswordDigest(), PasswordDigest("口"));
 }
 
 TEST_F(LoginGate, EnterInThePasswordBoxActsAsTheLoginButton) {
@@ -208,7 +200,7 @@ TEST_F(LoginGate, EnterInThePasswordBoxActsAsTheLoginButton) {
     const std::string initial = platform::InitialUserPassword();
     StoreFirstUser("岚笺", PasswordDigest(initial));
     Type(c.rightPassword ? initial : initial + "0");
-    QTest::keyClick(login().密码框.widget(), c.key, c.modifiers);
+    QTest::keyClick(login().passwordBox.widget(), c.key, c.modifiers);
     EXPECT_EQ(login().window.IsLoaded(), !c.rightPassword);
     EXPECT_EQ(main().window.Visible(), c.rightPassword);
     EXPECT_EQ(dialogs().messageBoxes().size(), c.rightPassword ? 0u : 1u);
@@ -217,8 +209,8 @@ TEST_F(LoginGate, EnterInThePasswordBoxActsAsTheLoginButton) {
   TearDown();
   SetUp();
   StoreFirstUser("岚笺", PasswordDigest(platform::InitialUserPassword()));
-  QTest::keyClick(login().密码框.widget(), Qt::Key_Tab);
-  QTest::keyClick(login().密码框.widget(), Qt::Key_Escape);
+  QTest::keyClick(login().passwordBox.widget(), Qt::Key_Tab);
+  QTest::keyClick(login().passwordBox.widget(), Qt::Key_Escape);
   EXPECT_TRUE(dialogs().messageBoxes().empty());
   EXPECT_TRUE(login().window.IsLoaded());
 }
@@ -228,66 +220,70 @@ TEST_F(LoginGate, TheSystemCannotCloseTheLoginWindow) {
   EXPECT_TRUE(login().window.IsLoaded());
   EXPECT_TRUE(login().window.Visible());
   EXPECT_TRUE(dialogs().messageBoxes().empty());
-  EXPECT_FALSE(diary::RefuseLoginClose());
+  EXPECT_FALSE(accounts::LoginWindow::RefuseLoginClose());
 }
 
 TEST_F(LoginGate, QuitEndsTheProgramWithoutShowingTheMainWindow) {
   StoreFirstUser("岚笺", PasswordDigest(platform::InitialUserPassword()));
   Type(platform::InitialUserPassword());  // even with the right password typed
-  QTest::mouseClick(login().超级按钮2.widget(), Qt::LeftButton);
+  QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton);
   EXPECT_FALSE(login().window.IsLoaded());
   EXPECT_FALSE(main().window.IsLoaded());
   EXPECT_EQ(shownCount, 0);
   EXPECT_EQ(shutdownCount, 1);
-  EXPECT_EQ(typedPasswordDigest, PasswordDigest(""));
+  EXPECT_EQ(typedPasswordDigest(), PasswordDigest(""));
   EXPECT_TRUE(dialogs().messageBoxes().empty());
 }
 
-// The check when the main window is shown compares the main window's own copy of the stored digest
-// with the digest of the typed password.
+// The check when the main window is shown compares the gate's own copy of the stored digest with the
+// digest of the typed password.
 TEST_F(LoginGate, ShownCheckKeepsTheMainWindowOnlyForASetMatchingDigest) {
-  const std::string right = PasswordDigest(platform::InitialUserPassword());
+  const std::string initial = platform::InitialUserPassword();
+  const std::string right = PasswordDigest(initial);
   struct Case {
     const char* what;
     std::string stored;
-    std::string typed;
+    std::optional<std::string> typed;  // nothing: never typed
     bool stays;
   };
   const Case cases[] = {
-      {"match", right, right, true},
-      {"both empty", "", "", false},
-      {"stored empty, typed the empty password", "", PasswordDigest(""), false},
-      {"never typed", right, "", false},
-      {"other password", right, PasswordDigest("x"), false},
-      {"stored in upper case", Upper(right), right, false},
+      {"match", right, initial, true},
+      {"stored empty, never typed", "", std::nullopt, false},
+      {"stored empty, typed the empty password", "", "", false},
+      {"never typed", right, std::nullopt, false},
+      {"other password", right, "x", false},
+      {"stored in upper case", Upper(right), initial, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    main().编辑框4.SetText(c.stored);
-    typedPasswordDigest = c.typed;
+    program->gate.RememberStoredDigest(c.stored);
+    if (c.typed) login().passwordBox.SetText(*c.typed);
     main().window.SetVisible(true);
     EXPECT_EQ(shownCount, 1);
     EXPECT_EQ(main().window.IsLoaded(), c.stays);
     EXPECT_EQ(shutdownCount, c.stays ? 0 : 1);
   }
+  accounts::PasswordGate gate;
+  EXPECT_FALSE(gate.Admits(""));  // nothing remembered admits nobody
 }
 
-TEST_F(LoginGate, LoginWindowGoneClosesItsConnectionAndRevealsOnlyOnEqualDigests) {
-  // Equal digests show the main window, whose own check then decides; different ones leave it hidden.
-  login().真实密码框.SetText("abc");
-  login().编辑框1.SetText("abd");
-  diary::RevealMainWindowAfterLogin(login(), main());
+TEST_F(LoginGate, LoginWindowGoneRevealsTheMainWindowOnlyOnEqualDigests) {
+  // Different digests leave the main window hidden.
+  StoreFirstUser("岚笺", PasswordDigest("abc"));
+  login().passwordBox.SetText("abd");
+  login().RevealMainWindowAfterLogin();
   EXPECT_EQ(shownCount, 0);
   EXPECT_FALSE(main().window.Visible());
-  // Two empty texts count as equal here, and the Shown check refuses the empty stored digest.
-  login().真实密码框.SetText("");
-  login().编辑框1.SetText("");
-  diary::RevealMainWindowAfterLogin(login(), main());
+  // Equal digests show it, and its own check then decides: two empty texts count as equal here, and
+  // the Shown check refuses the empty stored digest.
+  TearDown();
+  SetUp();
+  StoreFirstUser("岚笺", "");
+  login().RevealMainWindowAfterLogin();
   EXPECT_EQ(shownCount, 1);
   EXPECT_FALSE(main().window.IsLoaded());
-  EXPECT_FALSE(login().外部数据库1.IsOpen());
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ std::vector<std::string> Texts(const jet::QueryResult& r, std::size_t column) {
 }
 
 std::unique_ptr<jet::Database> OpenFixture(const std::string& name, const std::string& password = "") {
-  std::unique_ptr<jet::Database> db;
-  jet::Status st = jet::Database::Open(jettest::FixturePath(name), password, &db);
-  EXPECT_TRUE(st.ok()) << st.ToString();
-  return db;
+  return jettest::OpenFixtureOrThrow(name, password);
 }
 
 TEST(EngineTables, QueriesOnFixtures) {

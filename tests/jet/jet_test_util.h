@@ -1,8 +1,10 @@
 // Helpers shared by the Jet engine tests: fixture files and reading a whole database.
 #pragma once
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,28 @@
 
 namespace jettest {
 
-inline std::string FixturePath(const std::string& name) { return std::string(DIARY_FIXTURES_DIR) + "/jet4/" + name; }
+// The path of a fixture file (tests/fixtures/jet4). A missing fixture stops the test with a clear
+// failure (GoogleTest reports the exception) instead of letting it read past an empty file.
+inline std::string FixturePath(const std::string& name) {
+  const std::string path = std::string(DIARY_FIXTURES_DIR) + "/jet4/" + name;
+  if (!std::filesystem::is_regular_file(path)) throw std::runtime_error("missing test fixture " + path);
+  return path;
+}
 
 inline std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-  std::ifstream in(FixturePath(name), std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string path = FixturePath(name);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) throw std::runtime_error("unreadable test fixture " + path);
+  return bytes;
+}
+
+// Opens a fixture read-only; a fixture that does not open stops the test with the reason.
+inline std::unique_ptr<jet::Database> OpenFixtureOrThrow(const std::string& name, const std::string& password) {
+  std::unique_ptr<jet::Database> db;
+  const jet::Status st = jet::Database::Open(FixturePath(name), password, &db);
+  if (!st.ok()) throw std::runtime_error("fixture " + name + " does not open: " + st.ToString());
+  return db;
 }
 
 inline const std::vector<std::string>& AllFixtures() {

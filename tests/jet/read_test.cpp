@@ -15,10 +15,7 @@
 namespace {
 
 std::unique_ptr<jet::Database> OpenFixture(const std::string& name) {
-  std::unique_ptr<jet::Database> db;
-  jet::Status st = jet::Database::Open(jettest::FixturePath(name), "password", &db);
-  EXPECT_TRUE(st.ok()) << name << ": " << st.ToString();
-  return db;
+  return jettest::OpenFixtureOrThrow(name, "password");
 }
 
 TEST(JetRead, EveryTableOfEveryFixtureReadsWhole) {

@@ -1,5 +1,5 @@
 // The window toolkit through real widgets offscreen: window lifecycle, text units and their events,
-// and the dialog provider with its Win32 flags and results.
+// and the dialog provider with its icons, buttons and answers.
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -204,14 +204,14 @@ TEST(TextUnits, EveryWriteFromCodeRaisesContentChangedBeforeItReturns) {
   EXPECT_EQ(seen, (std::vector<std::string>{"memo:after"}));
 }
 
-TEST(TextUnits, TypingRaisesContentChangedPerKeyAndKeyDownWithWin32Codes) {
+TEST(TextUnits, TypingRaisesContentChangedPerKeyAndKeyDownWithQtKeys) {
   TestWindow t;
   platform::LoadWindow(t.window, false);
   t.box.SetText("");
   std::vector<std::string> texts;
-  std::vector<std::pair<int, int>> keys;
+  std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
   t.box.ContentChanged = [&] { texts.push_back(t.box.Text()); };
-  t.box.KeyDown = [&](int key, int shift) { keys.emplace_back(key, shift); };
+  t.box.KeyDown = [&](int key, Qt::KeyboardModifiers modifiers) { keys.emplace_back(key, modifiers); };
 
   QTest::keyClicks(t.box.widget(), "a1");
   QTest::keyClick(t.box.widget(), Qt::Key_Return);
@@ -221,16 +221,21 @@ TEST(TextUnits, TypingRaisesContentChangedPerKeyAndKeyDownWithWin32Codes) {
 
   // The keys reach the box: "a1", then Backspace leaves "a". Modifier keys come as keys of their own.
   EXPECT_EQ(texts, (std::vector<std::string>{"a", "a1", "a"}));
-  const int ctrlAlt = platform::kShiftCtrl + platform::kShiftAlt;
-  EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{'A', 0},
-                                                    {'1', 0},
-                                                    {13, 0},
-                                                    {16, platform::kShiftShift},
-                                                    {13, platform::kShiftShift},
-                                                    {17, platform::kShiftCtrl},
-                                                    {18, ctrlAlt},
-                                                    {27, ctrlAlt},
-                                                    {8, 0}}));
+  const Qt::KeyboardModifiers none;
+  const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  // QTest sends a modifier's own key press with the modifier already held.
+  EXPECT_EQ(keys, (std::vector<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_A, none},
+                                                                      {Qt::Key_1, none},
+                                                                      {Qt::Key_Return, none},
+                                                                      {Qt::Key_Shift, Qt::ShiftModifier},
+                                                                      {Qt::Key_Enter, Qt::ShiftModifier},
+                                                                      {Qt::Key_Control, Qt::ControlModifier},
+                                                                      {Qt::Key_Alt, ctrlAlt},
+                                                                      {Qt::Key_Escape, ctrlAlt},
+                                                                      {Qt::Key_Backspace, none}}));
+  EXPECT_TRUE(platform::IsEnterKey(Qt::Key_Return));
+  EXPECT_TRUE(platform::IsEnterKey(Qt::Key_Enter));
+  EXPECT_FALSE(platform::IsEnterKey(Qt::Key_Escape));
 }
 
 TEST(TextUnits, TypingInTheMultiLineBoxRaisesContentChangedToo) {
@@ -282,30 +287,28 @@ TEST(PictureBox, ShowsPictureBytesAtOnceAndStartsEmptyOnEachLoad) {
   ProcessDeferredDeletes();
 }
 
-std::vector<int> cleanupOrder;
-TEST(ProgramEnd, RunsTheRegisteredCleanupsOnceNewestFirst) {
-  cleanupOrder.clear();
-  platform::RegisterExitCleanup([] { cleanupOrder.push_back(1); });
-  platform::RegisterExitCleanup([] { cleanupOrder.push_back(2); });
-  platform::EndProgram();
-  platform::EndProgram();
-  EXPECT_EQ(cleanupOrder, (std::vector<int>{2, 1}));
-}
-
 // --- Dialogs
 
 TEST(Dialogs, MessageBoxesGoThroughTheInstalledProvider) {
   testsupport::ScriptedDialogs dialogs;
-  dialogs.AnswerMessageBox(platform::kIdNo);
-  EXPECT_EQ(platform::ShowMessageBox("问?", platform::kMbYesNo | platform::kMbIconQuestion, "退出"),
-            platform::kIdNo);
-  EXPECT_EQ(platform::ShowMessageBox("只有确定", platform::kMbTopMost), platform::kIdOk);  // OK only: no answer needed
-  ASSERT_EQ(dialogs.messageBoxes().size(), 2u);
+  dialogs.AnswerMessageBox(platform::Answer::No);
+  dialogs.AnswerMessageBox(platform::Answer::Ok);
+  EXPECT_FALSE(platform::Ask(platform::Icon::Question, platform::Buttons::YesNo, "问?", "退出"));
+  EXPECT_TRUE(platform::Ask(platform::Icon::Question, platform::Buttons::OkCancel, "好吗?", "自动还原"));
+  // OK only: no answer needed
+  EXPECT_EQ(platform::ShowMessageBox({.text = "只有确定", .topMost = true}), platform::Answer::Ok);
+  platform::Tell("完成", platform::Icon::Information, "提示");
+  ASSERT_EQ(dialogs.messageBoxes().size(), 4u);
   EXPECT_EQ(dialogs.messageBoxes()[0].text, "问?");
-  EXPECT_EQ(dialogs.messageBoxes()[0].flags, 36);
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Question);
+  EXPECT_EQ(dialogs.messageBoxes()[0].buttons, platform::Buttons::YesNo);
   EXPECT_EQ(dialogs.messageBoxes()[0].title, std::optional<std::string>("退出"));
-  EXPECT_EQ(dialogs.messageBoxes()[1].flags, 0x40000);
-  EXPECT_FALSE(dialogs.messageBoxes()[1].title.has_value());
+  EXPECT_EQ(dialogs.messageBoxes()[1].buttons, platform::Buttons::OkCancel);
+  EXPECT_TRUE(dialogs.messageBoxes()[2].topMost);
+  EXPECT_EQ(dialogs.messageBoxes()[2].icon, platform::Icon::None);
+  EXPECT_FALSE(dialogs.messageBoxes()[2].title.has_value());
+  EXPECT_EQ(dialogs.messageBoxes()[3].icon, platform::Icon::Information);
+  EXPECT_EQ(dialogs.messageBoxes()[3].buttons, platform::Buttons::Ok);
 }
 
 TEST(Dialogs, PopupMenuRaisesTheChosenItemOnly) {
@@ -344,29 +347,40 @@ TEST(Dialogs, CommonDialogAndInputBoxTakeScriptedAnswers) {
   EXPECT_EQ(platform::ShowInputBox("提示", "标题"), std::optional<std::string>("文字"));
 }
 
-// The real provider: the Win32 flags choose buttons, icon and top-most, and the pressed button comes
-// back as its Win32 id minus 1.
-TEST(Dialogs, RealMessageBoxMapsWin32FlagsAndResults) {
+// The real provider: the request's buttons, icon and top-most flag shape the box, and the pressed
+// button comes back as the answer.
+TEST(Dialogs, RealMessageBoxShowsTheRequestAndReturnsThePressedButton) {
+  using platform::Answer;
+  using platform::Buttons;
+  using platform::Icon;
   struct Case {
-    int flags;
+    Icon icon;
+    Buttons buttonsAsked;
+    bool topMost;
+    bool titled;
     QMessageBox::StandardButton press;
     QMessageBox::StandardButtons buttons;
-    QMessageBox::Icon icon;
-    int result;
+    QMessageBox::Icon shown;
+    Answer result;
   };
   const Case cases[] = {
-      {0, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, 0},
-      {0x40000, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, 0},
-      {33, QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, 0},
-      {33, QMessageBox::Cancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question, 1},
-      {36, QMessageBox::Yes, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, 5},
-      {36, QMessageBox::No, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, 6},
-      {16, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical, 0},
-      {48, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning, 0},
-      {64, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information, 0},
+      {Icon::None, Buttons::Ok, false, false, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, Answer::Ok},
+      {Icon::None, Buttons::Ok, true, false, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::NoIcon, Answer::Ok},
+      {Icon::Question, Buttons::OkCancel, false, true, QMessageBox::Ok, QMessageBox::Ok | QMessageBox::Cancel,
+       QMessageBox::Question, Answer::Ok},
+      {Icon::Question, Buttons::OkCancel, false, true, QMessageBox::Cancel, QMessageBox::Ok | QMessageBox::Cancel,
+       QMessageBox::Question, Answer::Cancel},
+      {Icon::Question, Buttons::YesNo, false, true, QMessageBox::Yes, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::Question, Answer::Yes},
+      {Icon::Question, Buttons::YesNo, false, true, QMessageBox::No, QMessageBox::Yes | QMessageBox::No,
+       QMessageBox::Question, Answer::No},
+      {Icon::Stop, Buttons::Ok, false, true, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical, Answer::Ok},
+      {Icon::Warning, Buttons::Ok, false, true, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Warning, Answer::Ok},
+      {Icon::Information, Buttons::Ok, false, true, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Information,
+       Answer::Ok},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.flags);
+    SCOPED_TRACE(static_cast<int>(c.icon) * 10 + static_cast<int>(c.buttonsAsked));
     QMessageBox::StandardButtons shownButtons;
     QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
     QString shownTitle, shownText;
@@ -386,14 +400,18 @@ TEST(Dialogs, RealMessageBoxMapsWin32FlagsAndResults) {
       box->button(c.press)->click();
     };
     QTimer::singleShot(0, pressWhenOpen);
-    const int result = platform::QtDialogProvider().RunMessageBox(
-        {"文本<b>", c.flags, c.flags == 0 ? std::nullopt : std::optional<std::string>("标题")});
+    const Answer result = platform::QtDialogProvider().RunMessageBox(
+        {.text = "文本<b>",
+         .icon = c.icon,
+         .buttons = c.buttonsAsked,
+         .title = c.titled ? std::optional<std::string>("标题") : std::nullopt,
+         .topMost = c.topMost});
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(shownButtons, c.buttons);
-    EXPECT_EQ(shownIcon, c.icon);
+    EXPECT_EQ(shownIcon, c.shown);
     EXPECT_EQ(shownText, QStringLiteral("文本<b>"));
-    EXPECT_EQ(topMost, (c.flags & 0x40000) != 0);
-    EXPECT_EQ(shownTitle, c.flags == 0 ? QCoreApplication::applicationName() : QStringLiteral("标题"));
+    EXPECT_EQ(topMost, c.topMost);
+    EXPECT_EQ(shownTitle, c.titled ? QStringLiteral("标题") : QCoreApplication::applicationName());
   }
 }
 

@@ -18,7 +18,7 @@ using jet::ColumnType;
 
 std::unique_ptr<jet::Database> OpenTemplate(const std::string& password) {
   std::unique_ptr<jet::Database> db;
-  const platform::Bytes& bytes = diary::DatabaseTemplate();
+  const platform::Bytes& bytes = store::DatabaseTemplate();
   jet::Status st = jet::Database::OpenBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), password, &db);
   if (!st.ok()) return nullptr;
   return db;
@@ -29,10 +29,10 @@ platform::Bytes SourceFile(const std::string& relative) {
 }
 
 TEST(DatabaseTemplate, IsAWholeJetFileThatOpensOnlyWithTheDatabasePassword) {
-  const platform::Bytes& t = diary::DatabaseTemplate();
+  const platform::Bytes& t = store::DatabaseTemplate();
   ASSERT_GE(t.size(), 4096u);
   EXPECT_EQ(t.size() % 4096, 0u);
-  EXPECT_TRUE(std::equal(diary::JetSignature().begin(), diary::JetSignature().end(), t.begin()));
+  EXPECT_TRUE(std::equal(store::JetSignature().begin(), store::JetSignature().end(), t.begin()));
   auto db = OpenTemplate(platform::DatabasePassword());
   ASSERT_TRUE(db);
   EXPECT_EQ(db->header().sort_order, 2052);

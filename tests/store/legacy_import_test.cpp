@@ -11,15 +11,11 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "platform/units.h"
-#include "platform/window.h"
 #include "store/database_file.h"
+#include "store/diary_store.h"
 #include "store/legacy_import.h"
-#include "store/store_lifecycle.h"
 #include "support/encrypted_file_writer.h"
-#include "support/event_loop.h"
 #include "support/temp_folder.h"
-#include "workspace/globals.h"
 
 namespace {
 
@@ -34,16 +30,18 @@ const Bytes& Payload() {
   static const Bytes payload = [] {
     testsupport::TempFolder folder;
     const std::string path = folder.file("rj.fdb");
-    platform::WriteWholeFile(path, diary::DatabaseTemplate());
+    platform::WriteWholeFile(path, store::DatabaseTemplate());
     {
       platform::DiaryConnection c;
-      EXPECT_TRUE(c.OpenDatabaseFile(path, "admin", platform::DatabasePassword()));
-      EXPECT_TRUE(c.ExecuteSql("insert into 用户 (用户名, 密码) values (?, ?)",
-                               {platform::DbValue("旧用户"), platform::DbValue(platform::PasswordDigest("x"))}));
-      EXPECT_TRUE(c.ExecuteSql("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)",
-                               {platform::DbValue("旧日记"), platform::DbValue("2010-3-1"), platform::DbValue("")}));
+      EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
+      EXPECT_TRUE(c.Execute("insert into 用户 (用户名, 密码) values (?, ?)",
+                            {platform::DbValue("旧用户"), platform::DbValue(platform::PasswordDigest("x"))})
+                      .ok());
+      EXPECT_TRUE(c.Execute("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)",
+                            {platform::DbValue("旧日记"), platform::DbValue("2010-3-1"), platform::DbValue("")})
+                      .ok());
     }
-    platform::WriteFileHeaderBlock(path, diary::DatabaseHeaderMask());
+    platform::WriteFileHeaderBlock(path, store::DatabaseHeaderMask());
     return platform::ReadWholeFile(path);
   }();
   return payload;
@@ -160,75 +158,51 @@ TEST(ImportLegacyDataFile, TakesOverOnlyASoundFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), diary::DatabaseTemplate()));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()));
     ASSERT_TRUE(c.write(folder.file("rj.数据")));
-    diary::ImportLegacyDataFile(folder.path());
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), c.imported ? payload : diary::DatabaseTemplate());
+    store::ImportLegacyDataFile(folder.path());
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), c.imported ? payload : store::DatabaseTemplate());
     // The import leaves rj.数据 where it is; the exit removes it.
     EXPECT_EQ(platform::FileExists(folder.file("rj.数据")), std::string(c.what) != "absent");
   }
 }
 
-// The units the login window's start fills, on a window of their own.
-struct LoginUnits {
-  LoginUnits() : window(platform::WindowDesign{.width = 100, .height = 100, .visible = false}) {
-    window.Build = [this] {
-      用户名框.Create(window, {});
-      真实密码框.Create(window, {.visible = false, .password = true});
-      编辑框4.Create(window, {.visible = false});
-      透明标签8.Create(window, {});
-    };
-    platform::LoadWindow(window, false);
+// The titles of every entry in storage order.
+std::vector<std::string> Titles(store::DiaryStore& diary) {
+  std::vector<std::string> titles;
+  const jet::Result<std::vector<store::EntrySummary>> entries = diary.ListEntries();
+  EXPECT_TRUE(entries.ok()) << entries.status().ToString();
+  if (entries.ok()) {
+    for (const store::EntrySummary& e : *entries) titles.push_back(e.title);
   }
-  ~LoginUnits() {
-    外部数据库1.CloseDatabase();
-    外部数据库1.CloseRecordSet(diary::loginRecordSet);
-    platform::DestroyWindow(window);
-    testsupport::ProcessDeferredDeletes();
-  }
-  void Start(const std::string& folder) {
-    diary::InitLoginWindow(folder, 外部数据库1, 用户名框, 真实密码框, 编辑框4, 透明标签8);
-  }
-  platform::Window window;
-  platform::EditBox 用户名框, 真实密码框, 编辑框4;
-  platform::TransparentLabel 透明标签8;
-  platform::DiaryConnection 外部数据库1;
-};
+  return titles;
+}
 
 TEST(ImportLegacyDataFile, AtTheFirstStartThePayloadBecomesTheDatabase) {
   testsupport::TempFolder folder;
   ASSERT_TRUE(testsupport::WriteEncryptedFile(folder.file("rj.数据"), platform::LegacyFilePassword(), GoodValues(Payload())));
-  {
-    LoginUnits u;
-    u.Start(folder.path());
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Payload());
-    EXPECT_EQ(u.用户名框.Text(), "岚笺");
-    std::vector<std::string> titles;
-    platform::RecordSetHandle rs = u.外部数据库1.RunQuery("select * from rj");
-    for (; !u.外部数据库1.IsEndOfRecords(rs); u.外部数据库1.MoveToNextRecord(rs)) {
-      titles.push_back(platform::ToText(u.外部数据库1.ReadField(rs, "标题")));
-    }
-    EXPECT_EQ(titles, (std::vector<std::string>{"岚笺日记帮助", "旧日记"}));
-  }
-  platform::DiaryConnection main;
-  diary::ShutdownStore(folder.path(), main);
+  store::DiaryStore diary(folder.path());
+  ASSERT_TRUE(diary.OpenAtStart().ok());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Payload());
+  const jet::Result<store::UserAccount> user = diary.FirstUser();
+  ASSERT_TRUE(user.ok());
+  EXPECT_EQ(user->name, "岚笺");
+  EXPECT_EQ(Titles(diary), (std::vector<std::string>{"岚笺日记帮助", "旧日记"}));
+  diary.CloseAtEnd();
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
 }
 
 TEST(ImportLegacyDataFile, BesideAnExistingDatabaseIsNeverTaken) {
   testsupport::TempFolder folder;
-  Bytes existing = diary::DatabaseTemplate();
-  std::copy(diary::DatabaseHeaderMask().begin(), diary::DatabaseHeaderMask().end(), existing.begin());
+  Bytes existing = store::DatabaseTemplate();
+  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), existing.begin());
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), existing));
   ASSERT_TRUE(testsupport::WriteEncryptedFile(folder.file("rj.数据"), platform::LegacyFilePassword(), GoodValues(Payload())));
-  {
-    LoginUnits u;
-    u.Start(folder.path());
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), existing);
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), diary::DatabaseTemplate());
-  }
-  platform::DiaryConnection main;
-  diary::ShutdownStore(folder.path(), main);
+  store::DiaryStore diary(folder.path());
+  ASSERT_TRUE(diary.OpenAtStart().ok());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), existing);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), store::DatabaseTemplate());
+  diary.CloseAtEnd();
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), existing);
 }

@@ -14,7 +14,7 @@ ScriptedDialogs::~ScriptedDialogs() {
   EXPECT_TRUE(menuAnswers_.empty()) << menuAnswers_.size() << " menu answer(s) unused";
 }
 
-void ScriptedDialogs::AnswerMessageBox(int result, std::function<void()> whileOpen) {
+void ScriptedDialogs::AnswerMessageBox(platform::Answer result, std::function<void()> whileOpen) {
   messageBoxAnswers_.push_back({result, std::move(whileOpen)});
 }
 void ScriptedDialogs::AnswerCommonDialog(std::optional<std::string> fileName) {
@@ -28,13 +28,12 @@ void ScriptedDialogs::AnswerPopupMenu(std::optional<std::string> caption) {
   menuAnswers_.push_back(std::move(caption));
 }
 
-int ScriptedDialogs::RunMessageBox(const platform::MessageBoxRequest& request) {
-  messageBoxes_.push_back({request.text, request.flags, request.title});
-  const int buttons = request.flags & platform::kMbButtonsMask;
+platform::Answer ScriptedDialogs::RunMessageBox(const platform::MessageBoxRequest& request) {
+  messageBoxes_.push_back(request);
   if (messageBoxAnswers_.empty()) {
-    if (buttons == platform::kMbOk) return platform::kIdOk;
+    if (request.buttons == platform::Buttons::Ok) return platform::Answer::Ok;
     ADD_FAILURE() << "unexpected message box: " << request.text;
-    return buttons == platform::kMbYesNo ? platform::kIdNo : platform::kIdCancel;
+    return request.buttons == platform::Buttons::YesNo ? platform::Answer::No : platform::Answer::Cancel;
   }
   MessageBoxAnswer answer = std::move(messageBoxAnswers_.front());
   messageBoxAnswers_.pop_front();

@@ -3,7 +3,7 @@
 // and is recorded, so a test can say what the user answers and check what was asked.
 //
 //   testsupport::ScriptedDialogs dialogs;           // installed until the end of the scope
-//   dialogs.AnswerMessageBox(platform::kIdYes);     // the next message box is answered Yes
+//   dialogs.AnswerMessageBox(platform::Answer::Yes); // the next message box is answered Yes
 //   ... run the handler ...
 //   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
 //   EXPECT_EQ(dialogs.messageBoxes()[0].text, "真的要退出吗？“是”或“否”。");
@@ -27,11 +27,7 @@ namespace testsupport {
 
 class ScriptedDialogs : public platform::DialogProvider {
  public:
-  struct MessageBoxRecord {
-    std::string text;
-    int flags = 0;
-    std::optional<std::string> title;
-  };
+  using MessageBoxRecord = platform::MessageBoxRequest;
   struct CommonDialogRecord {
     platform::CommonDialog::Kind kind;
     std::string title, filter, initialFolder;
@@ -46,7 +42,7 @@ class ScriptedDialogs : public platform::DialogProvider {
   ScriptedDialogs();
   ~ScriptedDialogs() override;
 
-  void AnswerMessageBox(int result, std::function<void()> whileOpen = {});
+  void AnswerMessageBox(platform::Answer result, std::function<void()> whileOpen = {});
   // A path to confirm an open or save dialog with; nothing to cancel it.
   void AnswerCommonDialog(std::optional<std::string> fileName);
   void AnswerFontDialog(std::optional<platform::FontDesign> font);
@@ -59,14 +55,14 @@ class ScriptedDialogs : public platform::DialogProvider {
   const std::vector<InputBoxRecord>& inputBoxes() const { return inputBoxes_; }
   const std::vector<MenuRecord>& menus() const { return menus_; }
 
-  int RunMessageBox(const platform::MessageBoxRequest& request) override;
+  platform::Answer RunMessageBox(const platform::MessageBoxRequest& request) override;
   bool RunCommonDialog(platform::CommonDialog& dialog) override;
   std::optional<std::string> RunInputBox(const platform::InputBoxRequest& request) override;
   int RunPopupMenu(QWidget* owner, const platform::Menu& menu) override;
 
  private:
   struct MessageBoxAnswer {
-    int result;
+    platform::Answer result;
     std::function<void()> whileOpen;
   };
   struct DialogAnswer {

@@ -7,59 +7,51 @@
 #include "platform/window.h"
 #include "platform/window_handle.h"
 #include "support/event_loop.h"
+#include "store/diary_store.h"
 #include "support/temp_folder.h"
-#include "workspace/globals.h"
-#include "workspace/program.h"
+#include "workspace/main_window.h"
 
 namespace {
 
 class MainWindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    diary::InitGlobalArrays();
-    program = std::make_unique<diary::Program>(folder.path());
-    auto& m = program->mainWindow;
+    frame::layoutRegistry.clear();
+    main = std::make_unique<workspace::MainWindow>(diary);
     // The window alone, without the login that its Created handler would run.
-    m.window.Created = nullptr;
-    m.window.Shown = nullptr;
-    m.window.Destroying = nullptr;
-    platform::LoadWindow(m.window, false);
-    m.window.SetVisible(true);
+    main->window.Created = nullptr;
+    main->window.Destroying = nullptr;
+    platform::LoadWindow(main->window, false);
+    main->window.SetVisible(true);
   }
   void TearDown() override {
-    platform::UnloadWindow(program->mainWindow.window);
+    platform::UnloadWindow(main->window);
     testsupport::ProcessDeferredDeletes();
-    diary::FreeGlobals();
+    frame::layoutRegistry.clear();
   }
   testsupport::TempFolder folder;
-  std::unique_ptr<diary::Program> program;
+  store::DiaryStore diary{folder.path()};
+  std::unique_ptr<workspace::MainWindow> main;
 };
 
 TEST_F(MainWindowEvents, ResizeRunsTheLayoutPassAndRestacksTheLowerLeftPanel) {
-  auto& m = program->mainWindow;
+  auto& m = *main;
   QWidget* w = m.window.widget();
   ASSERT_NE(w, nullptr);
   // The close button keeps its gap to the right edge and scales its width.
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(m.关闭.widget()), -3, -1, -1, -2);
+  frame::RegisterAnchoredUnit(platform::GetWindowHandle(m.closeButton.widget()), -3, -1, -1, -2);
   ASSERT_EQ(frame::layoutRegistry.size(), 1u);
 
   w->resize(1280, 768);
-  const QRect close = m.关闭.widget()->geometry();
+  const QRect close = m.closeButton.widget()->geometry();
   EXPECT_EQ(close.right() + 1, 1280 - 5);  // 5 pixels to the right edge, as designed
   EXPECT_EQ(close.width(), 30 * 1280 / 1001);
-  const QRect picture = m.图形按钮1.widget()->geometry();
+  const QRect picture = m.sidePicture.widget()->geometry();
   EXPECT_EQ(picture.bottom() + 1, 768);
-  EXPECT_EQ(m.标签10.widget()->geometry().top(), picture.top() + 78);
+  EXPECT_EQ(m.sidePanel.widget()->geometry().top(), picture.top() + 78);
 
   w->resize(1001, 688);
-  EXPECT_EQ(m.关闭.widget()->geometry(), QRect(966, 5, 30, 22));
-}
-
-TEST_F(MainWindowEvents, FreeGlobalsEmptiesTheLayoutRegistry) {
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(program->mainWindow.关闭.widget()), -1, -1, -1, -1);
-  ASSERT_FALSE(frame::layoutRegistry.empty());
-  diary::FreeGlobals();
-  EXPECT_TRUE(frame::layoutRegistry.empty());
+  EXPECT_EQ(m.closeButton.widget()->geometry(), QRect(966, 5, 30, 22));
 }
 
 }  // namespace

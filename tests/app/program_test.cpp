@@ -1,6 +1,6 @@
-// The frame of a run through the real windows offscreen: the hidden main window, the modal login inside
-// its Created handler, and the ways a run ends. The database cannot open rj.fdb yet, so the login steps
-// store the first user's name and digest in the units the store would fill.
+// The frame of a run through the real windows offscreen, wired as the program wires them: the hidden main
+// window, the modal login inside its Created handler, and the ways a run ends. Where a test needs a first
+// user other than the one the diary holds, it gives the windows that user during the login.
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -16,13 +16,11 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "app/diary_program.h"
 #include "store/database_file.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
-#include "workspace/globals.h"
-#include "workspace/program.h"
-#include "workspace/program_frame.h"
 
 namespace {
 
@@ -45,8 +43,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 class ProgramFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    diary::FreeGlobals();
-    program = std::make_unique<diary::Program>(folder.path());
+    program = std::make_unique<app::DiaryProgram>(folder.path());
     auto& m = program->mainWindow;
     auto check = m.window.Shown;
     m.window.Shown = [this, check] {
@@ -59,18 +56,17 @@ class ProgramFrame : public ::testing::Test {
       shutdown();
     };
     // The draft file's handler: records each change of the HTML mirror and whether the window was there.
-    m.超级编辑框1.ContentChanged = [this] {
-      mirrorChanges.push_back({program->mainWindow.超级编辑框1.Text(), program->mainWindow.window.IsLoaded()});
+    m.htmlMirror.Changed = [this](const std::string& html) {
+      mirrorChanges.push_back({html, program->mainWindow.window.IsLoaded()});
     };
   }
   void TearDown() override {
     program.reset();
     testsupport::ProcessDeferredDeletes();
-    diary::FreeGlobals();
   }
 
-  diary::MainWindow& main() { return program->mainWindow; }
-  diary::LoginWindow& login() { return program->loginWindow; }
+  workspace::MainWindow& main() { return program->mainWindow; }
+  accounts::LoginWindow& login() { return program->loginWindow; }
 
   // Starts the main window; the action runs inside the modal login.
   void StartWithLogin(std::function<void()> insideLogin) {
@@ -80,14 +76,14 @@ class ProgramFrame : public ::testing::Test {
     });
     platform::ShowStartWindow(main().window);
   }
-  void StoreFirstUser(const std::string& storedDigest, const std::string& mainCopy) {
-    login().用户名框.SetText("岚笺");
-    login().真实密码框.SetText(storedDigest);
-    main().编辑框4.SetText(mainCopy);
+  // The login window's and the gate's copies of the stored digest.
+  void StoreFirstUser(const std::string& storedDigest, const std::string& gateCopy) {
+    login().ShowAccount({.id = 22, .name = "岚笺", .passwordDigest = storedDigest});
+    program->gate.RememberStoredDigest(gateCopy);
   }
-  void TypeAndClick(const std::string& password, diary::LoginWindow& l) {
-    QTest::keyClicks(l.密码框.widget(), QString::fromStdString(password));
-    QTest::mouseClick(l.超级按钮1.widget(), Qt::LeftButton);
+  void TypeAndClick(const std::string& password, accounts::LoginWindow& l) {
+    QTest::keyClicks(l.passwordBox.widget(), QString::fromStdString(password));
+    QTest::mouseClick(l.loginButton.widget(), Qt::LeftButton);
   }
   void LogIn() {
     const std::string digest = platform::PasswordDigest(platform::InitialUserPassword());
@@ -100,7 +96,7 @@ class ProgramFrame : public ::testing::Test {
   }
 
   testsupport::TempFolder folder;
-  std::unique_ptr<diary::Program> program;
+  std::unique_ptr<app::DiaryProgram> program;
   int shownCount = 0;
   int shutdownCount = 0;
   bool mainHiddenDuringLogin = false;
@@ -116,15 +112,25 @@ TEST_F(ProgramFrame, MainWindowHasItsDesign) {
   EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(w->windowIcon().pixmap(48, 48).size(), QSize(48, 48));
-  EXPECT_EQ(main().关闭.widget()->geometry(), QRect(966, 5, 30, 22));
-  EXPECT_EQ(main().关闭.Caption(), "Χ");
-  EXPECT_EQ(main().关闭.widget()->toolTip(), QStringLiteral("关闭日记"));
-  EXPECT_EQ(main().透明标签8.widget()->geometry(), QRect(3, 418, 155, 32));
-  EXPECT_EQ(main().透明标签8.Caption(), "岚\n笺\n日\n记\n本");
-  EXPECT_FALSE(main().编辑框4.Visible());
-  EXPECT_TRUE(qobject_cast<QLineEdit*>(main().编辑框4.widget())->isReadOnly());
-  EXPECT_FALSE(main().超级编辑框1.Visible());
-  EXPECT_EQ(main().编辑框4.Text(), "");
+  EXPECT_EQ(main().closeButton.widget()->geometry(), QRect(966, 5, 30, 22));
+  EXPECT_EQ(main().closeButton.Caption(), "Χ");
+  EXPECT_EQ(main().closeButton.widget()->toolTip(), QStringLiteral("关闭日记"));
+  EXPECT_EQ(main().userNameLabel.widget()->geometry(), QRect(3, 418, 155, 32));
+  EXPECT_EQ(main().userNameLabel.Caption(), "岚\n笺\n日\n记\n本");
+  EXPECT_EQ(main().htmlMirror.Get(), "");
+}
+
+TEST_F(ProgramFrame, TheLoginShowsTheDiarysFirstUserInBothWindows) {
+  const std::string initial = platform::InitialUserPassword();
+  StartWithLogin([&] {
+    EXPECT_EQ(login().userNameBox.Text(), "岚笺");
+    QTest::keyClicks(login().passwordBox.widget(), QString::fromStdString(initial));
+    QTest::mouseClick(login().loginButton.widget(), Qt::LeftButton);
+  });
+  ASSERT_TRUE(main().window.IsLoaded());
+  EXPECT_TRUE(main().window.Visible());
+  EXPECT_EQ(main().userNameLabel.Caption(), "岚笺日记本");
+  platform::DestroyWindow(main().window);
 }
 
 TEST_F(ProgramFrame, AcceptedLoginShowsTheMainWindowOnlyAfterTheLogin) {
@@ -141,7 +147,7 @@ TEST_F(ProgramFrame, AcceptedLoginShowsTheMainWindowOnlyAfterTheLogin) {
 TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   // A database left by an earlier run (masked), a legacy file and a draft.
   const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const Bytes masked = Concat(diary::DatabaseHeaderMask(), body);
+  const Bytes masked = Concat(store::DatabaseHeaderMask(), body);
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), masked));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {42}));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
@@ -149,7 +155,7 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
 
   StartWithLogin([&] {
     duringLogin = platform::ReadWholeFile(folder.file("rj.fdb"));
-    QTest::mouseClick(login().超级按钮2.widget(), Qt::LeftButton);
+    QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton);
   });
   EXPECT_TRUE(mainHiddenDuringLogin);
   EXPECT_FALSE(main().window.IsLoaded());
@@ -160,7 +166,7 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(duringLogin, Concat(diary::JetSignature(), body));
+  EXPECT_EQ(duringLogin, Concat(store::JetSignature(), body));
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
@@ -168,7 +174,7 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
 }
 
 TEST_F(ProgramFrame, LoginRefusedByTheShownCheckEndsTheRun) {
-  // The login window's copy matches the typed password, the main window's copy does not.
+  // The login window's copy matches the typed password, the gate's copy does not.
   const std::string typed = platform::InitialUserPassword();
   StartWithLogin([&] {
     StoreFirstUser(platform::PasswordDigest(typed), platform::PasswordDigest(typed + "x"));
@@ -184,18 +190,19 @@ TEST_F(ProgramFrame, LoginRefusedByTheShownCheckEndsTheRun) {
 TEST_F(ProgramFrame, CloseButtonAsksAndOnYesEndsTheRunAndEmptiesTheDraft) {
   LogIn();
   testsupport::ScriptedDialogs dialogs;
-  dialogs.AnswerMessageBox(platform::kIdNo);
-  QTest::mouseClick(main().关闭.widget(), Qt::LeftButton);
+  dialogs.AnswerMessageBox(platform::Answer::No);
+  QTest::mouseClick(main().closeButton.widget(), Qt::LeftButton);
   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
   EXPECT_EQ(dialogs.messageBoxes()[0].text, kExitQuestion);
-  EXPECT_EQ(dialogs.messageBoxes()[0].flags, 36);
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Question);
+  EXPECT_EQ(dialogs.messageBoxes()[0].buttons, platform::Buttons::YesNo);
   EXPECT_EQ(dialogs.messageBoxes()[0].title, std::optional<std::string>("退出"));
   EXPECT_TRUE(main().window.IsLoaded());
   EXPECT_TRUE(main().window.Visible());
   EXPECT_EQ(shutdownCount, 0);
 
-  dialogs.AnswerMessageBox(platform::kIdYes);
-  testsupport::RunInNextLoop([&] { QTest::mouseClick(main().关闭.widget(), Qt::LeftButton); });
+  dialogs.AnswerMessageBox(platform::Answer::Yes);
+  testsupport::RunInNextLoop([&] { QTest::mouseClick(main().closeButton.widget(), Qt::LeftButton); });
   platform::RunMessageLoop();  // ends when the main window is gone
   EXPECT_FALSE(main().window.IsLoaded());
   EXPECT_EQ(shutdownCount, 1);
@@ -206,36 +213,12 @@ TEST_F(ProgramFrame, CloseButtonAsksAndOnYesEndsTheRunAndEmptiesTheDraft) {
 TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
   LogIn();
   testsupport::ScriptedDialogs dialogs;
-  diary::ExitWithoutAsking(*program);
+  main().ExitWithoutAsking();
   EXPECT_TRUE(dialogs.messageBoxes().empty());
   EXPECT_FALSE(main().window.IsLoaded());
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
-}
-
-TEST(ProgramGlobals, FreeGlobalsSetsEveryGlobalBackToEmpty) {
-  diary::entryRecordSet = 3;
-  diary::loginRecordSet = 4;
-  diary::userSettingsRecordSet = 5;
-  diary::adBrowserSubclassed = 1;
-  diary::adBrowserInnerWindow = 0x101;
-  diary::adBrowserOldWindowProc = 77;
-  diary::printerNames = {"PDF", "打印机"};
-  diary::typedPasswordDigest = platform::PasswordDigest("6");
-  diary::FreeGlobals();
-  EXPECT_EQ(diary::entryRecordSet, 0);
-  EXPECT_EQ(diary::loginRecordSet, 0);
-  EXPECT_EQ(diary::userSettingsRecordSet, 0);
-  EXPECT_EQ(diary::adBrowserSubclassed, 0);
-  EXPECT_EQ(diary::adBrowserInnerWindow, 0);
-  EXPECT_EQ(diary::adBrowserOldWindowProc, 0);
-  EXPECT_TRUE(diary::printerNames.empty());
-  EXPECT_TRUE(diary::typedPasswordDigest.empty());
-
-  diary::printerNames = {"PDF"};
-  diary::InitGlobalArrays();
-  EXPECT_TRUE(diary::printerNames.empty());
 }
 
 }  // namespace

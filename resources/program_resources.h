@@ -4,7 +4,7 @@
 
 #include "platform/bytes.h"
 
-namespace diary {
+namespace resources {
 
 // Makes the compiled-in resources available (the linker keeps them only when this is called).
 void LoadProgramResources();
@@ -15,4 +15,4 @@ std::string LoginBackgroundPath();
 // The bytes of a compiled-in resource (":/..."); empty when there is none.
 platform::Bytes ResourceBytes(const std::string& path);
 
-}  // namespace diary
+}  // namespace resources

@@ -1,4 +1,4 @@
-#include "workspace/program_resources.h"
+#include "resources/program_resources.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -11,7 +11,7 @@ static void InitProgramQrc() {
   Q_INIT_RESOURCE(help);
 }
 
-namespace diary {
+namespace resources {
 
 void LoadProgramResources() { InitProgramQrc(); }
 std::string ProgramIconPath() { return ":/program/icon.png"; }
@@ -24,4 +24,4 @@ platform::Bytes ResourceBytes(const std::string& path) {
   return platform::Bytes(data.begin(), data.end());
 }
 
-}  // namespace diary
+}  // namespace resources

@@ -1,0 +1,44 @@
+// The composition root: the one place where the program's services and windows are made and wired
+// together. Features never reach into each other; what one window needs of another comes through the
+// callbacks set here.
+//
+// Adding a window: give it a class in its feature folder that owns its units and handlers and reports
+// outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
+// in CloseOtherWindows in the order the end of a run closes windows.
+#pragma once
+#include <string>
+
+#include "accounts/login_window.h"
+#include "accounts/password_gate.h"
+#include "store/diary_store.h"
+#include "workspace/main_window.h"
+
+namespace app {
+
+class DiaryProgram {
+ public:
+  explicit DiaryProgram(std::string programFolder);
+  DiaryProgram(const DiaryProgram&) = delete;
+  DiaryProgram& operator=(const DiaryProgram&) = delete;
+
+  // A whole run: the hidden main window loaded (its start runs the login), the event loop until no
+  // window is left, then the end. The exit status.
+  int Run();
+
+  store::DiaryStore diary;
+  accounts::PasswordGate gate;
+  accounts::LoginWindow loginWindow;
+  workspace::MainWindow mainWindow;
+
+ private:
+  // The login window's start: the diary's file steps, then the first user into the windows.
+  void InitLoginWindow();
+  // Shown: the main window stays only for a login the gate admits.
+  void CloseMainWindowUnlessLoggedIn();
+  void CloseOtherWindows();
+};
+
+// Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
+void PrepareApplication();
+
+}  // namespace app

@@ -1,0 +1,122 @@
+#include "store/diary_store.h"
+
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "store/database_file.h"
+#include "store/legacy_import.h"
+
+namespace store {
+namespace {
+
+// The user the Jet file is opened as: a file without a workgroup file has this one user.
+constexpr const char* kDatabaseUser = "admin";
+
+std::int32_t ToId(const platform::DbValue& value) { return static_cast<std::int32_t>(platform::ToNumber(value)); }
+
+DiaryEntry EntryFrom(const platform::RecordSet& rows) {
+  DiaryEntry e;
+  e.id = ToId(rows.Field("编号"));
+  e.title = platform::ToText(rows.Field("标题"));
+  e.date = platform::ToText(rows.Field("日期"));
+  e.musicPath = platform::ToText(rows.Field("背景颜色"));
+  e.html = platform::ToText(rows.Field("内容"));
+  e.mood = platform::ToBytes(rows.Field("表情"));
+  e.weather = platform::ToBytes(rows.Field("天气"));
+  return e;
+}
+
+Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has the id " + std::to_string(id)); }
+
+}  // namespace
+
+DiaryStore::DiaryStore(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+
+Status DiaryStore::OpenAtStart() {
+  const std::string database = DiaryDatabasePath(programFolder_);
+  if (!platform::FileExists(database)) {
+    // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
+    // back over the new file on its first open and mix the old file's pages into it.
+    platform::RemoveFile(DiaryJournalPath(programFolder_));
+    // A build without its template writes no empty file that a later build would take for a database.
+    if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
+    ImportLegacyDataFile(programFolder_);
+  }
+  if (platform::FileExists(DiaryJournalPath(programFolder_))) {
+    // The program died in the middle of a save: the file is half written until the engine plays the
+    // journal back, which it does when it opens the file. Do that before the copy, so that the login
+    // backup is a whole database and not the half-written file without the journal that mends it.
+    platform::WriteFileHeaderBlock(database, JetSignature());
+    platform::DiaryConnection repair;
+    repair.Open(database, kDatabaseUser, platform::DatabasePassword()).IgnoreError();
+  }
+  platform::CopyFileTo(database, LoginBackupPath(programFolder_));
+  platform::WriteFileHeaderBlock(database, JetSignature());
+  return connection_.Open(database, kDatabaseUser, platform::DatabasePassword());
+}
+
+void DiaryStore::CloseAtEnd() {
+  connection_.Close();
+  platform::WriteFileHeaderBlock(DiaryDatabasePath(programFolder_), DatabaseHeaderMask());
+  platform::RemoveFile(LegacyDataFilePath(programFolder_));
+}
+
+Result<UserAccount> DiaryStore::FirstUser() {
+  Result<platform::RecordSet> rows = connection_.Query("select * from 用户 ");
+  if (!rows.ok()) return rows.status();
+  UserAccount user;
+  if (!rows->AtEnd()) {
+    user.id = ToId(rows->Field("编号"));
+    user.name = platform::ToText(rows->Field("用户名"));
+    user.passwordDigest = platform::ToText(rows->Field("密码"));
+  }
+  return user;
+}
+
+Status DiaryStore::UpdateUser(const UserAccount& user) {
+  Result<platform::ExecuteSummary> done = connection_.Execute(
+      "update 用户 set 用户名 = ?, 密码 = ? where 编号 = ?", {user.name, user.passwordDigest, user.id});
+  if (!done.ok()) return done.status();
+  if (done->rowsAffected == 0) return Status::NotFound("no user has the id " + std::to_string(user.id));
+  return Status::Ok();
+}
+
+Result<std::vector<EntrySummary>> DiaryStore::ListEntries() {
+  std::vector<EntrySummary> entries;
+  Status st = connection_.QueryEach("select 编号, 标题, 日期 from rj", {}, [&](const std::vector<platform::DbValue>& row) {
+    entries.push_back({ToId(row[0]), platform::ToText(row[1]), platform::ToText(row[2])});
+    return true;
+  });
+  if (!st.ok()) return st;
+  return entries;
+}
+
+Result<DiaryEntry> DiaryStore::ReadEntry(std::int32_t id) {
+  Result<platform::RecordSet> rows = connection_.Query("select * from rj where 编号 = ?", {id});
+  if (!rows.ok()) return rows.status();
+  if (rows->AtEnd()) return NoEntry(id);
+  return EntryFrom(*rows);
+}
+
+Result<std::int32_t> DiaryStore::InsertEntry(const DiaryEntry& e) {
+  Result<platform::ExecuteSummary> done = connection_.Execute(
+      "insert into rj (标题, 日期, 背景颜色, 内容, 表情, 天气) values (?, ?, ?, ?, ?, ?)",
+      {e.title, e.date, e.musicPath, e.html, e.mood, e.weather});
+  if (!done.ok()) return done.status();
+  return static_cast<std::int32_t>(done->newId);
+}
+
+Status DiaryStore::UpdateEntry(const DiaryEntry& e) {
+  Result<platform::ExecuteSummary> done =
+      connection_.Execute("update rj set 标题 = ?, 日期 = ?, 背景颜色 = ?, 内容 = ? where 编号 = ?",
+                          {e.title, e.date, e.musicPath, e.html, e.id});
+  if (!done.ok()) return done.status();
+  return done->rowsAffected == 0 ? NoEntry(e.id) : Status::Ok();
+}
+
+Status DiaryStore::DeleteEntry(std::int32_t id) {
+  Result<platform::ExecuteSummary> done = connection_.Execute("delete from rj where 编号 = ?", {id});
+  if (!done.ok()) return done.status();
+  return done->rowsAffected == 0 ? NoEntry(id) : Status::Ok();
+}
+
+}  // namespace store

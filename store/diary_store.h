@@ -1,0 +1,62 @@
+// The diary's data service: it owns the connection to rj.fdb, runs the file steps at the start and the
+// end of a run, and offers the typed operations the windows need. Every SQL text of the program is in
+// this folder, and every value that comes from the user is bound to a `?` mark.
+//
+// A run: OpenAtStart (before the login window shows anything), the operations, CloseAtEnd (when the
+// main window is destroyed, on every way out). Every operation answers with a Status or a Result, so a
+// window can tell a failure from an empty answer, and what kind of failure it was.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jet/status.h"
+#include "platform/database.h"
+#include "store/diary_records.h"
+
+namespace store {
+
+using jet::Result;
+using jet::Status;
+
+class DiaryStore {
+ public:
+  explicit DiaryStore(std::string programFolder);
+  DiaryStore(const DiaryStore&) = delete;
+  DiaryStore& operator=(const DiaryStore&) = delete;
+
+  const std::string& programFolder() const { return programFolder_; }
+
+  // The start of a run, in this order: rj.fdb made from the template when it is missing (a journal of
+  // a former rj.fdb removed first; then a legacy data file rj.数据 imported when there is a sound one),
+  // a journal of a save cut short played back, the file copied as it lies to the login backup
+  // 自动备份.数据, the Jet signature written back over the mask, and the connection opened.
+  Status OpenAtStart();
+  // The end of a run: the connection closed, the header mask written over rj.fdb, rj.数据 removed.
+  // Safe on every way out, also when OpenAtStart failed or never ran.
+  void CloseAtEnd();
+  bool IsOpen() const { return connection_.IsOpen(); }
+
+  // The first row of 用户, the account that logs in; an empty account when the table has no rows.
+  Result<UserAccount> FirstUser();
+  // Changes the name and the digest of the user with that id.
+  Status UpdateUser(const UserAccount& user);
+
+  // Every entry's id, title and date, in storage order; the documents are not read.
+  Result<std::vector<EntrySummary>> ListEntries();
+  // One whole entry; kNotFound when there is no entry with that id.
+  Result<DiaryEntry> ReadEntry(std::int32_t id);
+  // Adds the entry (its id is ignored) and returns the id it got.
+  Result<std::int32_t> InsertEntry(const DiaryEntry& entry);
+  // Writes title, date, music path and document of the entry with entry.id; its pictures stay as they
+  // were stored. kNotFound when there is no such entry.
+  Status UpdateEntry(const DiaryEntry& entry);
+  // kNotFound when there is no such entry.
+  Status DeleteEntry(std::int32_t id);
+
+ private:
+  std::string programFolder_;
+  platform::DiaryConnection connection_;
+};
+
+}  // namespace store

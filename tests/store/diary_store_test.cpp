@@ -1,0 +1,418 @@
+// The diary store on the files of a temporary program folder: its steps at the start and the end of a
+// run, and its typed operations.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jet/check.h"
+#include "jet/database.h"
+#include "jet/file.h"
+#include "platform/database.h"
+#include "platform/digest.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "store/database_file.h"
+#include "store/diary_store.h"
+#include "support/encrypted_file_writer.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using platform::Bytes;
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+  Bytes out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
+TEST(DatabaseFile, SignatureAndMaskAreSixteenBytesAndDiffer) {
+  const Bytes signature = {0x00, 0x01, 0x00, 0x00, 'S', 't', 'a', 'n', 'd', 'a', 'r', 'd', ' ', 'J', 'e', 't'};
+  EXPECT_EQ(store::JetSignature(), signature);
+  EXPECT_EQ(store::DatabaseHeaderMask().size(), 16u);
+  EXPECT_NE(store::DatabaseHeaderMask(), store::JetSignature());
+}
+
+TEST(OpenAtStart, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
+  const Bytes body = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+  struct Case {
+    const char* what;
+    std::optional<Bytes> onDisk;       // rj.fdb before the start
+    std::optional<Bytes> afterStart;   // rj.fdb after OpenAtStart
+    std::optional<Bytes> backup;       // 自动备份.数据 after it
+  };
+  const Case cases[] = {
+      {"after a normal exit (masked)", Concat(store::DatabaseHeaderMask(), body),
+       Concat(store::JetSignature(), body), Concat(store::DatabaseHeaderMask(), body)},
+      {"after a killed run (signature)", Concat(store::JetSignature(), body), Concat(store::JetSignature(), body),
+       Concat(store::JetSignature(), body)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    if (c.onDisk) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk));
+    }
+    store::DiaryStore diary(folder.path());
+    const jet::Status opened = diary.OpenAtStart();
+
+    EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), c.afterStart.has_value());
+    if (c.afterStart) {
+      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), *c.afterStart);
+    }
+    EXPECT_EQ(platform::FileExists(folder.file("自动备份.数据")), c.backup.has_value());
+    if (c.backup) {
+      EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), *c.backup);
+    }
+    // The file is no database, so the connection did not open, and the failure says so.
+    EXPECT_FALSE(opened.ok());
+    EXPECT_FALSE(diary.IsOpen());
+    EXPECT_FALSE(diary.FirstUser().ok());
+  }
+}
+
+TEST(OpenAtStart, ReplacesAnOlderBackup) {
+  testsupport::TempFolder folder;
+  const Bytes current = Concat(store::DatabaseHeaderMask(), {1, 2, 3});
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), current));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+  store::DiaryStore diary(folder.path());
+  diary.OpenAtStart().IgnoreError();  // no database: only the copy matters here
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), current);
+}
+
+TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
+  const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+  struct Case {
+    const char* what;
+    bool database;
+    bool legacy;
+  };
+  const Case cases[] = {
+      {"database and legacy file", true, true},
+      {"database only", true, false},
+      {"neither", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    if (c.database) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Concat(store::JetSignature(), body)));
+    }
+    if (c.legacy) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1}));
+    }
+    store::DiaryStore diary(folder.path());  // never opened
+    diary.CloseAtEnd();
+    EXPECT_FALSE(diary.IsOpen());
+    EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), c.database);  // a missing file is not created
+    if (c.database) {
+      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Concat(store::DatabaseHeaderMask(), body));
+    }
+    EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
+  }
+}
+
+
+Bytes Masked(Bytes file) {
+  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
+  return file;
+}
+
+// The first user is the seed user of the template.
+void ExpectSeedUser(store::DiaryStore& diary) {
+  const jet::Result<store::UserAccount> user = diary.FirstUser();
+  ASSERT_TRUE(user.ok()) << user.status().ToString();
+  EXPECT_EQ(user->name, "岚笺");
+  EXPECT_EQ(user->passwordDigest, platform::PasswordDigest(platform::InitialUserPassword()));
+}
+
+TEST(OpenAtStart, StartsOnTheTemplateAfterEveryKindOfEnd) {
+  const Bytes& t = store::DatabaseTemplate();
+  struct Case {
+    const char* what;
+    std::optional<Bytes> onDisk;  // rj.fdb before the start
+    Bytes backup;                 // 自动备份.数据 after it
+  };
+  const Case cases[] = {
+      {"first start in an empty folder", std::nullopt, t},
+      {"after a normal exit", Masked(t), Masked(t)},
+      {"after a killed run", t, t},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    if (c.onDisk) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk));
+    }
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.backup);
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
+    EXPECT_TRUE(diary.IsOpen());
+    ExpectSeedUser(diary);
+  }
+}
+
+// rj.fdb and its journal as the program leaves them when it dies in the middle of adding one more entry to
+// a diary of 20, after `fileWrites` page writes to rj.fdb itself: the journal holds the original images of
+// the pages the insert was changing.
+struct InterruptedSave {
+  Bytes file, journal;
+};
+InterruptedSave InterruptInsert(int fileWrites) {
+  testsupport::TempFolder other;
+  const std::string path = other.file("rj.fdb");
+  EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()));
+  {
+    platform::DiaryConnection c;
+    EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
+    for (int i = 0; i < 20; ++i) {
+      EXPECT_TRUE(c.Execute("insert into rj (标题, 内容) values (?, ?)", {"旧" + std::to_string(i), std::string(3000, 'x')})
+                      .ok());
+    }
+  }
+  {
+    std::unique_ptr<jet::Database> db;
+    EXPECT_TRUE(jet::Database::Open(path, platform::DatabasePassword(), &db, jet::Database::Mode::kReadWrite).ok());
+    // The journal gets written whole; the process "dies" after the first fileWrites writes to the file.
+    int left = fileWrites;
+    jet::SetFaultHook([&left](jet::FileOp op, const std::string& p) {
+      return p.ends_with("-journal") || (op == jet::FileOp::kWrite && left-- > 0);
+    });
+    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("断")}, {"内容", jet::Value::FromText(std::string(9000, 'y'))}}).ok());
+    jet::SetFaultHook(nullptr);
+  }
+  return {platform::ReadWholeFile(path), platform::ReadWholeFile(path + "-journal")};
+}
+
+Bytes JournalOfAnInterruptedInsert() { return InterruptInsert(0).journal; }
+
+// The rows of rj in a database file, or -1 when it does not open or fails the consistency check.
+int EntriesIn(const std::string& path) {
+  std::unique_ptr<jet::Database> db;
+  if (!jet::Database::Open(path, platform::DatabasePassword(), &db).ok()) return -1;
+  const jet::Status consistent = jet::CheckDatabase(*db);
+  EXPECT_TRUE(consistent.ok()) << path << ": " << consistent.ToString();
+  if (!consistent.ok() || !db->BeginRead().ok()) return -1;
+  int n = 0;
+  std::unique_ptr<jet::Cursor> c;
+  if (db->OpenTable("rj", &c).ok()) {
+    for (jet::Status st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) ++n;
+  }
+  db->EndRead();
+  return n;
+}
+
+TEST(OpenAtStart, AfterASaveCutShortTheFileAndItsBackupHoldTheDiaryAsItWas) {
+  const InterruptedSave cut = InterruptInsert(1);
+  ASSERT_FALSE(cut.journal.empty());
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), cut.file));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), cut.journal));
+  {
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    ExpectSeedUser(diary);
+  }
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+  // The help entry and the 20 entries saved before; not the one cut short.
+  EXPECT_EQ(EntriesIn(folder.file("rj.fdb")), 21);
+  EXPECT_EQ(EntriesIn(folder.file("自动备份.数据")), 21);
+}
+
+TEST(OpenAtStart, ANewFileIgnoresTheJournalOfAFormerOne) {
+  const Bytes journal = JournalOfAnInterruptedInsert();
+  ASSERT_FALSE(journal.empty());
+  struct Case {
+    const char* what;
+    bool legacy;  // rj.数据 present, so its payload (the template here) becomes rj.fdb
+  };
+  const Case cases[] = {{"the template", false}, {"an imported legacy data file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), journal));
+    if (c.legacy) {
+      const Bytes& payload = store::DatabaseTemplate();
+      ASSERT_TRUE(testsupport::WriteEncryptedFile(
+          folder.file("rj.数据"), platform::LegacyFilePassword(),
+          {testsupport::SealedValue::Int32(0x05595C00),
+           testsupport::SealedValue::Text(platform::PasswordDigest(platform::LegacyFilePassword())),
+           testsupport::SealedValue::Text(platform::DigestBytesToHex(payload)),
+           testsupport::SealedValue::Block(payload)}));
+    }
+    {
+      store::DiaryStore diary(folder.path());
+      ASSERT_TRUE(diary.OpenAtStart().ok());
+      ExpectSeedUser(diary);
+    }
+    EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), store::DatabaseTemplate());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(folder.file("rj.fdb"), platform::DatabasePassword(), &db).ok());
+    const jet::Status consistent = jet::CheckDatabase(*db);
+    EXPECT_TRUE(consistent.ok()) << consistent.ToString();
+  }
+}
+
+TEST(FirstUser, IsTheFirstRowOfTheUserTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> statements;
+    std::string name;  // the first user's name
+  };
+  const Case cases[] = {
+      {"users added after the seed user", {"insert into 用户 (用户名, 密码) values ('乙', 'b')",
+                                           "insert into 用户 (用户名, 密码) values ('丙', 'c')"}, "岚笺"},
+      {"the seed user renamed", {"update 用户 set 用户名 = '新名' where 编号 = 22",
+                                 "insert into 用户 (用户名, 密码) values ('乙', 'b')"}, "新名"},
+      {"the seed user gone", {"insert into 用户 (用户名, 密码) values ('乙', 'b')",
+                              "insert into 用户 (用户名, 密码) values ('丙', 'c')",
+                              "delete from 用户 where 编号 = 22"}, "乙"},
+      {"no user at all", {"delete from 用户 where 编号 = 22"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()));
+    {
+      platform::DiaryConnection setup;
+      ASSERT_TRUE(setup.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+      for (const std::string& sql : c.statements) ASSERT_TRUE(setup.Execute(sql).ok()) << sql;
+    }
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    const jet::Result<store::UserAccount> user = diary.FirstUser();
+    ASSERT_TRUE(user.ok());
+    EXPECT_EQ(user->name, c.name);
+    EXPECT_EQ(user->passwordDigest.empty(), c.name.empty());
+  }
+}
+
+TEST(CloseAtEnd, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1, 2, 3}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}));
+  store::DiaryStore diary(folder.path());
+  ASSERT_TRUE(diary.OpenAtStart().ok());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(store::DatabaseTemplate()));
+  diary.CloseAtEnd();
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(store::DatabaseTemplate()));
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
+}
+
+TEST(CloseAtEnd, ClosesTheConnectionAndTheNextStartSeesItsChanges) {
+  testsupport::TempFolder folder;
+  {
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    ASSERT_TRUE(diary.InsertEntry({.title = "它's", .date = "2024-1-1"}).ok());
+    diary.CloseAtEnd();
+    EXPECT_FALSE(diary.IsOpen());
+    EXPECT_FALSE(diary.ListEntries().ok());  // a closed store answers with a failure, not an empty list
+  }
+  const Bytes atRest = platform::ReadWholeFile(folder.file("rj.fdb"));
+  EXPECT_TRUE(std::equal(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), atRest.begin()));
+  EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
+  platform::DiaryConnection outside;
+  EXPECT_FALSE(outside.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+
+  store::DiaryStore next(folder.path());
+  ASSERT_TRUE(next.OpenAtStart().ok());
+  ExpectSeedUser(next);
+  const jet::Result<std::vector<store::EntrySummary>> entries = next.ListEntries();
+  ASSERT_TRUE(entries.ok());
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[1].title, "它's");
+}
+
+// A store opened on the template in a temporary folder.
+class DiaryStoreOperations : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(diary.OpenAtStart().ok()); }
+  testsupport::TempFolder folder;
+  store::DiaryStore diary{folder.path()};
+};
+
+TEST_F(DiaryStoreOperations, EntriesGoInComeBackWholeChangeAndGo) {
+  const store::DiaryEntry written{.title = "春游 'quoted' %_[x]",
+                                  .date = "2012-2-25",
+                                  .musicPath = "/音乐/春.mp3",
+                                  .html = "<p>第一天 😀</p>",
+                                  .mood = {'G', 'I', 'F', '8', '9', 'a', 1},
+                                  .weather = {'G', 'I', 'F', '8', '9', 'a', 2}};
+  const jet::Result<std::int32_t> id = diary.InsertEntry(written);
+  ASSERT_TRUE(id.ok()) << id.status().ToString();
+  EXPECT_GT(*id, 0);
+
+  jet::Result<store::DiaryEntry> read = diary.ReadEntry(*id);
+  ASSERT_TRUE(read.ok()) << read.status().ToString();
+  EXPECT_EQ(read->id, *id);
+  EXPECT_EQ(read->title, written.title);
+  EXPECT_EQ(read->date, written.date);
+  EXPECT_EQ(read->musicPath, written.musicPath);
+  EXPECT_EQ(read->html, written.html);
+  EXPECT_EQ(read->mood, written.mood);
+  EXPECT_EQ(read->weather, written.weather);
+
+  const jet::Result<std::vector<store::EntrySummary>> listed = diary.ListEntries();
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 2u);  // the help entry and the new one
+  EXPECT_EQ((*listed)[0].title, "岚笺日记帮助");
+  EXPECT_EQ((*listed)[0].date, "2009-1-24");
+  EXPECT_EQ((*listed)[1].id, *id);
+  EXPECT_EQ((*listed)[1].title, written.title);
+
+  // A change writes the texts; the pictures stay as they were stored.
+  store::DiaryEntry changed = *read;
+  changed.title = "秋游";
+  changed.html = "<p>改</p>";
+  changed.mood = {};
+  ASSERT_TRUE(diary.UpdateEntry(changed).ok());
+  read = diary.ReadEntry(*id);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read->title, "秋游");
+  EXPECT_EQ(read->html, "<p>改</p>");
+  EXPECT_EQ(read->mood, written.mood);
+
+  ASSERT_TRUE(diary.DeleteEntry(*id).ok());
+  EXPECT_EQ(diary.ReadEntry(*id).status().code(), jet::StatusCode::kNotFound);
+  EXPECT_EQ(diary.ListEntries()->size(), 1u);
+}
+
+TEST_F(DiaryStoreOperations, AnEntryThatIsNotThereIsNotFound) {
+  store::DiaryEntry missing{.id = 9999, .title = "无"};
+  EXPECT_EQ(diary.ReadEntry(9999).status().code(), jet::StatusCode::kNotFound);
+  EXPECT_EQ(diary.UpdateEntry(missing).code(), jet::StatusCode::kNotFound);
+  EXPECT_EQ(diary.DeleteEntry(9999).code(), jet::StatusCode::kNotFound);
+  EXPECT_EQ(diary.ListEntries()->size(), 1u);
+}
+
+TEST_F(DiaryStoreOperations, ATitleLongerThanItsColumnFailsAndChangesNothing) {
+  const jet::Result<std::int32_t> id = diary.InsertEntry({.title = std::string(256, 'x'), .date = "2012-2-25"});
+  EXPECT_FALSE(id.ok());
+  EXPECT_EQ(id.status().code(), jet::StatusCode::kInvalidArgument);
+  EXPECT_EQ(diary.ListEntries()->size(), 1u);
+}
+
+TEST_F(DiaryStoreOperations, TheUserChangesNameAndDigest) {
+  jet::Result<store::UserAccount> user = diary.FirstUser();
+  ASSERT_TRUE(user.ok());
+  store::UserAccount changed = *user;
+  changed.name = "O'Brien";
+  changed.passwordDigest = platform::PasswordDigest("新密码");
+  ASSERT_TRUE(diary.UpdateUser(changed).ok());
+  user = diary.FirstUser();
+  ASSERT_TRUE(user.ok());
+  EXPECT_EQ(user->id, changed.id);
+  EXPECT_EQ(user->name, "O'Brien");
+  EXPECT_EQ(user->passwordDigest, platform::PasswordDigest("新密码"));
+  EXPECT_EQ(diary.UpdateUser({.id = 9999, .name = "x"}).code(), jet::StatusCode::kNotFound);
+}
+
+}  // namespace
