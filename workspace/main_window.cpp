@@ -29,6 +29,7 @@ MainWindow::MainWindow(store::DiaryStore& diary)
                                 .font = {.family = "方正姚体", .pixelSize = 16, .bold = true},
                                 .textColor = 0xFFFFFF});
     closeButton.Clicked = [this] { ConfirmExit(); };
+    for (const auto& makePart : parts) makePart(window);
   };
   window.Created = [this] { InitMainWindow(); };
   window.Destroying = [this] { ShutdownStore(); };
@@ -48,9 +49,9 @@ void MainWindow::InitMainWindow() {
   // happen (no connection, no tray icon, the draft file untouched).
   if (!window.IsLoaded()) return;
 
-  // The main window's start-up follows here, on the now visible window: the anchor layout
-  // registrations, the skin, the entry form's defaults, the dialogs' folders, the tray icon and the
-  // draft restore.
+  // The start-up on the now visible window: the anchor layout registrations, the skin, the entry form's
+  // defaults, the dialogs' folders, the tray icon and the draft restore.
+  if (StartParts) StartParts();
 }
 
 void MainWindow::ConfirmExit() {

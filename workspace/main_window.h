@@ -2,12 +2,19 @@
 // before anything of it is shown, and is shown only after an accepted login; destroying it ends the run
 // (the diary's file steps of the end run then, on every way out).
 //
+// The main window is shared by several features: besides its own units (the entry list and form, the
+// side panel) it carries the editor, the caption buttons, the side links and the advert pane. Each of
+// those is made by its own feature's class on this window: the program adds a builder to `parts`, and
+// the builders run, in their order, every time the window loads, after the window's own units (so they
+// stand above them).
+//
 // What the main window needs from the rest of the program comes in through callbacks that the program
-// sets when it wires the windows together: RunLogin (the modal login), CloseOtherWindows (every other
-// window, when the run ends).
+// sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
+// steps of the start-up, after the login), CloseOtherWindows (every other window, when the run ends).
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/observable.h"
 #include "platform/units.h"
@@ -22,8 +29,13 @@ class MainWindow {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
+  // Makers of the other features' units on this window, run in order on every load.
+  std::vector<std::function<void(platform::Window&)>> parts;
+
   // Runs the login modally; returns when the login window is gone.
   std::function<void()> RunLogin;
+  // The other features' steps of the start-up, run after an accepted login on the shown window.
+  std::function<void()> StartParts;
   // Closes every other window of the program, in the order the end of a run closes them.
   std::function<void()> CloseOtherWindows;
 
