@@ -20,6 +20,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "store/diary_store.h"
+#include "workspace/entry_document.h"
 
 namespace workspace {
 
@@ -54,7 +55,10 @@ class MainWindow {
 
   platform::Window window;
 
-  // The HTML of the editor's document as last copied; each change rewrites the draft file.
+  // The editor's document, reached through the functions the program connects to the editor.
+  EntryDocument document;
+  // The HTML of the editor's document as last copied; each change rewrites the draft file. The editor
+  // keeps it up to date; saving a new entry reads it.
   platform::Observable<std::string> htmlMirror;
 
   // The window's units.

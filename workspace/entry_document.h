@@ -1,0 +1,18 @@
+// The entry editor as the main window sees it: the HTML document of the entry being edited. The editor
+// itself is the editor feature's; the program connects these functions to it.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace workspace {
+
+struct EntryDocument {
+  // The whole document as it is at this moment, typing included.
+  std::function<std::string()> Html;
+  // Replaces the whole document.
+  std::function<void(const std::string& html)> SetHtml;
+  // true: the document is shown as a read-only page; false: it can be edited.
+  std::function<void(bool browse)> SetBrowseMode;
+};
+
+}  // namespace workspace
