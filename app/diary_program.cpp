@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QWidget>
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "platform/dialogs.h"
+#include "platform/single_instance.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
 
@@ -24,10 +27,37 @@ DiaryProgram::DiaryProgram(std::string programFolder) : diary(std::move(programF
 }
 
 int DiaryProgram::Run() {
+  // One copy per program folder: a second one would mask the file under the first one's feet. A second
+  // start shows the running copy and ends without touching any file.
+  jet::Result<std::unique_ptr<platform::SingleInstance>> instance =
+      platform::SingleInstance::Acquire(diary.programFolder());
+  if (!instance.ok()) {
+    if (instance.status().code() == jet::StatusCode::kBusy &&
+        platform::SingleInstance::ActivateRunningCopy(diary.programFolder())) {
+      return 0;
+    }
+    platform::Tell(instance.status().code() == jet::StatusCode::kBusy
+                       ? "岚笺日记本已经在运行。"
+                       : "无法打开程序所在的文件夹：" + instance.status().message(),
+                   platform::Icon::Information, "岚笺日记本");
+    return 0;
+  }
+  (*instance)->ListenForActivation([this] { BringToFront(); });
   platform::ShowStartWindow(mainWindow.window);
   platform::RunMessageLoop();
   platform::EndProgram();
   return 0;
+}
+
+void DiaryProgram::BringToFront() {
+  // During the login the login window is the one to see; afterwards the main window.
+  platform::Window& shown = loginWindow.window.IsLoaded() ? loginWindow.window : mainWindow.window;
+  QWidget* w = shown.widget();
+  if (!w) return;
+  if (w->isMinimized()) w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+  if (!w->isVisible()) shown.SetVisible(true);  // hidden from the tray menu: shown again
+  w->raise();
+  w->activateWindow();
 }
 
 void DiaryProgram::InitLoginWindow() {

@@ -36,6 +36,8 @@ class DiaryProgram {
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();
+  // A second start of the program asked to see this one.
+  void BringToFront();
 };
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
