@@ -118,10 +118,10 @@ bool DiaryConnection::OpenDatabaseFile(const std::string& path, const std::strin
 RecordSetHandle DiaryConnection::RunQuery(const std::string& sql, const std::vector<DbValue>& params) {
   RecordSet rs;
   if (impl_->tables) {
-    jet::QueryResult result = jet::RunQuery(*impl_->tables, sql, ToEngine(params));
-    if (result.ok) {
-      rs.columns = std::move(result.columns);
-      rs.rows = std::move(result.rows);
+    jet::Result<jet::QueryRows> result = jet::RunQuery(*impl_->tables, sql, ToEngine(params));
+    if (result.ok()) {
+      rs.columns = std::move(result->columns);
+      rs.rows = std::move(result->rows);
     }
   }
   // A rejected query still gets a handle of its own, at its end at once.
@@ -160,7 +160,7 @@ DbValue DiaryConnection::ReadField(RecordSetHandle rs, const std::string& column
 
 bool DiaryConnection::ExecuteSql(const std::string& sql, const std::vector<DbValue>& params) {
   if (!impl_->tables) return false;
-  return jet::ExecuteStatement(*impl_->tables, sql, ToEngine(params)).ok;
+  return jet::ExecuteStatement(*impl_->tables, sql, ToEngine(params)).ok();
 }
 
 void DiaryConnection::CloseRecordSet(RecordSetHandle rs) { impl_->recordSets.erase(rs); }
