@@ -38,8 +38,8 @@ void QuitFromLogin(LoginWindow& w, MainWindow& m) {
 bool RefuseLoginClose() { return false; }
 
 void RevealMainWindowAfterLogin(LoginWindow& w, MainWindow& m) {
-  w.外部数据库1.CloseDatabase();
-  w.外部数据库1.CloseRecordSet();
+  w.外部数据库1.Close();
+  loginRecordSet = platform::RecordSet();
   // Two empty texts count as equal here; the main window's own check refuses an empty stored digest.
   if (platform::ConstantTimeEquals(w.编辑框1.Text(), w.真实密码框.Text())) {
     platform::LoadWindow(m.window, true);  // already loaded: returns at once

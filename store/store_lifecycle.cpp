@@ -1,5 +1,7 @@
 #include "store/store_lifecycle.h"
 
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "store/database_file.h"
@@ -26,23 +28,24 @@ void InitLoginWindow(const std::string& programFolder, platform::DiaryConnection
     // backup is a whole database and not the half-written file without the journal that mends it.
     platform::WriteFileHeaderBlock(database, JetSignature());
     platform::DiaryConnection repair;
-    repair.OpenDatabaseFile(database, "admin", platform::DatabasePassword());
+    repair.Open(database, "admin", platform::DatabasePassword()).IgnoreError();
   }
   platform::CopyFileTo(database, LoginBackupPath(programFolder));
   platform::WriteFileHeaderBlock(database, JetSignature());
-  if (!外部数据库1.OpenDatabaseFile(database, "admin", platform::DatabasePassword())) return;
+  if (!外部数据库1.Open(database, "admin", platform::DatabasePassword()).ok()) return;
 
-  // The first row of the query, read where the record set stands.
-  loginRecordSet = 外部数据库1.RunQuery("select * from 用户 ");
-  用户名框.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "用户名")));
-  真实密码框.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "密码")));
-  编辑框4.SetText(platform::ToText(外部数据库1.ReadField(loginRecordSet, "密码")));
+  // The first row of the query, read where the record set stands (a failed query reads as no row).
+  platform::Result<platform::RecordSet> users = 外部数据库1.Query("select * from 用户 ");
+  loginRecordSet = users.ok() ? std::move(users).value() : platform::RecordSet();
+  用户名框.SetText(platform::ToText(loginRecordSet.Field("用户名")));
+  真实密码框.SetText(platform::ToText(loginRecordSet.Field("密码")));
+  编辑框4.SetText(platform::ToText(loginRecordSet.Field("密码")));
   透明标签8.SetCaption(用户名框.Text() + "日记本");
 }
 
 void ShutdownStore(const std::string& programFolder, platform::DiaryConnection& 外部数据库1) {
-  外部数据库1.CloseDatabase();
-  外部数据库1.CloseRecordSet(entryRecordSet);
+  外部数据库1.Close();
+  entryRecordSet = platform::RecordSet();
   platform::WriteFileHeaderBlock(DiaryDatabasePath(programFolder), DatabaseHeaderMask());
   platform::RemoveFile(LegacyDataFilePath(programFolder));
   // The advert pane gets its own handling of its inner window back here once it exists

@@ -20,7 +20,7 @@ void InitLoginWindow(const std::string& programFolder, platform::DiaryConnection
                      platform::EditBox& 用户名框, platform::EditBox& 真实密码框, platform::EditBox& 编辑框4,
                      platform::Label& 透明标签8);
 
-// Closes the main window's connection and its entry record set, masks rj.fdb and deletes rj.数据.
+// Closes the main window's connection, empties its entry record set, masks rj.fdb and deletes rj.数据.
 void ShutdownStore(const std::string& programFolder, platform::DiaryConnection& 外部数据库1);
 
 }  // namespace diary

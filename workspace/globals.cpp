@@ -20,9 +20,9 @@ void FreeGlobals() {
   std::fill(typedPasswordDigest.begin(), typedPasswordDigest.end(), '\0');
   typedPasswordDigest.clear();
   typedPasswordDigest.shrink_to_fit();
-  entryRecordSet = 0;
-  loginRecordSet = 0;
-  userSettingsRecordSet = 0;
+  entryRecordSet = platform::RecordSet();
+  loginRecordSet = platform::RecordSet();
+  userSettingsRecordSet = platform::RecordSet();
   adBrowserSubclassed = 0;
   adBrowserInnerWindow = 0;
   adBrowserOldWindowProc = 0;

@@ -13,12 +13,12 @@
 
 namespace diary {
 
-// The main window's current query result; 0 until the first query.
-inline platform::RecordSetHandle entryRecordSet = 0;
+// The main window's current query result; empty until the first query.
+inline platform::RecordSet entryRecordSet;
 // The login query's result, read once when the login window starts.
-inline platform::RecordSetHandle loginRecordSet = 0;
+inline platform::RecordSet loginRecordSet;
 // The user settings window's query result.
-inline platform::RecordSetHandle userSettingsRecordSet = 0;
+inline platform::RecordSet userSettingsRecordSet;
 // The advert pane's inner window: 1 once the program handles its events, the window, and the handling
 // that it had before.
 inline std::int32_t adBrowserSubclassed = 0;

@@ -37,11 +37,11 @@ const Bytes& Payload() {
     platform::WriteWholeFile(path, diary::DatabaseTemplate());
     {
       platform::DiaryConnection c;
-      EXPECT_TRUE(c.OpenDatabaseFile(path, "admin", platform::DatabasePassword()));
-      EXPECT_TRUE(c.ExecuteSql("insert into 用户 (用户名, 密码) values (?, ?)",
-                               {platform::DbValue("旧用户"), platform::DbValue(platform::PasswordDigest("x"))}));
-      EXPECT_TRUE(c.ExecuteSql("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)",
-                               {platform::DbValue("旧日记"), platform::DbValue("2010-3-1"), platform::DbValue("")}));
+      EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
+      EXPECT_TRUE(c.Execute("insert into 用户 (用户名, 密码) values (?, ?)",
+                            {platform::DbValue("旧用户"), platform::DbValue(platform::PasswordDigest("x"))}).ok());
+      EXPECT_TRUE(c.Execute("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)",
+                            {platform::DbValue("旧日记"), platform::DbValue("2010-3-1"), platform::DbValue("")}).ok());
     }
     platform::WriteFileHeaderBlock(path, diary::DatabaseHeaderMask());
     return platform::ReadWholeFile(path);
@@ -181,8 +181,8 @@ struct LoginUnits {
     platform::LoadWindow(window, false);
   }
   ~LoginUnits() {
-    外部数据库1.CloseDatabase();
-    外部数据库1.CloseRecordSet(diary::loginRecordSet);
+    外部数据库1.Close();
+    diary::loginRecordSet = platform::RecordSet();
     platform::DestroyWindow(window);
     testsupport::ProcessDeferredDeletes();
   }
@@ -204,9 +204,10 @@ TEST(ImportLegacyDataFile, AtTheFirstStartThePayloadBecomesTheDatabase) {
     EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Payload());
     EXPECT_EQ(u.用户名框.Text(), "岚笺");
     std::vector<std::string> titles;
-    platform::RecordSetHandle rs = u.外部数据库1.RunQuery("select * from rj");
-    for (; !u.外部数据库1.IsEndOfRecords(rs); u.外部数据库1.MoveToNextRecord(rs)) {
-      titles.push_back(platform::ToText(u.外部数据库1.ReadField(rs, "标题")));
+    platform::Result<platform::RecordSet> rs = u.外部数据库1.Query("select * from rj");
+    ASSERT_TRUE(rs.ok()) << rs.status().ToString();
+    for (; !rs->AtEnd(); rs->MoveToNext()) {
+      titles.push_back(platform::ToText(rs->Field("标题")));
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"岚笺日记帮助", "旧日记"}));
   }

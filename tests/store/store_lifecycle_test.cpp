@@ -184,7 +184,7 @@ TEST(InitLoginWindow, StartsOnTheTemplateAfterEveryKindOfEnd) {
     EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
     EXPECT_TRUE(u.外部数据库1.IsOpen());
     ExpectSeedUser(u);
-    u.外部数据库1.CloseDatabase();
+    u.外部数据库1.Close();
   }
 }
 
@@ -200,10 +200,10 @@ InterruptedSave InterruptInsert(int fileWrites) {
   EXPECT_TRUE(platform::WriteWholeFile(path, diary::DatabaseTemplate()));
   {
     platform::DiaryConnection c;
-    EXPECT_TRUE(c.OpenDatabaseFile(path, "admin", platform::DatabasePassword()));
+    EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
     for (int i = 0; i < 20; ++i) {
-      EXPECT_TRUE(c.ExecuteSql("insert into rj (标题, 内容) values (?, ?)",
-                               {"旧" + std::to_string(i), std::string(3000, 'x')}));
+      EXPECT_TRUE(c.Execute("insert into rj (标题, 内容) values (?, ?)",
+                            {"旧" + std::to_string(i), std::string(3000, 'x')}).ok());
     }
   }
   {
@@ -248,7 +248,7 @@ TEST(InitLoginWindow, AfterASaveCutShortTheFileAndItsBackupHoldTheDiaryAsItWas) 
     Units u;
     diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
     ExpectSeedUser(u);
-    u.外部数据库1.CloseDatabase();
+    u.外部数据库1.Close();
   }
   EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
   // The help entry and the 20 entries saved before; not the one cut short.
@@ -281,7 +281,7 @@ TEST(InitLoginWindow, ANewFileIgnoresTheJournalOfAFormerOne) {
       Units u;
       diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
       ExpectSeedUser(u);
-      u.外部数据库1.CloseDatabase();
+      u.外部数据库1.Close();
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
     EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), diary::DatabaseTemplate());
@@ -314,8 +314,8 @@ TEST(InitLoginWindow, TheFirstRowOfTheUserTableFillsTheLoginWindow) {
     ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), diary::DatabaseTemplate()));
     {
       platform::DiaryConnection setup;
-      ASSERT_TRUE(setup.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
-      for (const std::string& sql : c.statements) ASSERT_TRUE(setup.ExecuteSql(sql)) << sql;
+      ASSERT_TRUE(setup.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+      for (const std::string& sql : c.statements) ASSERT_TRUE(setup.Execute(sql).ok()) << sql;
     }
     Units u;
     diary::InitLoginWindow(folder.path(), u.外部数据库1, u.用户名框, u.真实密码框, u.编辑框4, u.透明标签8);
@@ -335,12 +335,12 @@ TEST(ShutdownStore, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
     diary::InitLoginWindow(folder.path(), login.外部数据库1, login.用户名框, login.真实密码框, login.编辑框4,
                            login.透明标签8);
     // The login window goes first: its connection is closed, then its record set.
-    login.外部数据库1.CloseDatabase();
-    login.外部数据库1.CloseRecordSet(diary::loginRecordSet);
+    login.外部数据库1.Close();
+    diary::loginRecordSet = platform::RecordSet();
   }
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(diary::DatabaseTemplate()));
   platform::DiaryConnection main;  // never opened
-  diary::entryRecordSet = 0;
+  diary::entryRecordSet = platform::RecordSet();
   diary::ShutdownStore(folder.path(), main);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(diary::DatabaseTemplate()));
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
@@ -354,24 +354,27 @@ TEST(ShutdownStore, ClosesTheMainConnectionAndTheNextStartSeesItsChanges) {
                            login.透明标签8);
   }
   platform::DiaryConnection main;
-  ASSERT_TRUE(main.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
-  ASSERT_TRUE(main.ExecuteSql("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)", {"它's", "2024-1-1", ""}));
-  diary::entryRecordSet = main.RunQuery("select * from rj");
+  ASSERT_TRUE(main.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+  ASSERT_TRUE(main.Execute("insert into rj (标题, 日期, 背景颜色) values (?, ?, ?)", {"它's", "2024-1-1", ""}).ok());
+  platform::Result<platform::RecordSet> entries = main.Query("select * from rj");
+  ASSERT_TRUE(entries.ok()) << entries.status().ToString();
+  diary::entryRecordSet = std::move(entries).value();
   diary::ShutdownStore(folder.path(), main);
   EXPECT_FALSE(main.IsOpen());
-  EXPECT_TRUE(main.IsEndOfRecords(diary::entryRecordSet));
-  diary::entryRecordSet = 0;
+  EXPECT_TRUE(diary::entryRecordSet.AtEnd());
+  diary::entryRecordSet = platform::RecordSet();
   const Bytes atRest = platform::ReadWholeFile(folder.file("rj.fdb"));
   EXPECT_TRUE(std::equal(diary::DatabaseHeaderMask().begin(), diary::DatabaseHeaderMask().end(), atRest.begin()));
   EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
   platform::DiaryConnection outside;
-  EXPECT_FALSE(outside.OpenDatabaseFile(folder.file("rj.fdb"), "admin", platform::DatabasePassword()));
+  EXPECT_FALSE(outside.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
 
   Units next;
   diary::InitLoginWindow(folder.path(), next.外部数据库1, next.用户名框, next.真实密码框, next.编辑框4, next.透明标签8);
   ExpectSeedUser(next);
-  platform::RecordSetHandle rs = next.外部数据库1.RunQuery("select 标题 from rj where 标题 = ?", {"它's"});
-  EXPECT_FALSE(next.外部数据库1.IsEndOfRecords(rs));
+  platform::Result<platform::RecordSet> rs = next.外部数据库1.Query("select 标题 from rj where 标题 = ?", {"它's"});
+  ASSERT_TRUE(rs.ok()) << rs.status().ToString();
+  EXPECT_FALSE(rs->AtEnd());
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
   };
   platform::LoadWindow(window, false);
   diary::InitLoginWindow(folder, connection, 用户名框, 真实密码框, 编辑框4, 透明标签8);
-  connection.CloseDatabase();
-  connection.CloseRecordSet(diary::loginRecordSet);
+  connection.Close();
+  diary::loginRecordSet = platform::RecordSet();
   std::printf("%s\n", 用户名框.Text().c_str());
   platform::DestroyWindow(window);
   return 0;

@@ -215,18 +215,18 @@ TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
 }
 
 TEST(ProgramGlobals, FreeGlobalsSetsEveryGlobalBackToEmpty) {
-  diary::entryRecordSet = 3;
-  diary::loginRecordSet = 4;
-  diary::userSettingsRecordSet = 5;
+  diary::entryRecordSet = platform::RecordSet({"编号"}, {{platform::DbValue(3)}});
+  diary::loginRecordSet = platform::RecordSet({"编号"}, {{platform::DbValue(4)}});
+  diary::userSettingsRecordSet = platform::RecordSet({"编号"}, {{platform::DbValue(5)}});
   diary::adBrowserSubclassed = 1;
   diary::adBrowserInnerWindow = 0x101;
   diary::adBrowserOldWindowProc = 77;
   diary::printerNames = {"PDF", "打印机"};
   diary::typedPasswordDigest = platform::PasswordDigest("6");
   diary::FreeGlobals();
-  EXPECT_EQ(diary::entryRecordSet, 0);
-  EXPECT_EQ(diary::loginRecordSet, 0);
-  EXPECT_EQ(diary::userSettingsRecordSet, 0);
+  EXPECT_TRUE(diary::entryRecordSet.Empty());
+  EXPECT_TRUE(diary::loginRecordSet.Empty());
+  EXPECT_TRUE(diary::userSettingsRecordSet.Empty());
   EXPECT_EQ(diary::adBrowserSubclassed, 0);
   EXPECT_EQ(diary::adBrowserInnerWindow, 0);
   EXPECT_EQ(diary::adBrowserOldWindowProc, 0);
