@@ -7,11 +7,6 @@
 namespace jet {
 namespace {
 
-AccessStatus FromStatus(const Status& st) {
-  if (st.ok()) return AccessStatus::Ok();
-  return AccessStatus::Error(st.ToString());
-}
-
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -24,11 +19,11 @@ class CursorRow : public RowView {
  public:
   explicit CursorRow(Cursor& cursor) : cursor_(cursor) {}
   RowId Id() const override { return cursor_.RowPointer(); }
-  AccessStatus Read(int column, Value* out) override {
+  Status Read(int column, Value* out) override {
     if (column < 0 || static_cast<std::size_t>(column) >= cursor_.columns().size()) {
-      return AccessStatus::Error("no column number " + std::to_string(column));
+      return Status::InvalidArgument("no column number " + std::to_string(column));
     }
-    return FromStatus(cursor_.Get(static_cast<std::size_t>(column), out));
+    return cursor_.Get(static_cast<std::size_t>(column), out);
   }
 
  private:
@@ -52,34 +47,36 @@ class EngineTable : public Table {
 
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
 
-  AccessStatus Scan(const std::function<bool(RowView&)>& visit) override {
+  Status Scan(const std::function<bool(RowView&)>& visit) override {
     // The definition is read afresh: an earlier write of the statement may have given the table pages.
     std::unique_ptr<Cursor> cursor;
-    Status st = db_.OpenTable(name_, &cursor);
-    if (!st.ok()) return FromStatus(st);
+    JET_RETURN_IF_ERROR(db_.OpenTable(name_, &cursor));
     CursorRow row(*cursor);
+    Status st;
     for (st = cursor->First(); st.ok() && !cursor->AtEnd(); st = cursor->Next()) {
       if (!visit(row)) break;
     }
-    return FromStatus(st);
+    return st;
   }
 
-  AccessStatus Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
+  Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
     NamedValues named;
-    if (!Name(columns, values, &named)) return AccessStatus::Error("a column number is out of range");
-    return FromStatus(db_.Insert(name_, named));
+    if (!Name(columns, values, &named)) return Status::InvalidArgument("a column number is out of range");
+    std::int64_t drawn = 0;
+    JET_RETURN_IF_ERROR(db_.Insert(name_, named, &drawn));
+    return drawn;
   }
 
-  AccessStatus Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) override {
+  Status Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) override {
     NamedValues named;
-    if (!Name(columns, values, &named)) return AccessStatus::Error("a column number is out of range");
-    if (row > 0xFFFFFFFFu) return AccessStatus::Error("no such row");
-    return FromStatus(db_.Update(name_, static_cast<std::uint32_t>(row), named));
+    if (!Name(columns, values, &named)) return Status::InvalidArgument("a column number is out of range");
+    if (row > 0xFFFFFFFFu) return Status::NotFound("no such row");
+    return db_.Update(name_, static_cast<std::uint32_t>(row), named);
   }
 
-  AccessStatus Delete(RowId row) override {
-    if (row > 0xFFFFFFFFu) return AccessStatus::Error("no such row");
-    return FromStatus(db_.Delete(name_, static_cast<std::uint32_t>(row)));
+  Status Delete(RowId row) override {
+    if (row > 0xFFFFFFFFu) return Status::NotFound("no such row");
+    return db_.Delete(name_, static_cast<std::uint32_t>(row));
   }
 
  private:
@@ -97,36 +94,38 @@ class EngineTable : public Table {
   std::vector<ColumnInfo> columns_;
 };
 
-EngineTables::EngineTables(Database& db) : db_(db) {}
+EngineTables::EngineTables(Database& db, Database::Mode mode) : db_(db), mode_(mode) {}
 
 EngineTables::~EngineTables() {
-  if (open_) (void)EndStatement(false);
+  if (open_) EndStatement(false).IgnoreError();
 }
 
-AccessStatus EngineTables::BeginStatement(bool writes) {
-  if (open_) return AccessStatus::Error("a statement is already running on this connection");
-  Status st = writes ? db_.Begin() : db_.BeginRead();
-  if (!st.ok()) return FromStatus(st);
+Status EngineTables::BeginStatement(bool writes) {
+  if (open_) return Status::InvalidArgument("a statement is already running on this connection");
+  if (writes && mode_ == Database::Mode::kReadOnly) {
+    return Status::ReadOnly("the database was opened read-only: its file or folder may not be written");
+  }
+  JET_RETURN_IF_ERROR(writes ? db_.Begin() : db_.BeginRead());
   open_ = true;
   writes_ = writes;
-  return AccessStatus::Ok();
+  return Status::Ok();
 }
 
-AccessStatus EngineTables::EndStatement(bool commit) {
-  if (!open_) return AccessStatus::Error("no statement is running on this connection");
+Status EngineTables::EndStatement(bool commit) {
+  if (!open_) return Status::InvalidArgument("no statement is running on this connection");
   open_ = false;
   tables_.clear();
   if (!writes_) {
     db_.EndRead();
-    return AccessStatus::Ok();
+    return Status::Ok();
   }
-  if (commit) return FromStatus(db_.Commit());
+  if (commit) return db_.Commit();
   db_.Rollback();
-  return AccessStatus::Ok();
+  return Status::Ok();
 }
 
-Table* EngineTables::FindTable(std::string_view name) {
-  if (!open_) return nullptr;
+Result<Table*> EngineTables::FindTable(std::string_view name) {
+  if (!open_) return Status::InvalidArgument("tables are found only inside a statement");
   auto cached = tables_.find(name);
   if (cached != tables_.end()) return cached->second.get();
   // An exact name first, then one that differs only in ASCII case.
@@ -140,9 +139,9 @@ Table* EngineTables::FindTable(std::string_view name) {
       if (found == nullptr && SameIgnoringAsciiCase(n, name)) found = &n;
     }
   }
-  if (found == nullptr) return nullptr;
+  if (found == nullptr) return Status::NotFound("no table named " + std::string(name));
   std::shared_ptr<const TableDef> def;
-  if (!db_.GetTableDef(*found, &def).ok()) return nullptr;
+  JET_RETURN_IF_ERROR(db_.GetTableDef(*found, &def));
   auto table = std::make_unique<EngineTable>(db_, *found, *def);
   Table* result = table.get();
   tables_.emplace(std::string(name), std::move(table));

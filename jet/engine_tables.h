@@ -6,7 +6,8 @@
 // one state and its writes land as one atomic, journalled change. Rows are named by the engine's row
 // pointer (data page << 8 | row), which stays valid until the statement ends. Values are handed out as
 // the engine's cursor reads them (Text and Memo as UTF-8 text, OLE and Binary as bytes, Long as an
-// integer), which is the form table_access.h asks for.
+// integer), which is the form table_access.h asks for. The engine's own Status passes through as it is,
+// so a caller sees kBusy, kCorrupt, kIoError, kDiskFull and the rest with the engine's message.
 #pragma once
 #include <map>
 #include <memory>
@@ -22,17 +23,19 @@ class EngineTable;
 
 class EngineTables : public TableSource {
  public:
-  // The database must outlive this object.
-  explicit EngineTables(Database& db);
+  // The database must outlive this object. `mode` is the mode the database was opened in: on a
+  // database opened read-only a writing statement fails with kReadOnly before it begins.
+  explicit EngineTables(Database& db, Database::Mode mode = Database::Mode::kReadWrite);
   ~EngineTables() override;
 
-  AccessStatus BeginStatement(bool writes) override;
-  AccessStatus EndStatement(bool commit) override;
+  Status BeginStatement(bool writes) override;
+  Status EndStatement(bool commit) override;
   // User tables only: the engine's own system tables are not reachable through SQL.
-  Table* FindTable(std::string_view name) override;
+  Result<Table*> FindTable(std::string_view name) override;
 
  private:
   Database& db_;
+  Database::Mode mode_;
   bool open_ = false;
   bool writes_ = false;
   std::map<std::string, std::unique_ptr<EngineTable>, std::less<>> tables_;  // of the open statement

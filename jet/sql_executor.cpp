@@ -14,7 +14,6 @@
 namespace jet {
 namespace {
 
-
 bool IsTextColumn(ColumnType type) { return type == ColumnType::Text || type == ColumnType::Memo; }
 
 bool IsIntegerColumn(ColumnType type) {
@@ -105,10 +104,14 @@ std::size_t Utf16Length(std::string_view text) {
   return units;
 }
 
-bool Mismatch(const ColumnInfo& column, const Value& value, std::string* error) {
-  *error = "Data type mismatch: " + std::string(KindName(value.kind)) + " cannot be stored in " +
-           TypeName(column.type) + " column '" + column.name + "'";
-  return false;
+Status Mismatch(const ColumnInfo& column, const Value& value) {
+  return Status::InvalidArgument("Data type mismatch: " + std::string(KindName(value.kind)) +
+                                 " cannot be stored in " + TypeName(column.type) + " column '" + column.name + "'");
+}
+
+Status OutOfRange(const ColumnInfo& column, const Value& number) {
+  return Status::InvalidArgument("The value " + NumberText(number) + " is out of range for " +
+                                 TypeName(column.type) + " column '" + column.name + "'");
 }
 
 bool IntegerInRange(ColumnType type, std::int64_t v) {
@@ -121,41 +124,31 @@ bool IntegerInRange(ColumnType type, std::int64_t v) {
 }
 
 // Stores a number (Int or Double) into a number column.
-bool NumberToColumn(const ColumnInfo& column, const Value& number, Value* out, std::string* error) {
+Status NumberToColumn(const ColumnInfo& column, const Value& number, Value* out) {
   if (!IsIntegerColumn(column.type)) {
-    *out = Value::FromDouble(number.kind == Value::Kind::Int ? static_cast<double>(number.i) : number.d);
-    if (column.type == ColumnType::Single && std::fabs(out->d) > 3.402823466e38) {
-      *error = "The value " + NumberText(number) + " is out of range for Single column '" + column.name + "'";
-      return false;
-    }
-    return true;
+    const double d = number.kind == Value::Kind::Int ? static_cast<double>(number.i) : number.d;
+    if (column.type == ColumnType::Single && std::fabs(d) > 3.402823466e38) return OutOfRange(column, number);
+    *out = Value::FromDouble(d);
+    return Status::Ok();
   }
   std::int64_t v = number.i;
   if (number.kind == Value::Kind::Double) {
     const double r = std::nearbyint(number.d);  // the default rounding mode rounds half to even
-    if (!(r >= -9.2e18 && r <= 9.2e18)) {
-      *error = "The value " + NumberText(number) + " is out of range for " + TypeName(column.type) +
-               " column '" + column.name + "'";
-      return false;
-    }
+    if (!(r >= -9.2e18 && r <= 9.2e18)) return OutOfRange(column, number);
     v = static_cast<std::int64_t>(r);
   }
-  if (!IntegerInRange(column.type, v)) {
-    *error = "The value " + NumberText(number) + " is out of range for " + TypeName(column.type) +
-             " column '" + column.name + "'";
-    return false;
-  }
+  if (!IntegerInRange(column.type, v)) return OutOfRange(column, number);
   *out = Value::FromInt(v);
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out, std::string* error) {
+Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out) {
   using K = Value::Kind;
   if (value.kind == K::Null) {
     *out = Value::Null();
-    return true;
+    return Status::Ok();
   }
   if (IsTextColumn(column.type)) {
     std::string text;
@@ -166,73 +159,72 @@ bool ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out, s
       case K::Guid: text = value.text; break;
       case K::Int:
       case K::Double: text = NumberText(value); break;
-      default: return Mismatch(column, value, error);
+      default: return Mismatch(column, value);
     }
     if (column.type == ColumnType::Text) {
       const std::size_t length = Utf16Length(text);
       if (length > static_cast<std::size_t>(column.max_length)) {
-        *error = "The text for column '" + column.name + "' is " + std::to_string(length) +
-                 " characters long; the column holds at most " + std::to_string(column.max_length);
-        return false;
+        return Status::InvalidArgument("The text for column '" + column.name + "' is " + std::to_string(length) +
+                                       " characters long; the column holds at most " +
+                                       std::to_string(column.max_length));
       }
     }
     *out = Value::FromText(std::move(text));
-    return true;
+    return Status::Ok();
   }
   if (IsNumberColumn(column.type)) {
     switch (value.kind) {
       case K::Int:
-      case K::Double: return NumberToColumn(column, value, out, error);
-      case K::Bool: return NumberToColumn(column, Value::FromInt(value.b ? -1 : 0), out, error);
+      case K::Double: return NumberToColumn(column, value, out);
+      case K::Bool: return NumberToColumn(column, Value::FromInt(value.b ? -1 : 0), out);
       case K::Text: {
         const std::optional<Value> number = ParseNumber(value.text);
         if (!number) {
-          *error = "Data type mismatch: the text '" + value.text + "' is not a number for " +
-                   TypeName(column.type) + " column '" + column.name + "'";
-          return false;
+          return Status::InvalidArgument("Data type mismatch: the text '" + value.text + "' is not a number for " +
+                                         TypeName(column.type) + " column '" + column.name + "'");
         }
-        return NumberToColumn(column, *number, out, error);
+        return NumberToColumn(column, *number, out);
       }
-      default: return Mismatch(column, value, error);
+      default: return Mismatch(column, value);
     }
   }
   switch (column.type) {
     case ColumnType::Ole:
     case ColumnType::Binary:
-      if (value.kind != K::Bytes) return Mismatch(column, value, error);
+      if (value.kind != K::Bytes) return Mismatch(column, value);
       *out = value;
-      return true;
+      return Status::Ok();
     case ColumnType::Boolean:
       if (value.kind == K::Bool) {
         *out = value;
       } else if (value.kind == K::Int || value.kind == K::Double) {
         *out = Value::FromBool(value.kind == K::Int ? value.i != 0 : value.d != 0);
       } else {
-        return Mismatch(column, value, error);
+        return Mismatch(column, value);
       }
-      return true;
+      return Status::Ok();
     case ColumnType::DateTime:
       if (value.kind == K::DateTime) {
         *out = value;
       } else if (value.kind == K::Int || value.kind == K::Double) {
         *out = Value::FromDateTime(value.kind == K::Int ? static_cast<double>(value.i) : value.d);
       } else {
-        return Mismatch(column, value, error);
+        return Mismatch(column, value);
       }
-      return true;
+      return Status::Ok();
     case ColumnType::Currency:
-      if (value.kind != K::Currency) return Mismatch(column, value, error);
+      if (value.kind != K::Currency) return Mismatch(column, value);
       *out = value;
-      return true;
+      return Status::Ok();
     case ColumnType::Decimal:
-      if (value.kind != K::Decimal) return Mismatch(column, value, error);
+      if (value.kind != K::Decimal) return Mismatch(column, value);
       *out = value;
-      return true;
+      return Status::Ok();
     case ColumnType::Guid:
-      if (value.kind != K::Guid) return Mismatch(column, value, error);
+      if (value.kind != K::Guid) return Mismatch(column, value);
       *out = value;
-      return true;
-    default: return Mismatch(column, value, error);
+      return Status::Ok();
+    default: return Mismatch(column, value);
   }
 }
 
@@ -245,13 +237,17 @@ int FindColumn(const std::vector<ColumnInfo>& columns, std::string_view name) {
   return -1;
 }
 
-std::string UnknownColumn(std::string_view name, std::size_t position, std::string_view table) {
-  return "Unknown column '" + std::string(name) + "' at character " + std::to_string(position) +
-         ": table '" + std::string(table) + "' has no such column";
+Status UnknownColumn(std::string_view name, std::size_t position, std::string_view table) {
+  return Status::NotFound("Unknown column '" + std::string(name) + "' at character " + std::to_string(position) +
+                          ": table '" + std::string(table) + "' has no such column");
 }
 
-std::string UnknownTable(std::string_view name, std::size_t position) {
-  return "Unknown table '" + std::string(name) + "' at character " + std::to_string(position);
+// The table a statement names. A table the storage side does not have is reported with the name's
+// position in the statement; any other failure of the storage side passes through as it is.
+Result<Table*> FindTable(TableSource& source, std::string_view name, std::size_t position) {
+  Result<Table*> table = source.FindTable(name);
+  if (table.ok() || table.status().code() != StatusCode::kNotFound) return table;
+  return Status::NotFound("Unknown table '" + std::string(name) + "' at character " + std::to_string(position));
 }
 
 // The value an operand stands for, with parameters bound.
@@ -262,28 +258,24 @@ const Value& OperandValue(const sql::Operand& operand, const std::vector<Value>&
 // A WHERE condition made ready for testing rows.
 class Filter {
  public:
-  // Prepares `condition` on `table`; false with *error when it cannot be tested.
-  bool Prepare(const sql::Condition& condition, const Table& table, std::string_view table_name,
-               const std::vector<Value>& parameters, std::string* error) {
+  // Prepares `condition` on `table`; fails when it cannot be tested.
+  Status Prepare(const sql::Condition& condition, const Table& table, std::string_view table_name,
+                 const std::vector<Value>& parameters) {
     const auto& columns = table.Columns();
     column_ = FindColumn(columns, condition.column);
-    if (column_ < 0) {
-      *error = UnknownColumn(condition.column, condition.column_position, table_name);
-      return false;
-    }
+    if (column_ < 0) return UnknownColumn(condition.column, condition.column_position, table_name);
     const ColumnInfo& info = columns[static_cast<std::size_t>(column_)];
     type_ = info.type;
     const Value& operand = OperandValue(condition.value, parameters);
     like_ = condition.op == sql::Condition::Op::Like;
     if (operand.IsNull()) {
       never_ = true;  // Null equals nothing and matches no pattern
-      return true;
+      return Status::Ok();
     }
     const bool comparable = IsTextColumn(type_) || IsNumberColumn(type_);
     if (!comparable) {
-      *error = std::string("Column '") + info.name + "' of type " + TypeName(type_) + " cannot be compared" +
-               (like_ ? " with LIKE" : " with =");
-      return false;
+      return Status::InvalidArgument(std::string("Column '") + info.name + "' of type " + TypeName(type_) +
+                                     " cannot be compared" + (like_ ? " with LIKE" : " with ="));
     }
     if (like_) {
       std::string pattern;
@@ -292,33 +284,29 @@ class Filter {
       } else if (operand.kind == Value::Kind::Int || operand.kind == Value::Kind::Double) {
         pattern = NumberText(operand);
       } else {
-        *error = std::string("Data type mismatch in criteria expression: LIKE needs a text, not ") +
-                 KindName(operand.kind);
-        return false;
+        return Status::InvalidArgument(
+            std::string("Data type mismatch in criteria expression: LIKE needs a text, not ") +
+            KindName(operand.kind));
       }
       pattern_ = std::make_unique<LikePattern>(pattern);
-      if (!pattern_->Valid()) {
-        *error = pattern_->Error();
-        return false;
-      }
-      return true;
+      if (!pattern_->Valid()) return Status::InvalidArgument(pattern_->Error());
+      return Status::Ok();
     }
     if (!condition.value.is_parameter) {
       const bool text_literal = operand.kind == Value::Kind::Text;
       if (text_literal != IsTextColumn(type_)) {
-        *error = "Data type mismatch in criteria expression: column '" + info.name + "' is " +
-                 TypeName(type_) + " and the value is " + KindName(operand.kind);
-        return false;
+        return Status::InvalidArgument("Data type mismatch in criteria expression: column '" + info.name +
+                                       "' is " + TypeName(type_) + " and the value is " + KindName(operand.kind));
       }
     }
     ColumnInfo unlimited = info;
     unlimited.type = IsTextColumn(type_) ? ColumnType::Memo : type_;  // no length limit on a criterion
-    if (!ConvertToColumn(unlimited, operand, &value_, error)) {
-      *error = "Data type mismatch in criteria expression: " + *error;
-      return false;
+    const Status converted = ConvertToColumn(unlimited, operand, &value_);
+    if (!converted.ok()) {
+      return Status::InvalidArgument("Data type mismatch in criteria expression: " + converted.message());
     }
     if (IsTextColumn(type_)) AppendFolded(value_.text, folded_);
-    return true;
+    return Status::Ok();
   }
 
   int column() const { return column_; }
@@ -361,50 +349,45 @@ class Filter {
 // Begins a statement on construction and makes sure it ends exactly once.
 class StatementScope {
  public:
-  StatementScope(TableSource& source, bool writes) : source_(source) {
-    status_ = source_.BeginStatement(writes);
-    open_ = status_.ok;
+  StatementScope(TableSource& source, bool writes) : source_(source), status_(source.BeginStatement(writes)) {
+    open_ = status_.ok();
   }
   ~StatementScope() {
-    if (open_) source_.EndStatement(false);
+    // Undoing a failed statement: the failure that got here is the one to report.
+    if (open_) source_.EndStatement(false).IgnoreError();
   }
-  const AccessStatus& begin_status() const { return status_; }
-  AccessStatus End(bool commit) {
+  const Status& begin_status() const { return status_; }
+  Status End(bool commit) {
     open_ = false;
     return source_.EndStatement(commit);
   }
 
  private:
   TableSource& source_;
-  AccessStatus status_;
+  Status status_;
   bool open_ = false;
 };
 
-std::string CountMismatch(int marks, std::size_t values) {
-  return "The statement has " + std::to_string(marks) + " parameter mark" + (marks == 1 ? "" : "s") +
-         " (?) but " + std::to_string(values) + " value" + (values == 1 ? " was" : "s were") + " given";
+Status CountMismatch(int marks, std::size_t values) {
+  return Status::InvalidArgument("The statement has " + std::to_string(marks) + " parameter mark" +
+                                 (marks == 1 ? "" : "s") + " (?) but " + std::to_string(values) + " value" +
+                                 (values == 1 ? " was" : "s were") + " given");
 }
 
-// Parses sql and checks the parameter count; on failure returns false with *error.
-bool Prepare(std::string_view sql, const std::vector<Value>& parameters, sql::Statement* statement,
-             std::string* error) {
-  sql::ParseResult parsed = sql::Parse(sql);
-  if (!parsed.ok) {
-    *error = std::move(parsed.message);
-    return false;
+// Parses sql and checks the parameter count.
+Result<sql::Statement> Prepare(std::string_view sql, const std::vector<Value>& parameters) {
+  Result<sql::Statement> parsed = sql::Parse(sql);
+  if (!parsed.ok()) return parsed;
+  if (static_cast<std::size_t>(parsed->parameter_count) != parameters.size()) {
+    return CountMismatch(parsed->parameter_count, parameters.size());
   }
-  if (static_cast<std::size_t>(parsed.statement.parameter_count) != parameters.size()) {
-    *error = CountMismatch(parsed.statement.parameter_count, parameters.size());
-    return false;
-  }
-  *statement = std::move(parsed.statement);
-  return true;
+  return parsed;
 }
 
 // Reads one column of the row a scan stands on; records a failure in *status.
-bool ReadColumn(RowView& row, int column, Value* out, AccessStatus* status) {
-  AccessStatus read = row.Read(column, out);
-  if (!read.ok) {
+bool ReadColumn(RowView& row, int column, Value* out, Status* status) {
+  Status read = row.Read(column, out);
+  if (!read.ok()) {
     *status = std::move(read);
     return false;
   }
@@ -412,139 +395,140 @@ bool ReadColumn(RowView& row, int column, Value* out, AccessStatus* status) {
 }
 
 // Collects the ids of the rows that satisfy filter.
-AccessStatus MatchingRows(Table& table, const Filter& filter, std::vector<RowId>* rows) {
-  AccessStatus failure;
+Status MatchingRows(Table& table, const Filter& filter, std::vector<RowId>* rows) {
+  Status failure;
   Value value;
-  AccessStatus scanned = table.Scan([&](RowView& row) {
+  JET_RETURN_IF_ERROR(table.Scan([&](RowView& row) {
     if (!ReadColumn(row, filter.column(), &value, &failure)) return false;
     if (filter.Test(value)) rows->push_back(row.Id());
     return true;
-  });
-  if (!scanned.ok) return scanned;
+  }));
   return failure;
 }
 
-AccessStatus RunInsert(TableSource& source, const sql::InsertStatement& insert,
-                       const std::vector<Value>& parameters) {
-  Table* table = source.FindTable(insert.table);
-  if (!table) return AccessStatus::Error(UnknownTable(insert.table, insert.table_position));
-  const auto& columns = table->Columns();
+// The columns an INSERT or UPDATE writes and the values it stores into them, converted.
+struct Targets {
   std::vector<int> indexes;
   std::vector<Value> values;
+};
+
+// Adds column number `index`, named `named` in the statement, with its value. Each column may be named
+// once; `twice` completes the message for one named again ("named twice", "set twice").
+Status AddTarget(const ColumnInfo& column, int index, std::string_view named, const Value& value, const char* twice,
+                 Targets* targets) {
+  for (int seen : targets->indexes) {
+    if (seen == index) return Status::InvalidArgument("Column '" + std::string(named) + "' is " + twice);
+  }
+  Value converted;
+  JET_RETURN_IF_ERROR(ConvertToColumn(column, value, &converted));
+  targets->indexes.push_back(index);
+  targets->values.push_back(std::move(converted));
+  return Status::Ok();
+}
+
+Status RunInsert(TableSource& source, const sql::InsertStatement& insert, const std::vector<Value>& parameters,
+                 ExecuteSummary* summary) {
+  Result<Table*> table = FindTable(source, insert.table, insert.table_position);
+  if (!table.ok()) return table.status();
+  const auto& columns = (*table)->Columns();
+  Targets targets;
+  std::int64_t given_id = 0;
   for (std::size_t i = 0; i < insert.columns.size(); ++i) {
     const int index = FindColumn(columns, insert.columns[i]);
-    if (index < 0)
-      return AccessStatus::Error(UnknownColumn(insert.columns[i], insert.column_positions[i], insert.table));
-    for (int seen : indexes) {
-      if (seen == index) return AccessStatus::Error("Column '" + insert.columns[i] + "' is named twice");
-    }
-    Value converted;
-    std::string error;
-    if (!ConvertToColumn(columns[static_cast<std::size_t>(index)], OperandValue(insert.values[i], parameters),
-                         &converted, &error))
-      return AccessStatus::Error(std::move(error));
-    indexes.push_back(index);
-    values.push_back(std::move(converted));
+    if (index < 0) return UnknownColumn(insert.columns[i], insert.column_positions[i], insert.table);
+    const ColumnInfo& info = columns[static_cast<std::size_t>(index)];
+    JET_RETURN_IF_ERROR(AddTarget(info, index, insert.columns[i], OperandValue(insert.values[i], parameters), "named twice",
+                                  &targets));
+    if (info.auto_number && targets.values.back().kind == Value::Kind::Int) given_id = targets.values.back().i;
   }
-  return table->Insert(indexes, values);
+  Result<std::int64_t> drawn = (*table)->Insert(targets.indexes, targets.values);
+  if (!drawn.ok()) return drawn.status();
+  summary->rows_affected = 1;
+  summary->new_id = *drawn != 0 ? *drawn : given_id;
+  return Status::Ok();
 }
 
-AccessStatus RunUpdate(TableSource& source, const sql::UpdateStatement& update,
-                       const std::vector<Value>& parameters, std::int64_t* affected) {
-  Table* table = source.FindTable(update.table);
-  if (!table) return AccessStatus::Error(UnknownTable(update.table, update.table_position));
-  const auto& columns = table->Columns();
-  std::vector<int> indexes;
-  std::vector<Value> values;
+Status RunUpdate(TableSource& source, const sql::UpdateStatement& update, const std::vector<Value>& parameters,
+                 ExecuteSummary* summary) {
+  Result<Table*> found = FindTable(source, update.table, update.table_position);
+  if (!found.ok()) return found.status();
+  Table& table = **found;
+  const auto& columns = table.Columns();
+  Targets targets;
   for (const sql::Assignment& assignment : update.assignments) {
     const int index = FindColumn(columns, assignment.column);
-    if (index < 0)
-      return AccessStatus::Error(UnknownColumn(assignment.column, assignment.column_position, update.table));
+    if (index < 0) return UnknownColumn(assignment.column, assignment.column_position, update.table);
     const ColumnInfo& info = columns[static_cast<std::size_t>(index)];
-    if (info.auto_number) return AccessStatus::Error("Column '" + info.name + "' is an AutoNumber and cannot be updated");
-    for (int seen : indexes) {
-      if (seen == index) return AccessStatus::Error("Column '" + assignment.column + "' is set twice");
+    if (info.auto_number) {
+      return Status::InvalidArgument("Column '" + info.name + "' is an AutoNumber and cannot be updated");
     }
-    Value converted;
-    std::string error;
-    if (!ConvertToColumn(info, OperandValue(assignment.value, parameters), &converted, &error))
-      return AccessStatus::Error(std::move(error));
-    indexes.push_back(index);
-    values.push_back(std::move(converted));
+    JET_RETURN_IF_ERROR(AddTarget(info, index, assignment.column, OperandValue(assignment.value, parameters), "set twice",
+                                  &targets));
   }
   Filter filter;
-  std::string error;
-  if (!filter.Prepare(update.where, *table, update.table, parameters, &error))
-    return AccessStatus::Error(std::move(error));
+  JET_RETURN_IF_ERROR(filter.Prepare(update.where, table, update.table, parameters));
   std::vector<RowId> rows;
-  AccessStatus status = MatchingRows(*table, filter, &rows);
-  if (!status.ok) return status;
+  JET_RETURN_IF_ERROR(MatchingRows(table, filter, &rows));
   for (RowId row : rows) {
-    status = table->Update(row, indexes, values);
-    if (!status.ok) return status;
-    ++*affected;
+    JET_RETURN_IF_ERROR(table.Update(row, targets.indexes, targets.values));
+    ++summary->rows_affected;
   }
-  return status;
+  return Status::Ok();
 }
 
-AccessStatus RunDelete(TableSource& source, const sql::DeleteStatement& remove,
-                       const std::vector<Value>& parameters, std::int64_t* affected) {
-  Table* table = source.FindTable(remove.table);
-  if (!table) return AccessStatus::Error(UnknownTable(remove.table, remove.table_position));
+Status RunDelete(TableSource& source, const sql::DeleteStatement& remove, const std::vector<Value>& parameters,
+                 ExecuteSummary* summary) {
+  Result<Table*> found = FindTable(source, remove.table, remove.table_position);
+  if (!found.ok()) return found.status();
+  Table& table = **found;
   Filter filter;
-  std::string error;
-  if (!filter.Prepare(remove.where, *table, remove.table, parameters, &error))
-    return AccessStatus::Error(std::move(error));
+  JET_RETURN_IF_ERROR(filter.Prepare(remove.where, table, remove.table, parameters));
   std::vector<RowId> rows;
-  AccessStatus status = MatchingRows(*table, filter, &rows);
-  if (!status.ok) return status;
+  JET_RETURN_IF_ERROR(MatchingRows(table, filter, &rows));
   for (RowId row : rows) {
-    status = table->Delete(row);
-    if (!status.ok) return status;
-    ++*affected;
+    JET_RETURN_IF_ERROR(table.Delete(row));
+    ++summary->rows_affected;
   }
-  return status;
+  return Status::Ok();
 }
 
 }  // namespace
 
-AccessStatus RunQueryEach(TableSource& source, std::string_view sql, const std::vector<Value>& parameters,
-                          const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
-                          const std::function<bool(const std::vector<Value>&)>& on_row) {
-  sql::Statement statement;
-  std::string error;
-  if (!Prepare(sql, parameters, &statement, &error)) return AccessStatus::Error(std::move(error));
-  const auto* select = std::get_if<sql::SelectStatement>(&statement.body);
-  if (!select) return AccessStatus::Error("Only a SELECT statement gives rows");
+Status RunQueryEach(TableSource& source, std::string_view sql, const std::vector<Value>& parameters,
+                    const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
+                    const std::function<bool(const std::vector<Value>&)>& on_row) {
+  Result<sql::Statement> statement = Prepare(sql, parameters);
+  if (!statement.ok()) return statement.status();
+  const auto* select = std::get_if<sql::SelectStatement>(&statement->body);
+  if (!select) return Status::InvalidArgument("Only a SELECT statement gives rows");
 
   StatementScope scope(source, false);
-  if (!scope.begin_status().ok) return scope.begin_status();
-  Table* table = source.FindTable(select->table);
-  if (!table) return AccessStatus::Error(UnknownTable(select->table, select->table_position));
-  const auto& columns = table->Columns();
+  JET_RETURN_IF_ERROR(scope.begin_status());
+  Result<Table*> found = FindTable(source, select->table, select->table_position);
+  if (!found.ok()) return found.status();
+  Table& table = **found;
+  const auto& columns = table.Columns();
   std::vector<int> projection;
   if (select->all_columns) {
     for (std::size_t i = 0; i < columns.size(); ++i) projection.push_back(static_cast<int>(i));
   } else {
     for (std::size_t i = 0; i < select->columns.size(); ++i) {
       const int index = FindColumn(columns, select->columns[i]);
-      if (index < 0)
-        return AccessStatus::Error(UnknownColumn(select->columns[i], select->column_positions[i], select->table));
+      if (index < 0) return UnknownColumn(select->columns[i], select->column_positions[i], select->table);
       projection.push_back(index);
     }
   }
   Filter filter;
-  if (select->has_where && !filter.Prepare(select->where, *table, select->table, parameters, &error))
-    return AccessStatus::Error(std::move(error));
+  if (select->has_where) JET_RETURN_IF_ERROR(filter.Prepare(select->where, table, select->table, parameters));
 
   std::vector<ColumnInfo> result_columns;
   for (int index : projection) result_columns.push_back(columns[static_cast<std::size_t>(index)]);
   if (on_columns) on_columns(result_columns);
 
-  AccessStatus failure;
+  Status failure;
   std::vector<Value> values(projection.size());
   Value tested;
-  AccessStatus scanned = table->Scan([&](RowView& row) {
+  JET_RETURN_IF_ERROR(table.Scan([&](RowView& row) {
     if (select->has_where) {
       if (!ReadColumn(row, filter.column(), &tested, &failure)) return false;
       if (!filter.Test(tested)) return true;
@@ -557,70 +541,43 @@ AccessStatus RunQueryEach(TableSource& source, std::string_view sql, const std::
       }
     }
     return on_row(values);
-  });
-  if (!scanned.ok) return scanned;
-  if (!failure.ok) return failure;
+  }));
+  JET_RETURN_IF_ERROR(failure);
   return scope.End(true);
 }
 
-QueryResult RunQuery(TableSource& source, std::string_view sql, const std::vector<Value>& parameters) {
-  QueryResult result;
-  AccessStatus status = RunQueryEach(
+Result<QueryRows> RunQuery(TableSource& source, std::string_view sql, const std::vector<Value>& parameters) {
+  QueryRows result;
+  JET_RETURN_IF_ERROR(RunQueryEach(
       source, sql, parameters, [&](const std::vector<ColumnInfo>& columns) { result.columns = columns; },
       [&](const std::vector<Value>& row) {
         result.rows.push_back(row);
         return true;
-      });
-  result.ok = status.ok;
-  if (!status.ok) {
-    result.message = std::move(status.message);
-    result.columns.clear();
-    result.rows.clear();
-  }
+      }));
   return result;
 }
 
-ExecuteResult ExecuteStatement(TableSource& source, std::string_view sql,
-                               const std::vector<Value>& parameters) {
-  ExecuteResult result;
-  sql::Statement statement;
-  std::string error;
-  if (!Prepare(sql, parameters, &statement, &error)) {
-    result.message = std::move(error);
-    return result;
-  }
-  if (std::holds_alternative<sql::SelectStatement>(statement.body)) {
-    result.message = "A SELECT statement gives rows: run it as a query";
-    return result;
+Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql,
+                                        const std::vector<Value>& parameters) {
+  Result<sql::Statement> statement = Prepare(sql, parameters);
+  if (!statement.ok()) return statement.status();
+  if (std::holds_alternative<sql::SelectStatement>(statement->body)) {
+    return Status::InvalidArgument("A SELECT statement gives rows: run it as a query");
   }
   StatementScope scope(source, true);
-  if (!scope.begin_status().ok) {
-    result.message = scope.begin_status().message;
-    return result;
-  }
-  std::int64_t affected = 0;
-  AccessStatus status;
-  if (const auto* insert = std::get_if<sql::InsertStatement>(&statement.body)) {
-    status = RunInsert(source, *insert, parameters);
-    if (status.ok) affected = 1;
-  } else if (const auto* update = std::get_if<sql::UpdateStatement>(&statement.body)) {
-    status = RunUpdate(source, *update, parameters, &affected);
+  JET_RETURN_IF_ERROR(scope.begin_status());
+  ExecuteSummary summary;
+  Status status;
+  if (const auto* insert = std::get_if<sql::InsertStatement>(&statement->body)) {
+    status = RunInsert(source, *insert, parameters, &summary);
+  } else if (const auto* update = std::get_if<sql::UpdateStatement>(&statement->body)) {
+    status = RunUpdate(source, *update, parameters, &summary);
   } else {
-    status = RunDelete(source, std::get<sql::DeleteStatement>(statement.body), parameters, &affected);
+    status = RunDelete(source, std::get<sql::DeleteStatement>(statement->body), parameters, &summary);
   }
-  if (!status.ok) {
-    scope.End(false);
-    result.message = std::move(status.message);
-    return result;
-  }
-  status = scope.End(true);
-  if (!status.ok) {
-    result.message = std::move(status.message);
-    return result;
-  }
-  result.ok = true;
-  result.rows_affected = affected;
-  return result;
+  if (!status.ok()) return status;  // the scope undoes the statement's writes
+  JET_RETURN_IF_ERROR(scope.End(true));
+  return summary;
 }
 
 }  // namespace jet

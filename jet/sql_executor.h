@@ -1,10 +1,13 @@
 // Runs the statements of sql_parser.h against the tables of a TableSource.
 //
-// Every failure is a result: a query that fails gives no rows (ok false and a message), a statement that
-// fails changes nothing and gives ok false. Failures are: a malformed statement; an unknown table or
-// column; a number of values that differs from the number of ? marks; a value that does not convert to
-// its column's type; a text longer than its Text column holds; an invalid LIKE pattern; anything the
-// storage side reports (the statement's writes are then undone).
+// Every failure is a Status: a query that fails gives no rows, a statement that fails changes nothing.
+// The codes say what kind of failure it was:
+// - kInvalidArgument: a malformed statement; a number of values that differs from the number of ?
+//   marks; a value that does not convert to its column's type; a text longer than its Text column
+//   holds; an invalid LIKE pattern; a SELECT run as a statement or another statement run as a query.
+// - kNotFound: an unknown table or column (the message names it and its character position).
+// - Whatever the storage side reports, with its own code and message (kBusy, kReadOnly, kDiskFull,
+//   kCorrupt, kIoError, ...); the statement's writes are then undone.
 //
 // Values and conversions (how the engine converts, kept to what the diary can meet):
 // - Text and Memo columns take Text values as they are, and numbers as their decimal text (integers
@@ -41,41 +44,44 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/status.h"
 #include "jet/table_access.h"
 #include "jet/value.h"
 
 namespace jet {
 
-struct QueryResult {
-  bool ok = false;
-  std::string message;              // when !ok
-  std::vector<ColumnInfo> columns;  // the result's columns (empty when !ok)
+// The rows of a query: its columns, and each row's values in the order of those columns.
+struct QueryRows {
+  std::vector<ColumnInfo> columns;
   std::vector<std::vector<Value>> rows;
 };
 
-struct ExecuteResult {
-  bool ok = false;
-  std::string message;         // when !ok
+// What an INSERT, UPDATE or DELETE did.
+struct ExecuteSummary {
   std::int64_t rows_affected = 0;
+  // INSERT into a table with an auto-number column: the number the new row got (drawn by the storage
+  // side, or given by the statement); 0 otherwise.
+  std::int64_t new_id = 0;
 };
 
 // Runs a SELECT and collects its rows. Any other statement fails.
-QueryResult RunQuery(TableSource& source, std::string_view sql, const std::vector<Value>& parameters);
+Result<QueryRows> RunQuery(TableSource& source, std::string_view sql, const std::vector<Value>& parameters);
 
 // Runs a SELECT and hands each row to on_row as it is found (on_row returns false to stop early);
-// on_columns is called once, before the first row, when the statement is valid. On failure, rows
-// delivered before the failure stay delivered. The statement stays open while on_row runs, so on_row
-// must not run another statement on the same source.
-AccessStatus RunQueryEach(TableSource& source, std::string_view sql, const std::vector<Value>& parameters,
-                          const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
-                          const std::function<bool(const std::vector<Value>&)>& on_row);
+// on_columns is called once, before the first row, when the statement is valid. Only the columns the
+// statement names (and the one its WHERE tests) are read. On failure, rows delivered before the failure
+// stay delivered. The statement stays open while on_row runs, so on_row must not run another statement
+// on the same source.
+Status RunQueryEach(TableSource& source, std::string_view sql, const std::vector<Value>& parameters,
+                    const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
+                    const std::function<bool(const std::vector<Value>&)>& on_row);
 
 // Runs an INSERT, UPDATE or DELETE as one atomic statement. A SELECT fails here.
-ExecuteResult ExecuteStatement(TableSource& source, std::string_view sql,
-                               const std::vector<Value>& parameters);
+Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql,
+                                        const std::vector<Value>& parameters);
 
 // The conversion of a value to a column's type described above, for callers that store values
-// themselves. On failure returns false and says why in *error.
-bool ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out, std::string* error);
+// themselves. A value that does not convert gives kInvalidArgument with the reason.
+Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out);
 
 }  // namespace jet

@@ -16,17 +16,16 @@ class Lexer {
  public:
   explicit Lexer(std::string_view sql) : sql_(sql) {}
 
-  LexResult Run() {
-    LexResult result;
+  Result<std::vector<Token>> Run() {
+    std::vector<Token> tokens;
     while (true) {
       while (pos_ < sql_.size() && IsBlank(sql_[pos_])) Advance();
       Token token;
       token.position = chars_ + 1;
       if (pos_ >= sql_.size()) {
         token.kind = Token::Kind::End;
-        result.tokens.push_back(std::move(token));
-        result.ok = true;
-        return result;
+        tokens.push_back(std::move(token));
+        return tokens;
       }
       const char c = sql_[pos_];
       if (IsNameStart(c)) {
@@ -36,14 +35,14 @@ class Lexer {
         token.kind = Token::Kind::QuotedName;
         Advance();
         while (pos_ < sql_.size() && sql_[pos_] != ']') token.text.push_back(Advance());
-        if (pos_ >= sql_.size()) return Fail(result, token.position, "the name in brackets has no closing ']'");
+        if (pos_ >= sql_.size()) return Fail(token.position, "the name in brackets has no closing ']'");
         Advance();
-        if (token.text.empty()) return Fail(result, token.position, "empty name []");
+        if (token.text.empty()) return Fail(token.position, "empty name []");
       } else if (c == '\'') {
         token.kind = Token::Kind::Text;
         Advance();
         while (true) {
-          if (pos_ >= sql_.size()) return Fail(result, token.position, "the text has no closing quote");
+          if (pos_ >= sql_.size()) return Fail(token.position, "the text has no closing quote");
           if (sql_[pos_] == '\'') {
             Advance();
             if (pos_ < sql_.size() && sql_[pos_] == '\'') {
@@ -70,7 +69,7 @@ class Lexer {
           }
         }
         if (pos_ < sql_.size() && IsNameStart(sql_[pos_]))
-          return Fail(result, token.position, "a number runs into a name");
+          return Fail(token.position, "a number runs into a name");
       } else if (c == '?') {
         token.kind = Token::Kind::Parameter;
         token.text = "?";
@@ -81,9 +80,9 @@ class Lexer {
         token.text = std::string(1, Advance());
       } else {
         std::string shown(1, c);
-        return Fail(result, token.position, "unexpected character '" + shown + "'");
+        return Fail(token.position, "unexpected character '" + shown + "'");
       }
-      result.tokens.push_back(std::move(token));
+      tokens.push_back(std::move(token));
     }
   }
 
@@ -95,11 +94,8 @@ class Lexer {
     return c;
   }
 
-  LexResult Fail(LexResult& result, std::size_t position, const std::string& what) {
-    result.ok = false;
-    result.tokens.clear();
-    result.message = "Syntax error at character " + std::to_string(position) + ": " + what;
-    return std::move(result);
+  static Status Fail(std::size_t position, const std::string& what) {
+    return Status::InvalidArgument("Syntax error at character " + std::to_string(position) + ": " + what);
   }
 
   std::string_view sql_;
@@ -109,7 +105,7 @@ class Lexer {
 
 }  // namespace
 
-LexResult Tokenize(std::string_view sql) { return Lexer(sql).Run(); }
+Result<std::vector<Token>> Tokenize(std::string_view sql) { return Lexer(sql).Run(); }
 
 std::string Describe(const Token& token) {
   switch (token.kind) {

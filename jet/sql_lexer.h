@@ -5,12 +5,15 @@
 // standing for one quote, unsigned numbers (digits with an optional fraction and exponent), the
 // parameter mark ?, and the symbols * , ( ) = ; + -. Blanks (space, tab, CR, LF) separate tokens and are
 // otherwise ignored. Keywords are ordinary bare names here; the parser recognises them in any case.
-// Positions count characters (Unicode code points) from 1, as an error message shows them.
+// Positions count characters (Unicode code points) from 1, as an error message shows them. A text that
+// does not split into tokens gives kInvalidArgument with "Syntax error at character N: ...".
 #pragma once
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "jet/status.h"
 
 namespace jet::sql {
 
@@ -21,13 +24,8 @@ struct Token {
   std::size_t position = 0;  // 1-based character position of the token's first character
 };
 
-struct LexResult {
-  bool ok = false;
-  std::string message;  // when !ok: what is wrong and where
-  std::vector<Token> tokens;  // ends with an End token when ok
-};
-
-LexResult Tokenize(std::string_view sql);
+// The tokens of a statement, ending with an End token.
+Result<std::vector<Token>> Tokenize(std::string_view sql);
 
 // Describes a token for an error message: "'FROM'", "the text 'abc'", "the end of the statement".
 std::string Describe(const Token& token);

@@ -9,7 +9,6 @@
 namespace jet::sql {
 namespace {
 
-
 // Words that cannot stand as bare names in these statements (in brackets they can).
 constexpr std::string_view kReserved[] = {"select", "from", "where", "like", "insert", "into",
                                           "values", "update", "set", "delete"};
@@ -18,18 +17,18 @@ class Parser {
  public:
   explicit Parser(std::vector<Token> tokens) : tokens_(std::move(tokens)) {}
 
-  ParseResult Run() {
-    ParseResult result;
+  Result<Statement> Run() {
+    Statement statement;
     const Token& first = Peek();
     bool ok = false;
     if (IsKeyword(first, "select")) {
-      ok = ParseSelect(result.statement);
+      ok = ParseSelect(statement);
     } else if (IsKeyword(first, "insert")) {
-      ok = ParseInsert(result.statement);
+      ok = ParseInsert(statement);
     } else if (IsKeyword(first, "update")) {
-      ok = ParseUpdate(result.statement);
+      ok = ParseUpdate(statement);
     } else if (IsKeyword(first, "delete")) {
-      ok = ParseDelete(result.statement);
+      ok = ParseDelete(statement);
     } else {
       ok = Fail(first, "expected SELECT, INSERT, UPDATE or DELETE");
     }
@@ -37,13 +36,9 @@ class Parser {
       if (IsSymbol(Peek(), ";")) Next();
       if (Peek().kind != Token::Kind::End) ok = Fail(Peek(), "unexpected text after the end of the statement");
     }
-    result.ok = ok;
-    if (ok) {
-      result.statement.parameter_count = parameters_;
-    } else {
-      result.message = std::move(error_);
-    }
-    return result;
+    if (!ok) return Status::InvalidArgument(std::move(error_));
+    statement.parameter_count = parameters_;
+    return statement;
   }
 
  private:
@@ -246,14 +241,10 @@ class Parser {
 
 }  // namespace
 
-ParseResult Parse(std::string_view sql) {
-  LexResult lexed = Tokenize(sql);
-  if (!lexed.ok) {
-    ParseResult result;
-    result.message = std::move(lexed.message);
-    return result;
-  }
-  return Parser(std::move(lexed.tokens)).Run();
+Result<Statement> Parse(std::string_view sql) {
+  Result<std::vector<Token>> tokens = Tokenize(sql);
+  if (!tokens.ok()) return tokens.status();
+  return Parser(std::move(tokens).value()).Run();
 }
 
 }  // namespace jet::sql

@@ -11,6 +11,8 @@
 //   value     := ? | 'text' | [+|-] number
 // UPDATE and DELETE require WHERE: a statement that would change every row is not one the diary makes,
 // and a WHERE lost to a missing value ("... where 编号=") must fail, not rewrite the table.
+//
+// A malformed statement gives kInvalidArgument, its message "Syntax error at character N: ...".
 #pragma once
 #include <cstddef>
 #include <string>
@@ -18,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "jet/status.h"
 #include "jet/value.h"
 
 namespace jet::sql {
@@ -83,12 +86,6 @@ struct Statement {
   int parameter_count = 0;  // number of ? marks
 };
 
-struct ParseResult {
-  bool ok = false;
-  std::string message;  // when !ok: "Syntax error at character N: ..."
-  Statement statement;
-};
-
-ParseResult Parse(std::string_view sql);
+Result<Statement> Parse(std::string_view sql);
 
 }  // namespace jet::sql

@@ -15,7 +15,9 @@
 //   made since BeginStatement; it is called exactly once after each successful BeginStatement.
 // - Scan never sees a change made during the same scan: the executor collects the row ids first and
 //   changes rows only after the scan has returned.
-// - Every failure is a result with a message; nothing throws across this interface.
+// - Every failure is a jet::Status with a message; nothing throws across this interface. The executor
+//   hands a storage failure on to its caller with its code unchanged (kBusy, kReadOnly, kDiskFull,
+//   kCorrupt, kIoError, ...), so the storage side should say what kind of failure it met.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,18 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#include "jet/status.h"
 #include "jet/value.h"
 
 namespace jet {
-
-// Outcome of one storage operation.
-struct AccessStatus {
-  bool ok = true;
-  std::string message;  // what went wrong, when !ok
-
-  static AccessStatus Ok() { return {}; }
-  static AccessStatus Error(std::string why) { return {false, std::move(why)}; }
-};
 
 struct ColumnInfo {
   std::string name;
@@ -54,7 +48,7 @@ class RowView {
   virtual ~RowView() = default;
   virtual RowId Id() const = 0;
   // Reads the value of column `column` (an index into Table::Columns()) into *out.
-  virtual AccessStatus Read(int column, Value* out) = 0;
+  virtual Status Read(int column, Value* out) = 0;
 };
 
 class Table {
@@ -66,17 +60,18 @@ class Table {
 
   // Calls visit once for every row in the table's storage order; visit returns false to stop early.
   // The RowView is valid only during the call of visit.
-  virtual AccessStatus Scan(const std::function<bool(RowView&)>& visit) = 0;
+  virtual Status Scan(const std::function<bool(RowView&)>& visit) = 0;
 
   // Adds a row. columns[i] (an index into Columns()) receives values[i]; columns not named get their
-  // auto number when they have one and Null otherwise. The indexes are distinct.
-  virtual AccessStatus Insert(const std::vector<int>& columns, const std::vector<Value>& values) = 0;
+  // auto number when they have one and Null otherwise. The indexes are distinct. The result is the
+  // auto number the storage side drew for the row, 0 when it drew none (no auto-number column, or the
+  // statement gave its value).
+  virtual Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) = 0;
 
   // Sets columns[i] of the row to values[i]; the other columns keep their values.
-  virtual AccessStatus Update(RowId row, const std::vector<int>& columns,
-                              const std::vector<Value>& values) = 0;
+  virtual Status Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) = 0;
 
-  virtual AccessStatus Delete(RowId row) = 0;
+  virtual Status Delete(RowId row) = 0;
 };
 
 // The tables of one connection.
@@ -85,13 +80,15 @@ class TableSource {
   virtual ~TableSource() = default;
 
   // Starts a statement; `writes` tells whether it may change rows (INSERT, UPDATE, DELETE).
-  virtual AccessStatus BeginStatement(bool writes) = 0;
+  virtual Status BeginStatement(bool writes) = 0;
   // Ends the statement begun last: commit true makes its writes durable, false undoes them.
-  virtual AccessStatus EndStatement(bool commit) = 0;
+  virtual Status EndStatement(bool commit) = 0;
 
   // The user table of that name, compared without regard to ASCII case as the engine does ("RJ" finds
-  // rj; Chinese names compare exactly); nullptr when there is none. Valid until EndStatement.
-  virtual Table* FindTable(std::string_view name) = 0;
+  // rj; Chinese names compare exactly). kNotFound when there is none; any other failure is one of the
+  // storage side (a table definition that does not load, say). The table is never null when the
+  // result is ok, and stays valid until EndStatement.
+  virtual Result<Table*> FindTable(std::string_view name) = 0;
 };
 
 }  // namespace jet

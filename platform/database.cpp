@@ -1,12 +1,22 @@
-// Database unit over the project's Jet 4 engine and its SQL executor. A connection is one read-write
-// jet::Database on the file; several connections (of this process or others) share the file through the
-// engine's locks, taken for each statement, so a query sees every change committed before it began.
-// A query's rows are collected whole when it runs: its record set is a snapshot that later statements
-// do not disturb, and no lock is held between calls.
+// Database unit over the project's Jet 4 engine and its SQL executor. A connection is one jet::Database
+// on the file; several connections (of this process or others) share the file through the engine's
+// locks, taken for each statement, so a query sees every change committed before it began. Query
+// collects a query's rows whole when it runs: its record set is a snapshot that later statements do not
+// disturb, and no lock is held between calls. QueryEach hands rows on as the engine reads them.
+//
+// Open tells the kinds of failure apart: a file that is not there (kNotFound), a user other than admin
+// or a password that does not match (kWrongPassword), a file that is not a Jet database (kNotJet) or is
+// damaged (kCorrupt). A file that may not be written, or whose folder may not be written (the engine
+// writes its rollback journal beside the file), opens read-only: queries work and statements fail with
+// kReadOnly before they touch the file.
 #include "platform/database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <map>
+#include <cerrno>
+#include <utility>
 
 #include "jet/database.h"
 #include "jet/engine_tables.h"
@@ -58,7 +68,7 @@ std::vector<jet::Value> ToEngine(const std::vector<DbValue>& params) {
 
 // A stored value as the unit hands it out: text for Text and Memo, bytes for OLE Object and Binary, a
 // number for numeric columns. A missing text or byte value reads as the empty text or bytes.
-DbValue FromEngine(const jet::ColumnInfo& column, const jet::Value& value) {
+DbValue FromEngine(const jet::ColumnInfo& column, jet::Value&& value) {
   using K = jet::Value::Kind;
   switch (value.kind) {
     case K::Null:
@@ -69,110 +79,134 @@ DbValue FromEngine(const jet::ColumnInfo& column, const jet::Value& value) {
     case K::Int: return DbValue(static_cast<double>(value.i));
     case K::Double:
     case K::DateTime: return DbValue(value.d);
-    case K::Bytes: return DbValue(value.bytes);
+    case K::Bytes: return DbValue(std::move(value.bytes));
     case K::Text:
     case K::Currency:
     case K::Decimal:
-    case K::Guid: return DbValue(value.text);
+    case K::Guid: return DbValue(std::move(value.text));
   }
   return {};
 }
 
-struct RecordSet {
-  std::vector<jet::ColumnInfo> columns;
-  std::vector<std::vector<jet::Value>> rows;
-  std::size_t position = 0;
-};
+Status NotOpen() { return Status::InvalidArgument("the database connection is not open"); }
+
+// False when the file, or the folder that must take its rollback journal, may not be written.
+bool MayWrite(const std::string& path) {
+  const auto refused = [](const std::string& p) {
+    return ::access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+  };
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return !refused(path) && !refused(folder);
+}
 
 }  // namespace
+
+RecordSet::RecordSet(std::vector<std::string> columns, std::vector<std::vector<DbValue>> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+const DbValue& RecordSet::Field(std::string_view column) const {
+  static const DbValue kNone;
+  if (AtEnd()) return kNone;
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (columns_[c] == column) return rows_[position_][c];
+  }
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (SameIgnoringAsciiCase(columns_[c], column)) return rows_[position_][c];
+  }
+  return kNone;
+}
 
 struct DiaryConnection::Impl {
   std::unique_ptr<jet::Database> db;
   std::unique_ptr<jet::EngineTables> tables;
-  std::map<RecordSetHandle, RecordSet> recordSets;
-  RecordSetHandle lastHandle = 0;
-
-  RecordSet* Find(RecordSetHandle rs) {
-    auto it = recordSets.find(rs);
-    return it == recordSets.end() ? nullptr : &it->second;
-  }
+  bool readOnly = false;
 };
 
 DiaryConnection::DiaryConnection() : impl_(std::make_unique<Impl>()) {}
-DiaryConnection::~DiaryConnection() { CloseDatabase(); }
+DiaryConnection::~DiaryConnection() { Close(); }
 
-bool DiaryConnection::OpenDatabaseFile(const std::string& path, const std::string& user, const std::string& password) {
-  CloseDatabase();
-  // A file with a database password is opened by its one user, "admin" (spelt in any case).
-  if (!SameIgnoringAsciiCase(user, "admin")) return false;
+Status DiaryConnection::Open(const std::string& path, const std::string& user, const std::string& password) {
+  Close();
+  // A file with a database password is opened by its one user, "admin" (spelt in any case); Jet answers
+  // another name as it answers a wrong password.
+  if (!SameIgnoringAsciiCase(user, "admin")) {
+    return Status::WrongPassword("not a valid account name or password: a database without a workgroup file "
+                                 "has only the user admin");
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Status::NotFound("no database file at " + path);
+    return Status::FromErrno(errno, "cannot open " + path);
+  }
+  if (S_ISDIR(info.st_mode)) return Status::NotJet(path + " is a folder, not a database file");
+
   std::unique_ptr<jet::Database> db;
-  jet::Status st = jet::Database::Open(path, password, &db, jet::Database::Mode::kReadWrite);
-  // A file that may not be written still answers queries; its statements fail.
-  if (st.code() == jet::StatusCode::kIoError) st = jet::Database::Open(path, password, &db);
-  if (!st.ok()) return false;
+  jet::Database::Mode mode = MayWrite(path) ? jet::Database::Mode::kReadWrite : jet::Database::Mode::kReadOnly;
+  Status st = jet::Database::Open(path, password, &db, mode);
+  if (st.code() == StatusCode::kReadOnly && mode == jet::Database::Mode::kReadWrite) {
+    // The system refused to open the file for writing after all: it still answers queries.
+    mode = jet::Database::Mode::kReadOnly;
+    st = jet::Database::Open(path, password, &db, mode);
+  }
+  if (!st.ok()) return st;
   impl_->db = std::move(db);
-  impl_->tables = std::make_unique<jet::EngineTables>(*impl_->db);
-  return true;
+  impl_->tables = std::make_unique<jet::EngineTables>(*impl_->db, mode);
+  impl_->readOnly = mode == jet::Database::Mode::kReadOnly;
+  return Status::Ok();
 }
 
-RecordSetHandle DiaryConnection::RunQuery(const std::string& sql, const std::vector<DbValue>& params) {
-  RecordSet rs;
-  if (impl_->tables) {
-    jet::QueryResult result = jet::RunQuery(*impl_->tables, sql, ToEngine(params));
-    if (result.ok) {
-      rs.columns = std::move(result.columns);
-      rs.rows = std::move(result.rows);
-    }
+Result<RecordSet> DiaryConnection::Query(const std::string& sql, const std::vector<DbValue>& params) {
+  if (!impl_->tables) return NotOpen();
+  Result<jet::QueryRows> result = jet::RunQuery(*impl_->tables, sql, ToEngine(params));
+  if (!result.ok()) return result.status();
+  jet::QueryRows& found = *result;
+  std::vector<std::string> columns;
+  columns.reserve(found.columns.size());
+  for (const jet::ColumnInfo& c : found.columns) columns.push_back(c.name);
+  std::vector<std::vector<DbValue>> rows;
+  rows.reserve(found.rows.size());
+  for (std::vector<jet::Value>& row : found.rows) {
+    std::vector<DbValue> values;
+    values.reserve(row.size());
+    for (std::size_t c = 0; c < row.size(); ++c) values.push_back(FromEngine(found.columns[c], std::move(row[c])));
+    rows.push_back(std::move(values));
   }
-  // A rejected query still gets a handle of its own, at its end at once.
-  RecordSetHandle handle = ++impl_->lastHandle;
-  impl_->recordSets.emplace(handle, std::move(rs));
-  return handle;
+  return RecordSet(std::move(columns), std::move(rows));
 }
 
-void DiaryConnection::MoveToFirstRecord(RecordSetHandle rs) {
-  if (RecordSet* r = impl_->Find(rs)) r->position = 0;
+Status DiaryConnection::QueryEach(const std::string& sql, const std::vector<DbValue>& params,
+                                  const std::function<bool(const std::vector<DbValue>& row)>& onRow) {
+  if (!impl_->tables) return NotOpen();
+  std::vector<jet::ColumnInfo> columns;
+  std::vector<DbValue> values;
+  return jet::RunQueryEach(
+      *impl_->tables, sql, ToEngine(params),
+      [&](const std::vector<jet::ColumnInfo>& found) {
+        columns = found;
+        values.resize(found.size());
+      },
+      [&](const std::vector<jet::Value>& row) {
+        for (std::size_t c = 0; c < row.size(); ++c) values[c] = FromEngine(columns[c], jet::Value(row[c]));
+        return onRow(values);
+      });
 }
 
-void DiaryConnection::MoveToNextRecord(RecordSetHandle rs) {
-  if (RecordSet* r = impl_->Find(rs); r && r->position < r->rows.size()) ++r->position;
+Result<ExecuteSummary> DiaryConnection::Execute(const std::string& sql, const std::vector<DbValue>& params) {
+  if (!impl_->tables) return NotOpen();
+  Result<jet::ExecuteSummary> done = jet::ExecuteStatement(*impl_->tables, sql, ToEngine(params));
+  if (!done.ok()) return done.status();
+  return ExecuteSummary{done->rows_affected, done->new_id};
 }
 
-bool DiaryConnection::IsEndOfRecords(RecordSetHandle rs) {
-  RecordSet* r = impl_->Find(rs);
-  return r == nullptr || r->position >= r->rows.size();
-}
-
-DbValue DiaryConnection::ReadField(RecordSetHandle rs, const std::string& column) {
-  RecordSet* r = impl_->Find(rs);
-  if (r == nullptr || r->position >= r->rows.size()) return {};
-  int found = -1;
-  for (std::size_t c = 0; c < r->columns.size() && found < 0; ++c) {
-    if (r->columns[c].name == column) found = static_cast<int>(c);
-  }
-  for (std::size_t c = 0; c < r->columns.size() && found < 0; ++c) {
-    if (SameIgnoringAsciiCase(r->columns[c].name, column)) found = static_cast<int>(c);
-  }
-  if (found < 0) return {};
-  const auto index = static_cast<std::size_t>(found);
-  return FromEngine(r->columns[index], r->rows[r->position][index]);
-}
-
-bool DiaryConnection::ExecuteSql(const std::string& sql, const std::vector<DbValue>& params) {
-  if (!impl_->tables) return false;
-  return jet::ExecuteStatement(*impl_->tables, sql, ToEngine(params)).ok;
-}
-
-void DiaryConnection::CloseRecordSet(RecordSetHandle rs) { impl_->recordSets.erase(rs); }
-
-void DiaryConnection::CloseRecordSet() { impl_->recordSets.clear(); }
-
-void DiaryConnection::CloseDatabase() {
-  impl_->recordSets.clear();
+void DiaryConnection::Close() {
   impl_->tables.reset();
   impl_->db.reset();
+  impl_->readOnly = false;
 }
 
 bool DiaryConnection::IsOpen() const { return impl_->db != nullptr; }
+
+bool DiaryConnection::IsReadOnly() const { return impl_->readOnly; }
 
 }  // namespace platform

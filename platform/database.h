@@ -1,15 +1,24 @@
-// The database unit: one window's SQL connection to the diary's Jet 4 file, and the record sets of its
-// queries. Values of user text are bound to `?` marks, never pasted into the statement.
+// The database unit: one SQL connection to the diary's Jet 4 file. Values of user text are bound to `?`
+// marks, never pasted into the statement. Every call answers with a jet::Status or a jet::Result, so a
+// failed query is never taken for one that found nothing, and the caller can tell a wrong password, a
+// damaged file, a read-only file, a file locked by another program and a full disk apart.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+#include "jet/status.h"
 #include "platform/bytes.h"
 
 namespace platform {
+
+using jet::Result;
+using jet::Status;
+using jet::StatusCode;
 
 // A field value or a bound parameter: nothing (null), a number, a text (UTF-8) or a byte block.
 struct DbValue {
@@ -17,6 +26,7 @@ struct DbValue {
   DbValue() = default;
   DbValue(double n) : v(n) {}
   DbValue(int n) : v(static_cast<double>(n)) {}
+  DbValue(std::int64_t n) : v(static_cast<double>(n)) {}
   DbValue(std::string s) : v(std::move(s)) {}
   DbValue(const char* s) : v(std::string(s)) {}
   DbValue(Bytes b) : v(std::move(b)) {}
@@ -30,8 +40,38 @@ Bytes ToBytes(const DbValue& value);
 // The value as a number: a number as it is, a text through ToNumber, otherwise 0.
 double ToNumber(const DbValue& value);
 
-// The handle of one query's result; 0 names none.
-using RecordSetHandle = std::int32_t;
+// The rows of one query, read whole when the query ran: later statements do not disturb them.
+// A missing Text or Memo value reads as "", a missing OLE or Binary value as empty bytes.
+class RecordSet {
+ public:
+  RecordSet() = default;
+  RecordSet(std::vector<std::string> columns, std::vector<std::vector<DbValue>> rows);
+
+  std::size_t RowCount() const { return rows_.size(); }
+  bool Empty() const { return rows_.empty(); }
+  // Position: starts on the first row.
+  void MoveToFirst() { position_ = 0; }
+  void MoveToNext() { if (position_ < rows_.size()) ++position_; }
+  bool AtEnd() const { return position_ >= rows_.size(); }
+  // The current row's value of the named column (exact name first, then without regard to ASCII case);
+  // null when there is no current row or no such column.
+  const DbValue& Field(std::string_view column) const;
+  // Row r's value of column c (indexes into Columns()).
+  const DbValue& At(std::size_t row, std::size_t column) const { return rows_[row][column]; }
+  const std::vector<std::string>& Columns() const { return columns_; }
+
+ private:
+  std::vector<std::string> columns_;
+  std::vector<std::vector<DbValue>> rows_;
+  std::size_t position_ = 0;
+};
+
+// What a statement did: the rows it changed, and for an INSERT into a table with an auto-number
+// column the number the new row got (0 otherwise).
+struct ExecuteSummary {
+  std::int64_t rowsAffected = 0;
+  std::int64_t newId = 0;
+};
 
 class DiaryConnection {
  public:
@@ -40,26 +80,26 @@ class DiaryConnection {
   DiaryConnection(const DiaryConnection&) = delete;
   DiaryConnection& operator=(const DiaryConnection&) = delete;
 
-  // Opens the file with user and password; true when open. An open connection is closed first.
-  bool OpenDatabaseFile(const std::string& path, const std::string& user, const std::string& password);
-  // Runs a query; the record set stands on its first row. A rejected query, or any query on a closed
-  // connection, yields a record set that is at its end at once (never 0 from a failed query).
-  RecordSetHandle RunQuery(const std::string& sql, const std::vector<DbValue>& params = {});
-  void MoveToFirstRecord(RecordSetHandle rs);
-  void MoveToNextRecord(RecordSetHandle rs);
-  // True when the position is past the last row (at once for an empty result or an unknown handle).
-  bool IsEndOfRecords(RecordSetHandle rs);
-  // The current row's value of the named column; null when there is no current row or no such column.
-  DbValue ReadField(RecordSetHandle rs, const std::string& column);
-  // Executes a statement with its `?` values in order; true on success. A later query sees the change.
-  bool ExecuteSql(const std::string& sql, const std::vector<DbValue>& params = {});
-  // Closes one record set; harmless on 0, on a handle already closed and after CloseDatabase.
-  // Without a handle, closes every record set of the connection.
-  void CloseRecordSet(RecordSetHandle rs);
-  void CloseRecordSet();
-  // Closes the connection and its record sets; harmless when not open.
-  void CloseDatabase();
+  // Opens the file with user and password. An open connection is closed first. Only the user "admin"
+  // (any case) exists in a Jet file without a workgroup file. A file that may not be written opens
+  // read-only: queries work, statements fail with kReadOnly. Failures: kNotFound (no such file),
+  // kWrongPassword (another user, or a password that does not match), kNotJet (not a Jet database),
+  // kCorrupt (a damaged file), kIoError and the other codes of the engine.
+  Status Open(const std::string& path, const std::string& user, const std::string& password);
+  // Runs a SELECT and reads its rows. Fails (never an empty set) on a malformed statement, an unknown
+  // table or column, a closed connection, or anything the engine reports.
+  Result<RecordSet> Query(const std::string& sql, const std::vector<DbValue>& params = {});
+  // Runs a SELECT and hands each row to onRow as it is read (values in the order of the statement's
+  // columns), without keeping the rows; onRow returns false to stop. For long lists.
+  Status QueryEach(const std::string& sql, const std::vector<DbValue>& params,
+                   const std::function<bool(const std::vector<DbValue>& row)>& onRow);
+  // Executes an INSERT, UPDATE or DELETE with its `?` values in order as one atomic, durable statement.
+  // A later query sees the change.
+  Result<ExecuteSummary> Execute(const std::string& sql, const std::vector<DbValue>& params = {});
+  // Closes the connection; harmless when not open.
+  void Close();
   bool IsOpen() const;
+  bool IsReadOnly() const;
 
  private:
   struct Impl;

@@ -120,14 +120,14 @@ long SqliteQuery(sqlite3* db, const char* sql, const std::string* text_param) {
 // Runs a query through the SQL executor; returns the number of rows, -1 on error.
 long EngineQuery(jet::TableSource& source, const std::string& sql, const std::vector<jet::Value>& params) {
   long rows = 0;
-  jet::AccessStatus st = jet::RunQueryEach(
+  jet::Status st = jet::RunQueryEach(
       source, sql, params, [](const std::vector<jet::ColumnInfo>&) {},
       [&](const std::vector<jet::Value>& row) {
         benchmark::DoNotOptimize(row.data());
         ++rows;
         return true;
       });
-  return st.ok ? rows : -1;
+  return st.ok() ? rows : -1;
 }
 
 // ---- full read -------------------------------------------------------------------------------------
@@ -244,11 +244,11 @@ void Insert_engine_sql(benchmark::State& state) {
     if (!OpenEngine(state, path, &db)) return;
     jet::EngineTables source(*db);
     for (const diary_bench::Entry& e : entries) {
-      jet::ExecuteResult r = jet::ExecuteStatement(
+      jet::Result<jet::ExecuteSummary> r = jet::ExecuteStatement(
           source, kInsertSql,
           {jet::Value::FromText(e.title), jet::Value::FromText(e.date), jet::Value::FromText(e.music),
            jet::Value::FromText(e.content), jet::Value::FromBytes(Mood(e)), jet::Value::FromBytes(Weather(e))});
-      if (!r.ok) return state.SkipWithError(r.message.c_str());
+      if (!r.ok()) return state.SkipWithError(r.status().ToString().c_str());
       ++inserted;
     }
   }
@@ -318,9 +318,9 @@ void Open_engine_sql(benchmark::State& state) {
     std::unique_ptr<jet::Database> db;
     if (!OpenEngine(state, g.jet, &db)) return;
     jet::EngineTables source(*db);
-    jet::QueryResult r = jet::RunQuery(source, "select * from 用户 ", {});
-    if (!r.ok || r.rows.empty()) return state.SkipWithError("login query failed");
-    benchmark::DoNotOptimize(r.rows[0]);
+    jet::Result<jet::QueryRows> r = jet::RunQuery(source, "select * from 用户 ", {});
+    if (!r.ok() || r->rows.empty()) return state.SkipWithError("login query failed");
+    benchmark::DoNotOptimize(r->rows[0]);
   }
 }
 

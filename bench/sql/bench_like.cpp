@@ -68,13 +68,17 @@ void Query(benchmark::State& state, const char* sql) {
   jet::testing::MemoryTable& rj = db.Add(
       "rj", {{"编号", jet::ColumnType::Long, 0, true}, {"标题", jet::ColumnType::Text, 255, false},
              {"内容", jet::ColumnType::Memo, 0, false}, {"表情", jet::ColumnType::Ole, 0, false}});
-  for (const auto& memo : Memos())
-    rj.Insert({1, 2, 3}, {jet::Value::FromText("标题"), jet::Value::FromText(memo),
-                          jet::Value::FromBytes(jet::Bytes(6000, 0x47))});
+  for (const auto& memo : Memos()) {
+    if (!rj.Insert({1, 2, 3}, {jet::Value::FromText("标题"), jet::Value::FromText(memo),
+                               jet::Value::FromBytes(jet::Bytes(6000, 0x47))})
+             .ok())
+      return state.SkipWithError("insert failed");
+  }
   std::size_t rows = 0;
   for (auto _ : state) {
-    const jet::QueryResult result = jet::RunQuery(db, sql, {});
-    rows = result.rows.size();
+    const jet::Result<jet::QueryRows> result = jet::RunQuery(db, sql, {});
+    if (!result.ok()) return state.SkipWithError(result.status().ToString().c_str());
+    rows = result->rows.size();
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(rows);

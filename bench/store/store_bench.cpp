@@ -37,11 +37,12 @@ bool Prepare() {
   g_path = (dir / "rj.fdb").string();
   if (!platform::WriteWholeFile(g_path, store::DatabaseTemplate())) return false;
   platform::DiaryConnection c;
-  if (!c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword())) return false;
+  if (!c.Open(g_path, "admin", platform::DatabasePassword()).ok()) return false;
   for (int i = 0; i < g_entries; ++i) {
-    if (!c.ExecuteSql("insert into rj (标题, 日期, 背景颜色, 内容, 表情, 天气) values (?, ?, ?, ?, ?, ?)",
-                      {"标题" + std::to_string(i), "2024-1-" + std::to_string(1 + i % 28), "", Document(i),
-                       Picture(4789, i), Picture(3037, i)})) {
+    if (!c.Execute("insert into rj (标题, 日期, 背景颜色, 内容, 表情, 天气) values (?, ?, ?, ?, ?, ?)",
+                   {"标题" + std::to_string(i), "2024-1-" + std::to_string(1 + i % 28), "", Document(i),
+                    Picture(4789, i), Picture(3037, i)})
+             .ok()) {
       return false;
     }
   }
@@ -51,44 +52,66 @@ bool Prepare() {
 void BM_Open(benchmark::State& state) {
   for (auto _ : state) {
     platform::DiaryConnection c;
-    benchmark::DoNotOptimize(c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword()));
+    benchmark::DoNotOptimize(c.Open(g_path, "admin", platform::DatabasePassword()).ok());
   }
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
+// Opens the benchmark's connection; false (and the benchmark skipped) when it does not open.
+bool OpenFor(benchmark::State& state, platform::DiaryConnection& c) {
+  const platform::Status st = c.Open(g_path, "admin", platform::DatabasePassword());
+  if (!st.ok()) state.SkipWithError(st.ToString().c_str());
+  return st.ok();
+}
+
 // The entry list: every row, reading 编号, 标题 and 日期.
 void BM_ListAll(benchmark::State& state) {
   platform::DiaryConnection c;
-  c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
+  if (!OpenFor(state, c)) return;
   for (auto _ : state) {
-    platform::RecordSetHandle rs = c.RunQuery("select * from rj");
-    for (c.MoveToFirstRecord(rs); !c.IsEndOfRecords(rs); c.MoveToNextRecord(rs)) {
-      benchmark::DoNotOptimize(c.ReadField(rs, "编号"));
-      benchmark::DoNotOptimize(c.ReadField(rs, "标题"));
-      benchmark::DoNotOptimize(c.ReadField(rs, "日期"));
+    platform::Result<platform::RecordSet> rs = c.Query("select * from rj");
+    if (!rs.ok()) return state.SkipWithError(rs.status().ToString().c_str());
+    for (rs->MoveToFirst(); !rs->AtEnd(); rs->MoveToNext()) {
+      benchmark::DoNotOptimize(rs->Field("编号"));
+      benchmark::DoNotOptimize(rs->Field("标题"));
+      benchmark::DoNotOptimize(rs->Field("日期"));
     }
-    c.CloseRecordSet(rs);
   }
 }
 BENCHMARK(BM_ListAll)->Unit(benchmark::kMillisecond);
 
+// The entry list as the list window reads it: the three columns named, streamed row by row.
+void BM_ListAllEach(benchmark::State& state) {
+  platform::DiaryConnection c;
+  if (!OpenFor(state, c)) return;
+  for (auto _ : state) {
+    const platform::Status st = c.QueryEach("select 编号, 标题, 日期 from rj", {},
+                                            [](const std::vector<platform::DbValue>& row) {
+                                              benchmark::DoNotOptimize(row.data());
+                                              return true;
+                                            });
+    if (!st.ok()) return state.SkipWithError(st.ToString().c_str());
+  }
+}
+BENCHMARK(BM_ListAllEach)->Unit(benchmark::kMillisecond);
+
 void BM_ContentLike(benchmark::State& state) {
   platform::DiaryConnection c;
-  c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
+  if (!OpenFor(state, c)) return;
   for (auto _ : state) {
-    platform::RecordSetHandle rs = c.RunQuery("select * from rj where 内容 like ?", {"%第77篇%"});
-    c.CloseRecordSet(rs);
+    platform::Result<platform::RecordSet> rs = c.Query("select * from rj where 内容 like ?", {"%第77篇%"});
+    if (!rs.ok()) return state.SkipWithError(rs.status().ToString().c_str());
   }
 }
 BENCHMARK(BM_ContentLike)->Unit(benchmark::kMillisecond);
 
 void BM_OpenById(benchmark::State& state) {
   platform::DiaryConnection c;
-  c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
+  if (!OpenFor(state, c)) return;
   for (auto _ : state) {
-    platform::RecordSetHandle rs = c.RunQuery("select * from rj where 编号 = ?", {545 + g_entries / 2});
-    benchmark::DoNotOptimize(c.ReadField(rs, "内容"));
-    c.CloseRecordSet(rs);
+    platform::Result<platform::RecordSet> rs = c.Query("select * from rj where 编号 = ?", {545 + g_entries / 2});
+    if (!rs.ok()) return state.SkipWithError(rs.status().ToString().c_str());
+    benchmark::DoNotOptimize(rs->Field("内容"));
   }
 }
 BENCHMARK(BM_OpenById)->Unit(benchmark::kMillisecond);
@@ -96,10 +119,12 @@ BENCHMARK(BM_OpenById)->Unit(benchmark::kMillisecond);
 // Saving a changed entry: one UPDATE of its whole document and pictures.
 void BM_UpdateEntry(benchmark::State& state) {
   platform::DiaryConnection c;
-  c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
+  if (!OpenFor(state, c)) return;
   int n = 0;
   for (auto _ : state) {
-    c.ExecuteSql("update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 545 + n % g_entries});
+    platform::Result<platform::ExecuteSummary> done = c.Execute(
+        "update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 545 + n % g_entries});
+    if (!done.ok()) return state.SkipWithError(done.status().ToString().c_str());
   }
 }
 BENCHMARK(BM_UpdateEntry)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 
 #include "jet/database.h"
 #include "jet/engine_tables.h"
+#include "jet/file.h"
 #include "jet/schema.h"
 #include "jet/sql_executor.h"
 #include "jet_test_util.h"
@@ -17,10 +18,21 @@ namespace {
 
 using jet::Value;
 
-std::vector<std::string> Texts(const jet::QueryResult& r, std::size_t column) {
+using jet::StatusCode;
+
+// One column of the rows of a query that is expected to succeed, as texts.
+std::vector<std::string> Texts(const jet::Result<jet::QueryRows>& r, std::size_t column) {
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  if (!r.ok()) return {};
   std::vector<std::string> out;
-  for (const auto& row : r.rows) out.push_back(row.at(column).IsNull() ? "<null>" : jet::ValueText(row.at(column)));
+  for (const auto& row : r->rows) out.push_back(row.at(column).IsNull() ? "<null>" : jet::ValueText(row.at(column)));
   return out;
+}
+
+// The number of rows of a query that is expected to succeed.
+std::size_t RowCount(const jet::Result<jet::QueryRows>& r) {
+  EXPECT_TRUE(r.ok()) << r.status().ToString();
+  return r.ok() ? r->rows.size() : 0;
 }
 
 std::unique_ptr<jet::Database> OpenFixture(const std::string& name, const std::string& password = "") {
@@ -49,8 +61,8 @@ TEST(EngineTables, QueriesOnFixtures) {
     auto db = OpenFixture(c.file, c.password);
     ASSERT_TRUE(db);
     jet::EngineTables tables(*db);
-    jet::QueryResult r = jet::RunQuery(tables, c.sql, c.params);
-    ASSERT_TRUE(r.ok) << r.message;
+    jet::Result<jet::QueryRows> r = jet::RunQuery(tables, c.sql, c.params);
+    ASSERT_TRUE(r.ok()) << r.status().ToString();
     EXPECT_EQ(Texts(r, c.column), c.expected);
   }
 }
@@ -74,15 +86,15 @@ TEST(EngineTables, SelectStarReadsWhatTheCursorReadsOnEveryFixtureTable) {
         }
         expected.push_back(std::move(row));
       }
-      jet::QueryResult r = jet::RunQuery(tables, "select * from [" + name + "]", {});
-      ASSERT_TRUE(r.ok) << r.message;
-      ASSERT_EQ(r.columns.size(), c->columns().size());
+      jet::Result<jet::QueryRows> r = jet::RunQuery(tables, "select * from [" + name + "]", {});
+      ASSERT_TRUE(r.ok()) << r.status().ToString();
+      ASSERT_EQ(r->columns.size(), c->columns().size());
       std::vector<std::vector<std::string>> got;
-      for (std::size_t col = 0; col < r.columns.size(); ++col) {
-        EXPECT_EQ(r.columns[col].name, c->columns()[col].name);
-        EXPECT_EQ(r.columns[col].type, c->columns()[col].type);
+      for (std::size_t col = 0; col < r->columns.size(); ++col) {
+        EXPECT_EQ(r->columns[col].name, c->columns()[col].name);
+        EXPECT_EQ(r->columns[col].type, c->columns()[col].type);
       }
-      for (const auto& row : r.rows) {
+      for (const auto& row : r->rows) {
         std::vector<std::string> texts;
         for (const Value& v : row) texts.push_back(v.IsNull() ? "<null>" : jet::ValueText(v));
         got.push_back(std::move(texts));
@@ -96,25 +108,51 @@ TEST(EngineTables, RefusesWhatItCannotDo) {
   struct Case {
     const char* sql;
     bool query;
+    StatusCode code;
   };
   const Case cases[] = {
-      {"select * from MSysObjects", true},  // system tables are not reachable
-      {"select * from nosuch", true},
-      {"delete from [Table]", false},        // the file was opened read-only
+      {"select * from MSysObjects", true, StatusCode::kNotFound},  // system tables are not reachable
+      {"select * from nosuch", true, StatusCode::kNotFound},
+      {"delete from [Table]", false, StatusCode::kInvalidArgument},            // never without WHERE
+      {"delete from [Table] where a = 'z'", false, StatusCode::kReadOnly},     // the file was opened read-only
+      {"insert into [Table] (a, b) values ('y', 'x')", false, StatusCode::kReadOnly},
   };
   auto db = OpenFixture("delTestV2000.mdb");
   ASSERT_TRUE(db);
-  jet::EngineTables tables(*db);
+  jet::EngineTables tables(*db, jet::Database::Mode::kReadOnly);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    if (c.query) {
-      EXPECT_FALSE(jet::RunQuery(tables, c.sql, {}).ok);
-    } else {
-      EXPECT_FALSE(jet::ExecuteStatement(tables, c.sql, {}).ok);
-    }
+    const jet::Status st =
+        c.query ? jet::RunQuery(tables, c.sql, {}).status() : jet::ExecuteStatement(tables, c.sql, {}).status();
+    EXPECT_FALSE(st.ok());
+    EXPECT_EQ(st.code(), c.code) << st.ToString();
   }
-  // Still usable afterwards: no statement was left open.
-  EXPECT_TRUE(jet::RunQuery(tables, "select * from [Table]", {}).ok);
+  // Still usable afterwards: no statement was left open, and no row changed.
+  EXPECT_EQ(Texts(jet::RunQuery(tables, "select * from [Table]", {}), 0), (std::vector<std::string>{"z", "v"}));
+}
+
+// A failure of the file below the engine reaches the caller of the SQL layer with its code and message.
+TEST(EngineTables, StorageFailuresKeepTheirCode) {
+  testsupport::TempFolder folder;
+  const std::string path = folder.file("f.mdb");
+  jet::CreateOptions options;
+  options.creation_date = 40000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, options).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"n", jet::ColumnType::Long, 0, true}, {"s", jet::ColumnType::Text, 20}}, "n"},
+                              40000).ok());
+  jet::EngineTables tables(*db);
+  jet::SetFaultHook([](jet::FileOp op, const std::string&) { return op != jet::FileOp::kSync; });
+  const jet::Result<jet::ExecuteSummary> refused = jet::ExecuteStatement(tables, "insert into t (s) values ('a')", {});
+  jet::SetFaultHook(nullptr);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.status().code(), StatusCode::kIoError) << refused.status().ToString();
+  EXPECT_NE(refused.status().message().find("sync refused"), std::string::npos) << refused.status().message();
+  EXPECT_EQ(RowCount(jet::RunQuery(tables, "select * from t", {})), 0u);
+  const jet::Result<jet::ExecuteSummary> inserted = jet::ExecuteStatement(tables, "insert into t (s) values ('a')", {});
+  ASSERT_TRUE(inserted.ok()) << inserted.status().ToString();
+  EXPECT_EQ(inserted->new_id, 1);
 }
 
 class EngineWritten : public ::testing::Test {
@@ -135,10 +173,10 @@ class EngineWritten : public ::testing::Test {
     ASSERT_TRUE(db_->CreateTable(rj, 40000).ok());
     tables_ = std::make_unique<jet::EngineTables>(*db_);
   }
-  jet::ExecuteResult Exec(const std::string& sql, std::vector<Value> params = {}) {
+  jet::Result<jet::ExecuteSummary> Exec(const std::string& sql, std::vector<Value> params = {}) {
     return jet::ExecuteStatement(*tables_, sql, params);
   }
-  jet::QueryResult Query(const std::string& sql, std::vector<Value> params = {}) {
+  jet::Result<jet::QueryRows> Query(const std::string& sql, std::vector<Value> params = {}) {
     return jet::RunQuery(*tables_, sql, params);
   }
 
@@ -151,35 +189,42 @@ class EngineWritten : public ::testing::Test {
 TEST_F(EngineWritten, InsertUpdateDeleteReadBack) {
   const std::string big(20000, 'x');
   const jet::Bytes picture(9000, 0x47);
-  ASSERT_TRUE(Exec("insert into rj (标题, 内容, 表情) values (?, ?, ?)",
-                   {Value::FromText("它's"), Value::FromText(big), Value::FromBytes(picture)}).ok);
-  ASSERT_TRUE(Exec("insert into rj (标题, 内容) values ('二', 'short')").ok);
-  ASSERT_TRUE(Exec("insert into rj (标题) values ('三')").ok);
+  const char* inserts[] = {"insert into rj (标题, 内容, 表情) values (?, ?, ?)",
+                           "insert into rj (标题, 内容) values ('二', 'short')", "insert into rj (标题) values ('三')"};
+  const std::vector<Value> first = {Value::FromText("它's"), Value::FromText(big), Value::FromBytes(picture)};
+  for (std::int64_t id = 1; id <= 3; ++id) {
+    jet::Result<jet::ExecuteSummary> inserted = Exec(inserts[id - 1], id == 1 ? first : std::vector<Value>{});
+    ASSERT_TRUE(inserted.ok()) << inserted.status().ToString();
+    EXPECT_EQ(inserted->rows_affected, 1);
+    EXPECT_EQ(inserted->new_id, id);  // the auto number the engine drew
+  }
 
-  jet::QueryResult r = Query("select * from rj");
-  ASSERT_TRUE(r.ok) << r.message;
-  ASSERT_EQ(r.rows.size(), 3u);
+  jet::Result<jet::QueryRows> r = Query("select * from rj");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  ASSERT_EQ(r->rows.size(), 3u);
   EXPECT_EQ(Texts(r, 0), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(r.rows[0][1].text, "它's");
-  EXPECT_EQ(r.rows[0][2].text, big);
-  EXPECT_EQ(r.rows[0][3].bytes, picture);
-  EXPECT_TRUE(r.rows[2][2].IsNull());
-  EXPECT_EQ(r.columns[1].max_length, 10);
-  EXPECT_TRUE(r.columns[0].auto_number);
+  EXPECT_EQ(r->rows[0][1].text, "它's");
+  EXPECT_EQ(r->rows[0][2].text, big);
+  EXPECT_EQ(r->rows[0][3].bytes, picture);
+  EXPECT_TRUE(r->rows[2][2].IsNull());
+  EXPECT_EQ(r->columns[1].max_length, 10);
+  EXPECT_TRUE(r->columns[0].auto_number);
 
-  jet::ExecuteResult u = Exec("update rj set 内容 = ?, 标题 = ? where 编号 = ?",
-                              {Value::FromText(big + big), Value::FromText("改"), Value::FromDouble(2)});
-  ASSERT_TRUE(u.ok) << u.message;
-  EXPECT_EQ(u.rows_affected, 1);
-  jet::ExecuteResult d = Exec("delete from rj where 标题 like '%三%'");
-  ASSERT_TRUE(d.ok) << d.message;
-  EXPECT_EQ(d.rows_affected, 1);
+  jet::Result<jet::ExecuteSummary> u = Exec("update rj set 内容 = ?, 标题 = ? where 编号 = ?",
+                                            {Value::FromText(big + big), Value::FromText("改"), Value::FromDouble(2)});
+  ASSERT_TRUE(u.ok()) << u.status().ToString();
+  EXPECT_EQ(u->rows_affected, 1);
+  EXPECT_EQ(u->new_id, 0);
+  jet::Result<jet::ExecuteSummary> d = Exec("delete from rj where 标题 like '%三%'");
+  ASSERT_TRUE(d.ok()) << d.status().ToString();
+  EXPECT_EQ(d->rows_affected, 1);
 
   r = Query("select 标题, 内容 from rj where 编号 = 2");
-  ASSERT_EQ(r.rows.size(), 1u);
-  EXPECT_EQ(r.rows[0][0].text, "改");
-  EXPECT_EQ(r.rows[0][1].text, big + big);
-  EXPECT_EQ(Query("select * from rj").rows.size(), 2u);
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  ASSERT_EQ(r->rows.size(), 1u);
+  EXPECT_EQ(r->rows[0][0].text, "改");
+  EXPECT_EQ(r->rows[0][1].text, big + big);
+  EXPECT_EQ(RowCount(Query("select * from rj")), 2u);
 
   // A fresh connection on the file sees the same rows.
   std::unique_ptr<jet::Database> other;
@@ -189,38 +234,48 @@ TEST_F(EngineWritten, InsertUpdateDeleteReadBack) {
 }
 
 TEST_F(EngineWritten, AFailedStatementChangesNothing) {
-  ASSERT_TRUE(Exec("insert into rj (标题) values ('a')").ok);
+  ASSERT_TRUE(Exec("insert into rj (标题) values ('a')").ok());
   const std::vector<std::string> before = Texts(Query("select 标题 from rj"), 0);
-  const char* failing[] = {
-      "insert into rj (标题) values ('eleven char')",  // longer than the column
-      "update rj set 编号 = 5 where 编号 = 1",                         // auto-number columns are not set
-      "insert into rj (nosuch) values (1)",
-      "select * from rj",
+  struct Case {
+    const char* sql;
+    StatusCode code;
   };
-  for (const char* sql : failing) {
-    SCOPED_TRACE(sql);
-    EXPECT_FALSE(Exec(sql).ok);
+  const Case failing[] = {
+      {"insert into rj (标题) values ('eleven char')", StatusCode::kInvalidArgument},  // longer than the column
+      {"update rj set 编号 = 5 where 编号 = 1", StatusCode::kInvalidArgument},  // auto-number columns are not set
+      {"insert into rj (nosuch) values (1)", StatusCode::kNotFound},
+      {"select * from rj", StatusCode::kInvalidArgument},
+  };
+  for (const Case& c : failing) {
+    SCOPED_TRACE(c.sql);
+    const jet::Result<jet::ExecuteSummary> result = Exec(c.sql);
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.status().code(), c.code) << result.status().ToString();
   }
   EXPECT_EQ(Texts(Query("select 标题 from rj"), 0), before);
   // The next auto number was not spent by the failed insert.
-  ASSERT_TRUE(Exec("insert into rj (标题) values ('b')").ok);
+  ASSERT_TRUE(Exec("insert into rj (标题) values ('b')").ok());
   EXPECT_EQ(Texts(Query("select 编号 from rj where 标题 = 'b'"), 0), (std::vector<std::string>{"2"}));
 }
 
 TEST_F(EngineWritten, ManyRowsUpdatedInOneStatement) {
   for (int i = 0; i < 200; ++i) {
     ASSERT_TRUE(Exec("insert into rj (标题, 内容) values (?, ?)",
-                     {Value::FromText("t" + std::to_string(i)), Value::FromText(std::string(50 + i * 7, 'm'))}).ok);
+                     {Value::FromText("t" + std::to_string(i)), Value::FromText(std::string(50 + i * 7, 'm'))}).ok());
   }
-  jet::ExecuteResult u = Exec("update rj set 内容 = ? where 标题 like 't1%'", {Value::FromText(std::string(3000, 'n'))});
-  ASSERT_TRUE(u.ok) << u.message;
-  EXPECT_EQ(u.rows_affected, 111);
-  jet::QueryResult r = Query("select 内容 from rj where 标题 like 't1%'");
-  ASSERT_EQ(r.rows.size(), 111u);
-  for (const auto& row : r.rows) EXPECT_EQ(row[0].text, std::string(3000, 'n'));
-  EXPECT_EQ(Query("select * from rj").rows.size(), 200u);
-  ASSERT_TRUE(Exec("delete from rj where 标题 like 't1%'").ok);
-  EXPECT_EQ(Query("select * from rj").rows.size(), 89u);
+  jet::Result<jet::ExecuteSummary> u =
+      Exec("update rj set 内容 = ? where 标题 like 't1%'", {Value::FromText(std::string(3000, 'n'))});
+  ASSERT_TRUE(u.ok()) << u.status().ToString();
+  EXPECT_EQ(u->rows_affected, 111);
+  jet::Result<jet::QueryRows> r = Query("select 内容 from rj where 标题 like 't1%'");
+  ASSERT_TRUE(r.ok()) << r.status().ToString();
+  ASSERT_EQ(r->rows.size(), 111u);
+  for (const auto& row : r->rows) EXPECT_EQ(row[0].text, std::string(3000, 'n'));
+  EXPECT_EQ(RowCount(Query("select * from rj")), 200u);
+  jet::Result<jet::ExecuteSummary> d = Exec("delete from rj where 标题 like 't1%'");
+  ASSERT_TRUE(d.ok()) << d.status().ToString();
+  EXPECT_EQ(d->rows_affected, 111);
+  EXPECT_EQ(RowCount(Query("select * from rj")), 89u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tables held in memory behind the TableSource interface, for testing the SQL executor without the
 // storage engine. Statements are atomic: BeginStatement(true) takes a copy of every table and
-// EndStatement(false) puts it back. Faults can be injected to test how the executor handles them.
+// EndStatement(false) puts it back. Faults can be injected to test how the executor handles them; they
+// come with the codes the storage engine gives (kDiskFull, kCorrupt, kBusy).
 #pragma once
 #include <map>
 #include <memory>
@@ -23,45 +24,53 @@ class MemoryTable : public Table {
 
   const std::vector<ColumnInfo>& Columns() const override { return columns_; }
 
-  AccessStatus Scan(const std::function<bool(RowView&)>& visit) override {
+  Status Scan(const std::function<bool(RowView&)>& visit) override {
     ++scans;
     for (Row& row : rows_) {
       View view(*this, row);
       if (!visit(view)) break;
     }
-    return AccessStatus::Ok();
+    return Status::Ok();
   }
 
-  AccessStatus Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
-    if (WriteFails()) return AccessStatus::Error("disk full");
+  // Draws the next auto number unless the auto-number column is given, as the engine does.
+  Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
+    if (WriteFails()) return Status::DiskFull("disk full");
     Row row{next_row_id_++, std::vector<Value>(columns_.size())};
-    for (std::size_t c = 0; c < columns_.size(); ++c) {
-      if (columns_[c].auto_number) row.values[c] = Value::FromInt(next_auto_++);
-    }
     for (std::size_t i = 0; i < columns.size(); ++i) row.values[static_cast<std::size_t>(columns[i])] = values[i];
+    std::int64_t drawn = 0;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      if (!columns_[c].auto_number) continue;
+      if (row.values[c].IsNull()) {
+        drawn = next_auto_++;
+        row.values[c] = Value::FromInt(drawn);
+      } else if (row.values[c].kind == Value::Kind::Int && row.values[c].i >= next_auto_) {
+        next_auto_ = row.values[c].i + 1;
+      }
+    }
     rows_.push_back(std::move(row));
-    return AccessStatus::Ok();
+    return drawn;
   }
 
-  AccessStatus Update(RowId id, const std::vector<int>& columns, const std::vector<Value>& values) override {
-    if (WriteFails()) return AccessStatus::Error("disk full");
+  Status Update(RowId id, const std::vector<int>& columns, const std::vector<Value>& values) override {
+    if (WriteFails()) return Status::DiskFull("disk full");
     for (Row& row : rows_) {
       if (row.id != id) continue;
       for (std::size_t i = 0; i < columns.size(); ++i) row.values[static_cast<std::size_t>(columns[i])] = values[i];
-      return AccessStatus::Ok();
+      return Status::Ok();
     }
-    return AccessStatus::Error("no such row");
+    return Status::NotFound("no such row");
   }
 
-  AccessStatus Delete(RowId id) override {
-    if (WriteFails()) return AccessStatus::Error("disk full");
+  Status Delete(RowId id) override {
+    if (WriteFails()) return Status::DiskFull("disk full");
     for (auto it = rows_.begin(); it != rows_.end(); ++it) {
       if (it->id == id) {
         rows_.erase(it);
-        return AccessStatus::Ok();
+        return Status::Ok();
       }
     }
-    return AccessStatus::Error("no such row");
+    return Status::NotFound("no such row");
   }
 
   const std::vector<Row>& rows() const { return rows_; }
@@ -92,13 +101,13 @@ class MemoryTable : public Table {
    public:
     View(MemoryTable& table, Row& row) : table_(table), row_(row) {}
     RowId Id() const override { return row_.id; }
-    AccessStatus Read(int column, Value* out) override {
+    Status Read(int column, Value* out) override {
       table_.reads.push_back(column);
-      if (column == table_.fail_read_column) return AccessStatus::Error("bad long value chain");
+      if (column == table_.fail_read_column) return Status::Corrupt("bad long value chain");
       if (column < 0 || static_cast<std::size_t>(column) >= row_.values.size())
-        return AccessStatus::Error("no such column");
+        return Status::InvalidArgument("no such column");
       *out = row_.values[static_cast<std::size_t>(column)];
-      return AccessStatus::Ok();
+      return Status::Ok();
     }
 
    private:
@@ -122,9 +131,9 @@ class MemoryTables : public TableSource {
 
   MemoryTable& Get(const std::string& name) { return *tables_.at(name); }
 
-  AccessStatus BeginStatement(bool writes) override {
-    if (in_statement) return AccessStatus::Error("statement already open");
-    if (fail_begin) return AccessStatus::Error("database is locked");
+  Status BeginStatement(bool writes) override {
+    if (in_statement) return Status::InvalidArgument("statement already open");
+    if (fail_begin) return Status::Busy("database is locked");
     in_statement = true;
     ++begun;
     writing_ = writes;
@@ -132,11 +141,11 @@ class MemoryTables : public TableSource {
     if (writes) {
       for (auto& [name, table] : tables_) saved_[name] = std::make_unique<MemoryTable>(*table);
     }
-    return AccessStatus::Ok();
+    return Status::Ok();
   }
 
-  AccessStatus EndStatement(bool commit) override {
-    if (!in_statement) return AccessStatus::Error("no statement open");
+  Status EndStatement(bool commit) override {
+    if (!in_statement) return Status::InvalidArgument("no statement open");
     in_statement = false;
     if (!commit) {
       ++rolled_back;
@@ -147,11 +156,12 @@ class MemoryTables : public TableSource {
       ++committed;
     }
     saved_.clear();
-    return AccessStatus::Ok();
+    return Status::Ok();
   }
 
-  Table* FindTable(std::string_view name) override {
-    if (!in_statement) return nullptr;  // the executor must ask inside a statement
+  Result<Table*> FindTable(std::string_view name) override {
+    if (!in_statement) return Status::InvalidArgument("no statement open");  // the executor must ask inside one
+    if (fail_find) return Status::Corrupt("bad table definition");
     for (auto& [stored, table] : tables_) {
       if (stored.size() != name.size()) continue;
       bool same = true;
@@ -163,10 +173,11 @@ class MemoryTables : public TableSource {
       }
       if (same) return table.get();
     }
-    return nullptr;
+    return Status::NotFound("no table named " + std::string(name));
   }
 
-  bool fail_begin = false;
+  bool fail_begin = false;  // BeginStatement fails as on a file another connection keeps locked
+  bool fail_find = false;   // FindTable fails as on a table whose definition does not load
   bool in_statement = false;
   int begun = 0;
   int committed = 0;

@@ -32,23 +32,25 @@ class DiaryTables : public ::testing::Test {
                                          {"用户名", ColumnType::Text, 255, false},
                                          {"密码", ColumnType::Text, 255, false}},
                                 22);
-    users.Insert({1, 2}, {Text("岚笺"), Text("1679091c5a880faf6fb5e6087eb1b2dc")});
+    ASSERT_TRUE(users.Insert({1, 2}, {Text("岚笺"), Text("1679091c5a880faf6fb5e6087eb1b2dc")}).ok());
     MemoryTable& entries = db.Add("rj", DiaryEntryColumns(), 539);
-    entries.Insert({1, 2, 3, 4, 5, 6}, {Text("岚笺日记帮助"), Text("2009-1-24"), Text(""),
-                                        Text("<html><body>帮助 Help</body></html>"), Bytes({'G', 'I', 'F'}),
-                                        Bytes({'G', 'I', 'F', '8'})});
+    ASSERT_TRUE(entries
+                    .Insert({1, 2, 3, 4, 5, 6}, {Text("岚笺日记帮助"), Text("2009-1-24"), Text(""),
+                                                 Text("<html><body>帮助 Help</body></html>"), Bytes({'G', 'I', 'F'}),
+                                                 Bytes({'G', 'I', 'F', '8'})})
+                    .ok());
   }
 
   MemoryTable& rj() { return db.Get("rj"); }
   MemoryTable& users() { return db.Get("用户"); }
 
-  QueryResult Query(const std::string& sql, std::vector<Value> parameters = {}) {
-    QueryResult result = RunQuery(db, sql, parameters);
+  Result<QueryRows> Query(const std::string& sql, std::vector<Value> parameters = {}) {
+    Result<QueryRows> result = RunQuery(db, sql, parameters);
     CheckStatementClosed();
     return result;
   }
-  ExecuteResult Execute(const std::string& sql, std::vector<Value> parameters = {}) {
-    ExecuteResult result = ExecuteStatement(db, sql, parameters);
+  Result<ExecuteSummary> Execute(const std::string& sql, std::vector<Value> parameters = {}) {
+    Result<ExecuteSummary> result = ExecuteStatement(db, sql, parameters);
     CheckStatementClosed();
     return result;
   }
@@ -56,14 +58,21 @@ class DiaryTables : public ::testing::Test {
     EXPECT_FALSE(db.in_statement);
     EXPECT_EQ(db.begun, db.committed + db.rolled_back);
   }
-  // The titles of a query's rows, in order.
-  static std::vector<std::string> Titles(const QueryResult& result) {
+  // The rows of a query that is expected to succeed.
+  static std::vector<std::vector<Value>> Rows(const Result<QueryRows>& result) {
+    EXPECT_TRUE(result.ok()) << result.status().ToString();
+    return result.ok() ? result->rows : std::vector<std::vector<Value>>{};
+  }
+  // The titles of the rows of a query that is expected to succeed, in order.
+  static std::vector<std::string> Titles(const Result<QueryRows>& result) {
+    EXPECT_TRUE(result.ok()) << result.status().ToString();
+    if (!result.ok()) return {};
     std::vector<std::string> titles;
     int column = -1;
-    for (std::size_t i = 0; i < result.columns.size(); ++i) {
-      if (result.columns[i].name == "标题") column = static_cast<int>(i);
+    for (std::size_t i = 0; i < result->columns.size(); ++i) {
+      if (result->columns[i].name == "标题") column = static_cast<int>(i);
     }
-    for (const auto& row : result.rows) titles.push_back(row.at(static_cast<std::size_t>(column)).text);
+    for (const auto& row : result->rows) titles.push_back(row.at(static_cast<std::size_t>(column)).text);
     return titles;
   }
 
@@ -73,27 +82,28 @@ class DiaryTables : public ::testing::Test {
 TEST_F(DiaryTables, TheDiarysStatementsEndToEnd) {
   // Login: the first row of 用户, with the statement's trailing blank.
   for (const char* sql : {"select * from 用户 ", "select * from 用户"}) {
-    QueryResult users = Query(sql);
-    ASSERT_TRUE(users.ok) << users.message;
-    ASSERT_EQ(users.columns.size(), 3u);
-    EXPECT_EQ(users.columns[0].name, "编号");
-    EXPECT_EQ(users.columns[1].name, "用户名");
-    EXPECT_EQ(users.columns[2].name, "密码");
-    ASSERT_EQ(users.rows.size(), 1u);
-    EXPECT_EQ(users.rows[0][0].i, 22);
-    EXPECT_EQ(users.rows[0][1].text, "岚笺");
+    Result<QueryRows> users = Query(sql);
+    ASSERT_TRUE(users.ok()) << users.status().message();
+    ASSERT_EQ(users->columns.size(), 3u);
+    EXPECT_EQ(users->columns[0].name, "编号");
+    EXPECT_EQ(users->columns[1].name, "用户名");
+    EXPECT_EQ(users->columns[2].name, "密码");
+    ASSERT_EQ(users->rows.size(), 1u);
+    EXPECT_EQ(users->rows[0][0].i, 22);
+    EXPECT_EQ(users->rows[0][1].text, "岚笺");
   }
 
   // Saving a new entry: the title check, then the insert with three bound values.
-  QueryResult titles = Query("select 标题 from rj");
-  ASSERT_TRUE(titles.ok) << titles.message;
-  ASSERT_EQ(titles.columns.size(), 1u);
+  Result<QueryRows> titles = Query("select 标题 from rj");
+  ASSERT_TRUE(titles.ok()) << titles.status().message();
+  ASSERT_EQ(titles->columns.size(), 1u);
   EXPECT_EQ(Titles(titles), std::vector<std::string>{"岚笺日记帮助"});
-  ExecuteResult inserted = Execute(
+  Result<ExecuteSummary> inserted = Execute(
       "INSERT INTO rj ([标题],[日期],[背景颜色],[内容],[表情],[天气]) VALUES ('春游','2012-2-25','', ?,?,? )",
       {Text("<p>春天来了</p>"), Bytes({1, 2, 3}), Value::FromBytes({})});
-  ASSERT_TRUE(inserted.ok) << inserted.message;
-  EXPECT_EQ(inserted.rows_affected, 1);
+  ASSERT_TRUE(inserted.ok()) << inserted.status().message();
+  EXPECT_EQ(inserted->rows_affected, 1);
+  EXPECT_EQ(inserted->new_id, 540);
   ASSERT_EQ(rj().rows().size(), 2u);
   EXPECT_EQ(rj().At(1, "编号").i, 540);
   EXPECT_EQ(rj().At(1, "标题").text, "春游");
@@ -103,10 +113,10 @@ TEST_F(DiaryTables, TheDiarysStatementsEndToEnd) {
   EXPECT_EQ(rj().At(1, "天气").kind, Value::Kind::Bytes);
 
   // The list: every entry, in storage order.
-  QueryResult all = Query("select * from rj");
-  ASSERT_TRUE(all.ok) << all.message;
-  ASSERT_EQ(all.columns.size(), 7u);
-  EXPECT_EQ(all.columns[6].name, "天气");
+  Result<QueryRows> all = Query("select * from rj");
+  ASSERT_TRUE(all.ok()) << all.status().message();
+  ASSERT_EQ(all->columns.size(), 7u);
+  EXPECT_EQ(all->columns[6].name, "天气");
   EXPECT_EQ(Titles(all), (std::vector<std::string>{"岚笺日记帮助", "春游"}));
 
   // Queries by title, date and content, with literals and with bound patterns.
@@ -116,19 +126,20 @@ TEST_F(DiaryTables, TheDiarysStatementsEndToEnd) {
   EXPECT_EQ(Titles(Query("select * from rj where 日期 like '%2012-2-2%'")), std::vector<std::string>{"春游"});
   EXPECT_EQ(Titles(Query("select * from rj where 内容 like ?", {Text("%help%")})),
             std::vector<std::string>{"岚笺日记帮助"});
-  EXPECT_TRUE(Query("select * from rj where 标题 like '%夏%'").rows.empty());
+  EXPECT_TRUE(Rows(Query("select * from rj where 标题 like '%夏%'")).empty());
 
   // Opening an entry by its id.
-  QueryResult opened = Query("select * from rj where 编号=540");
-  ASSERT_EQ(opened.rows.size(), 1u);
-  EXPECT_EQ(opened.rows[0][2].text, "2012-2-25");
+  const std::vector<std::vector<Value>> opened = Rows(Query("select * from rj where 编号=540"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0][2].text, "2012-2-25");
 
   // Changing it: 表情 and 天气 are not written.
-  ExecuteResult updated = Execute(
+  Result<ExecuteSummary> updated = Execute(
       "update rj set 标题='春游记',日期='2012-2-26',背景颜色='/music/a.mp3',内容=? where 编号=540",
       {Text("<p>改过</p>")});
-  ASSERT_TRUE(updated.ok) << updated.message;
-  EXPECT_EQ(updated.rows_affected, 1);
+  ASSERT_TRUE(updated.ok()) << updated.status().message();
+  EXPECT_EQ(updated->rows_affected, 1);
+  EXPECT_EQ(updated->new_id, 0);
   EXPECT_EQ(rj().At(1, "标题").text, "春游记");
   EXPECT_EQ(rj().At(1, "背景颜色").text, "/music/a.mp3");
   EXPECT_EQ(rj().At(1, "内容").text, "<p>改过</p>");
@@ -136,37 +147,42 @@ TEST_F(DiaryTables, TheDiarysStatementsEndToEnd) {
   EXPECT_EQ(rj().At(0, "标题").text, "岚笺日记帮助");
 
   // The user settings window: select by id, then the update with its missing blank before where.
-  EXPECT_EQ(Query("select * from 用户 where 编号=22").rows.size(), 1u);
-  ExecuteResult renamed =
+  EXPECT_EQ(Rows(Query("select * from 用户 where 编号=22")).size(), 1u);
+  Result<ExecuteSummary> renamed =
       Execute("update 用户 set 用户名='新名字' ,密码='0cc175b9c0f1b6a831c399e269772661'where 编号=22");
-  ASSERT_TRUE(renamed.ok) << renamed.message;
+  ASSERT_TRUE(renamed.ok()) << renamed.status().message();
   EXPECT_EQ(users().At(0, "用户名").text, "新名字");
   EXPECT_EQ(users().At(0, "密码").text, "0cc175b9c0f1b6a831c399e269772661");
 
   // Deleting it.
-  ExecuteResult deleted = Execute("delete from rj where 编号=540");
-  ASSERT_TRUE(deleted.ok) << deleted.message;
-  EXPECT_EQ(deleted.rows_affected, 1);
+  Result<ExecuteSummary> deleted = Execute("delete from rj where 编号=540");
+  ASSERT_TRUE(deleted.ok()) << deleted.status().message();
+  EXPECT_EQ(deleted->rows_affected, 1);
+  EXPECT_EQ(deleted->new_id, 0);
   EXPECT_EQ(Titles(Query("select * from rj")), std::vector<std::string>{"岚笺日记帮助"});
 
   // The next insert gets the next number; ids are not reused.
-  ASSERT_TRUE(Execute("insert into rj (标题) values (?)", {Text("x")}).ok);
+  Result<ExecuteSummary> next = Execute("insert into rj (标题) values (?)", {Text("x")});
+  ASSERT_TRUE(next.ok());
   EXPECT_EQ(rj().At(1, "编号").i, 541);
+  EXPECT_EQ(next->new_id, 541);
 }
 
 TEST_F(DiaryTables, StatementsThatChangeNoRowSucceed) {
   for (const char* sql : {"update rj set 标题='x' where 编号=999", "delete from rj where 编号=999"}) {
-    ExecuteResult result = Execute(sql);
-    EXPECT_TRUE(result.ok) << sql << ": " << result.message;
-    EXPECT_EQ(result.rows_affected, 0) << sql;
+    Result<ExecuteSummary> result = Execute(sql);
+    ASSERT_TRUE(result.ok()) << sql << ": " << result.status().message();
+    EXPECT_EQ(result->rows_affected, 0) << sql;
+    EXPECT_EQ(result->new_id, 0) << sql;
   }
   EXPECT_EQ(rj().At(0, "标题").text, "岚笺日记帮助");
 }
 
-// Queries that fail: no rows, ok false, a message that says why.
+// Queries that fail: no rows, a code for the kind of failure, a message that says why.
 struct FailingQuery {
   const char* sql;
   std::vector<Value> parameters;
+  StatusCode code;
   const char* says;
 };
 
@@ -174,35 +190,51 @@ class FailingQueries : public DiaryTables, public ::testing::WithParamInterface<
 
 TEST_P(FailingQueries, GiveNoRows) {
   const FailingQuery& c = GetParam();
-  QueryResult result = Query(c.sql, c.parameters);
-  EXPECT_FALSE(result.ok) << c.sql;
-  EXPECT_TRUE(result.rows.empty());
-  EXPECT_TRUE(result.columns.empty());
-  EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+  Result<QueryRows> result = Query(c.sql, c.parameters);
+  ASSERT_FALSE(result.ok()) << c.sql;
+  EXPECT_EQ(result.status().code(), c.code) << result.status().ToString();
+  EXPECT_NE(result.status().message().find(c.says), std::string::npos) << result.status().message();
+  // Taken row by row, the query fails the same way before it names a column or hands out a row.
+  int columns_seen = 0, rows_seen = 0;
+  const Status each = RunQueryEach(
+      db, c.sql, c.parameters, [&](const std::vector<ColumnInfo>&) { ++columns_seen; },
+      [&](const std::vector<Value>&) {
+        ++rows_seen;
+        return true;
+      });
+  CheckStatementClosed();
+  EXPECT_EQ(each.code(), c.code);
+  EXPECT_EQ(each.message(), result.status().message());
+  EXPECT_EQ(columns_seen, 0);
+  EXPECT_EQ(rows_seen, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, FailingQueries, ::testing::Values(
-    FailingQuery{"select * from rj where 选择查询类别=5", {}, "Unknown column '选择查询类别' at character 24: table 'rj' has no such column"},
-    FailingQuery{"select * from 日记", {}, "Unknown table '日记' at character 15"},
-    FailingQuery{"select 标题, 作者 from rj", {}, "Unknown column '作者' at character 12"},
-    FailingQuery{"select * from rj where 标题 like '%it's%'", {}, "Syntax error at character"},
-    FailingQuery{"select * from rj order by 编号", {}, "Syntax error"},
-    FailingQuery{"select * from rj where 标题 like ?", {}, "1 parameter mark (?) but 0 values were given"},
-    FailingQuery{"select * from rj", {Text("x")}, "0 parameter marks (?) but 1 value was given"},
-    FailingQuery{"select * from rj where 编号=?", {Int(1), Int(2)}, "1 parameter mark (?) but 2 values"},
-    FailingQuery{"select * from rj where 编号='539'", {}, "Data type mismatch in criteria expression"},
-    FailingQuery{"select * from rj where 标题=5", {}, "Data type mismatch in criteria expression"},
-    FailingQuery{"select * from rj where 编号=?", {Text("abc")}, "Data type mismatch in criteria expression"},
-    FailingQuery{"select * from rj where 编号=?", {Bytes({1})}, "Data type mismatch"},
-    FailingQuery{"select * from rj where 标题 like '%[春%'", {}, "Invalid pattern string"},
-    FailingQuery{"select * from rj where 表情 like '%'", {}, "cannot be compared with LIKE"},
-    FailingQuery{"select * from rj where 表情 = ?", {Bytes({1})}, "cannot be compared with ="},
-    FailingQuery{"delete from rj where 编号=539", {}, "Only a SELECT statement gives rows"}));
+constexpr StatusCode kNotFound = StatusCode::kNotFound;
+constexpr StatusCode kInvalid = StatusCode::kInvalidArgument;
 
-// Statements that fail: ExecuteStatement gives false and the tables keep every row as it was.
+INSTANTIATE_TEST_SUITE_P(All, FailingQueries, ::testing::Values(
+    FailingQuery{"select * from rj where 选择查询类别=5", {}, kNotFound, "Unknown column '选择查询类别' at character 24: table 'rj' has no such column"},
+    FailingQuery{"select * from 日记", {}, kNotFound, "Unknown table '日记' at character 15"},
+    FailingQuery{"select 标题, 作者 from rj", {}, kNotFound, "Unknown column '作者' at character 12"},
+    FailingQuery{"select * from rj where 标题 like '%it's%'", {}, kInvalid, "Syntax error at character"},
+    FailingQuery{"select * from rj order by 编号", {}, kInvalid, "Syntax error"},
+    FailingQuery{"select * from rj where 标题 like ?", {}, kInvalid, "1 parameter mark (?) but 0 values were given"},
+    FailingQuery{"select * from rj", {Text("x")}, kInvalid, "0 parameter marks (?) but 1 value was given"},
+    FailingQuery{"select * from rj where 编号=?", {Int(1), Int(2)}, kInvalid, "1 parameter mark (?) but 2 values"},
+    FailingQuery{"select * from rj where 编号='539'", {}, kInvalid, "Data type mismatch in criteria expression"},
+    FailingQuery{"select * from rj where 标题=5", {}, kInvalid, "Data type mismatch in criteria expression"},
+    FailingQuery{"select * from rj where 编号=?", {Text("abc")}, kInvalid, "Data type mismatch in criteria expression"},
+    FailingQuery{"select * from rj where 编号=?", {Bytes({1})}, kInvalid, "Data type mismatch"},
+    FailingQuery{"select * from rj where 标题 like '%[春%'", {}, kInvalid, "Invalid pattern string"},
+    FailingQuery{"select * from rj where 表情 like '%'", {}, kInvalid, "cannot be compared with LIKE"},
+    FailingQuery{"select * from rj where 表情 = ?", {Bytes({1})}, kInvalid, "cannot be compared with ="},
+    FailingQuery{"delete from rj where 编号=539", {}, kInvalid, "Only a SELECT statement gives rows"}));
+
+// Statements that fail: ExecuteStatement gives the failure and the tables keep every row as it was.
 struct FailingStatement {
   const char* sql;
   std::vector<Value> parameters;
+  StatusCode code;
   const char* says;
 };
 
@@ -212,9 +244,10 @@ TEST_P(FailingStatements, ChangeNothing) {
   const FailingStatement& c = GetParam();
   const auto entries_before = rj().rows().size();
   const std::string title_before = rj().At(0, "标题").text;
-  ExecuteResult result = Execute(c.sql, c.parameters);
-  EXPECT_FALSE(result.ok) << c.sql;
-  EXPECT_NE(result.message.find(c.says), std::string::npos) << result.message;
+  Result<ExecuteSummary> result = Execute(c.sql, c.parameters);
+  ASSERT_FALSE(result.ok()) << c.sql;
+  EXPECT_EQ(result.status().code(), c.code) << result.status().ToString();
+  EXPECT_NE(result.status().message().find(c.says), std::string::npos) << result.status().message();
   EXPECT_EQ(rj().rows().size(), entries_before);
   EXPECT_EQ(rj().At(0, "标题").text, title_before);
   EXPECT_EQ(users().At(0, "用户名").text, "岚笺");
@@ -226,44 +259,62 @@ const std::string k256(256, 'a');
 INSTANTIATE_TEST_SUITE_P(All, FailingStatements, ::testing::Values(
     // 修 改 after 新 建: no id after 编号=.
     FailingStatement{"update rj set 标题='春游',日期='2012-2-25',背景颜色='',内容=? where 编号=", {Text("x")},
-                     "Syntax error at character 60"},
+                     kInvalid, "Syntax error at character 60"},
     // A quote in the pasted title.
     FailingStatement{"INSERT INTO rj ([标题],[日期],[背景颜色],[内容],[表情],[天气]) VALUES ('it's','2012-2-25','', ?,?,? )",
-                     {Text(""), Bytes({}), Bytes({})}, "Syntax error"},
-    FailingStatement{"update 用户 set 用户名='o'neil' ,密码='x'where 编号=22", {}, "Syntax error"},
-    FailingStatement{"insert into 日记 (标题) values ('x')", {}, "Unknown table '日记' at character 13"},
-    FailingStatement{"insert into rj (标题, 作者) values ('x', 'y')", {}, "Unknown column '作者' at character 21"},
-    FailingStatement{"update rj set 作者='y' where 编号=539", {}, "Unknown column '作者' at character 15"},
-    FailingStatement{"update rj set 标题='y' where 作者=539", {}, "Unknown column '作者' at character 28"},
-    FailingStatement{"delete from 日记 where 编号=539", {}, "Unknown table '日记' at character 13"},
-    FailingStatement{"delete from rj where 作者=539", {}, "Unknown column"},
-    FailingStatement{"insert into rj (标题, 内容) values (?, ?)", {Text("x")}, "2 parameter marks (?) but 1 value"},
-    FailingStatement{"insert into rj (标题) values ('x')", {Text("x")}, "0 parameter marks (?) but 1 value"},
-    FailingStatement{"delete from rj where 编号=?", {}, "1 parameter mark (?) but 0 values"},
-    FailingStatement{"insert into rj (标题) values (?)", {Value::FromText(k256)},
+                     {Text(""), Bytes({}), Bytes({})}, kInvalid, "Syntax error"},
+    FailingStatement{"update 用户 set 用户名='o'neil' ,密码='x'where 编号=22", {}, kInvalid, "Syntax error"},
+    FailingStatement{"insert into 日记 (标题) values ('x')", {}, kNotFound, "Unknown table '日记' at character 13"},
+    FailingStatement{"insert into rj (标题, 作者) values ('x', 'y')", {}, kNotFound, "Unknown column '作者' at character 21"},
+    FailingStatement{"update rj set 作者='y' where 编号=539", {}, kNotFound, "Unknown column '作者' at character 15"},
+    FailingStatement{"update rj set 标题='y' where 作者=539", {}, kNotFound, "Unknown column '作者' at character 28"},
+    FailingStatement{"delete from 日记 where 编号=539", {}, kNotFound, "Unknown table '日记' at character 13"},
+    FailingStatement{"delete from rj where 作者=539", {}, kNotFound, "Unknown column"},
+    FailingStatement{"insert into rj (标题, 内容) values (?, ?)", {Text("x")}, kInvalid, "2 parameter marks (?) but 1 value"},
+    FailingStatement{"insert into rj (标题) values ('x')", {Text("x")}, kInvalid, "0 parameter marks (?) but 1 value"},
+    FailingStatement{"delete from rj where 编号=?", {}, kInvalid, "1 parameter mark (?) but 0 values"},
+    FailingStatement{"insert into rj (标题) values (?)", {Value::FromText(k256)}, kInvalid,
                      "is 256 characters long; the column holds at most 255"},
-    FailingStatement{"update rj set 日期=? where 编号=539", {Value::FromText(k256)}, "at most 255"},
-    FailingStatement{"update rj set 日期=? where 编号=539", {Value::FromText(k255 + "😀")},
+    FailingStatement{"update rj set 日期=? where 编号=539", {Value::FromText(k256)}, kInvalid, "at most 255"},
+    FailingStatement{"update rj set 日期=? where 编号=539", {Value::FromText(k255 + "😀")}, kInvalid,
                      "is 257 characters long"},  // a character beyond the BMP is two in the file
-    FailingStatement{"insert into rj (标题, 标题) values ('a', 'b')", {}, "named twice"},
-    FailingStatement{"update rj set 标题='a', [标题]='b' where 编号=539", {}, "set twice"},
-    FailingStatement{"update rj set 编号=1 where 编号=539", {}, "AutoNumber"},
-    FailingStatement{"insert into rj (编号) values ('abc')", {}, "not a number"},
-    FailingStatement{"insert into rj (编号) values (?)", {Text("")}, "not a number"},
-    FailingStatement{"insert into rj (编号) values (3000000000)", {}, "out of range"},
-    FailingStatement{"insert into rj (表情) values ('GIF')", {}, "Data type mismatch"},
-    FailingStatement{"insert into rj (标题) values (?)", {Bytes({1})}, "Data type mismatch"},
-    FailingStatement{"delete from rj where 编号='539'", {}, "criteria"},
-    FailingStatement{"select * from rj", {}, "run it as a query"}));
+    FailingStatement{"insert into rj (标题, 标题) values ('a', 'b')", {}, kInvalid, "named twice"},
+    FailingStatement{"update rj set 标题='a', [标题]='b' where 编号=539", {}, kInvalid, "set twice"},
+    FailingStatement{"update rj set 编号=1 where 编号=539", {}, kInvalid, "AutoNumber"},
+    FailingStatement{"insert into rj (编号) values ('abc')", {}, kInvalid, "not a number"},
+    FailingStatement{"insert into rj (编号) values (?)", {Text("")}, kInvalid, "not a number"},
+    FailingStatement{"insert into rj (编号) values (3000000000)", {}, kInvalid, "out of range"},
+    FailingStatement{"insert into rj (表情) values ('GIF')", {}, kInvalid, "Data type mismatch"},
+    FailingStatement{"insert into rj (标题) values (?)", {Bytes({1})}, kInvalid, "Data type mismatch"},
+    FailingStatement{"delete from rj where 编号='539'", {}, kInvalid, "criteria"},
+    FailingStatement{"update rj set 标题='x' where 标题 like '%[春%'", {}, kInvalid, "Invalid pattern string"},
+    FailingStatement{"select * from rj", {}, kInvalid, "run it as a query"}));
 
 TEST(TooLongTexts, TheLimitCountsCharactersNotBytes) {
   MemoryTables db;
   db.Add("t", {{"s", ColumnType::Text, 3, false}, {"m", ColumnType::Memo, 0, false}});
-  EXPECT_TRUE(ExecuteStatement(db, "insert into t (s) values (?)", {Text("春夏秋")}).ok);
-  EXPECT_FALSE(ExecuteStatement(db, "insert into t (s) values (?)", {Text("春夏秋冬")}).ok);
-  EXPECT_TRUE(ExecuteStatement(db, "insert into t (s) values (?)", {Text("a😀")}).ok);
-  EXPECT_FALSE(ExecuteStatement(db, "insert into t (s) values (?)", {Text("ab😀")}).ok);
-  EXPECT_TRUE(ExecuteStatement(db, "insert into t (m) values (?)", {Value::FromText(std::string(100000, 'x'))}).ok);
+  struct Case {
+    const char* sql;
+    Value text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"insert into t (s) values (?)", Text("春夏秋"), true},
+      {"insert into t (s) values (?)", Text("春夏秋冬"), false},
+      {"insert into t (s) values (?)", Text("a😀"), true},
+      {"insert into t (s) values (?)", Text("ab😀"), false},
+      {"insert into t (m) values (?)", Value::FromText(std::string(100000, 'x')), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.text.substr(0, 20));
+    Result<ExecuteSummary> result = ExecuteStatement(db, c.sql, {c.text});
+    EXPECT_EQ(result.ok(), c.fits) << result.status().ToString();
+    if (!c.fits) {
+      EXPECT_EQ(result.status().code(), StatusCode::kInvalidArgument);
+    } else if (result.ok()) {
+      EXPECT_EQ(result->new_id, 0);  // the table has no auto-number column
+    }
+  }
   EXPECT_EQ(db.Get("t").rows().size(), 3u);
 }
 
@@ -271,18 +322,18 @@ TEST_F(DiaryTables, BoundTextsAreStoredAsTheyStand) {
   const std::vector<std::string> titles = {"it's", "O'Neil's \"best\" day", "''", "'; delete from rj where 编号=539; --",
                                            "?", "%_[!]", "  blanks  ", ""};
   for (const std::string& title : titles) {
-    ExecuteResult result =
+    Result<ExecuteSummary> result =
         Execute("INSERT INTO rj ([标题],[日期],[背景颜色],[内容],[表情],[天气]) VALUES (?,?,?,?,?,?)",
                 {Value::FromText(title), Text("2012-2-25"), Text(""), Text("<p>x</p>"), Bytes({}), Bytes({})});
-    ASSERT_TRUE(result.ok) << title << ": " << result.message;
+    ASSERT_TRUE(result.ok()) << title << ": " << result.status().message();
   }
   ASSERT_EQ(rj().rows().size(), titles.size() + 1);
   for (std::size_t i = 0; i < titles.size(); ++i) EXPECT_EQ(rj().At(i + 1, "标题").text, titles[i]);
 
   // Each one is found again by = and by LIKE with its own text bound.
   for (const std::string& title : titles) {
-    QueryResult equal = Query("select * from rj where 标题=?", {Value::FromText(title)});
-    ASSERT_TRUE(equal.ok) << equal.message;
+    Result<QueryRows> equal = Query("select * from rj where 标题=?", {Value::FromText(title)});
+    ASSERT_TRUE(equal.ok()) << equal.status().message();
     EXPECT_EQ(Titles(equal), std::vector<std::string>{title});
   }
   EXPECT_EQ(Titles(Query("select * from rj where 标题 like ?", {Text("%'%")})),
@@ -304,16 +355,16 @@ class Comparisons : public DiaryTables, public ::testing::WithParamInterface<Com
     db.Add("n", {{"标题", ColumnType::Text, 255, false},
                  {"i", ColumnType::Integer, 0, false},
                  {"d", ColumnType::Double, 0, false}});
-    db.Get("n").Insert({0, 1, 2}, {Text("one"), Int(1), Value::FromDouble(1.0)});
-    db.Get("n").Insert({0, 1, 2}, {Text("ONE half"), Int(2), Value::FromDouble(0.5)});
-    db.Get("n").Insert({0}, {Text("none")});
+    ASSERT_TRUE(db.Get("n").Insert({0, 1, 2}, {Text("one"), Int(1), Value::FromDouble(1.0)}).ok());
+    ASSERT_TRUE(db.Get("n").Insert({0, 1, 2}, {Text("ONE half"), Int(2), Value::FromDouble(0.5)}).ok());
+    ASSERT_TRUE(db.Get("n").Insert({0}, {Text("none")}).ok());
   }
 };
 
 TEST_P(Comparisons, SelectTheRightRows) {
   const Comparison& c = GetParam();
-  QueryResult result = Query(c.sql, c.parameters);
-  ASSERT_TRUE(result.ok) << c.sql << ": " << result.message;
+  Result<QueryRows> result = Query(c.sql, c.parameters);
+  ASSERT_TRUE(result.ok()) << c.sql << ": " << result.status().message();
   EXPECT_EQ(Titles(result), c.titles) << c.sql;
 }
 
@@ -392,12 +443,12 @@ TEST(ConvertToColumn, ConvertsAsDocumented) {
   };
   for (const Case& c : cases) {
     Value out;
-    std::string error;
-    const bool ok = ConvertToColumn(*c.column, c.in, &out, &error);
+    const Status converted = ConvertToColumn(*c.column, c.in, &out);
     const std::string what = c.column->name + " <- " + c.in.text + std::to_string(c.in.i) + std::to_string(c.in.d);
-    ASSERT_EQ(ok, c.ok) << what << " " << error;
-    if (!ok) {
-      EXPECT_FALSE(error.empty());
+    ASSERT_EQ(converted.ok(), c.ok) << what << " " << converted.message();
+    if (!converted.ok()) {
+      EXPECT_EQ(converted.code(), StatusCode::kInvalidArgument) << what;
+      EXPECT_FALSE(converted.message().empty());
       continue;
     }
     EXPECT_EQ(out.kind, c.out.kind) << what;
@@ -411,60 +462,112 @@ TEST(ConvertToColumn, ConvertsAsDocumented) {
 
 TEST_F(DiaryTables, AQueryReadsOnlyTheColumnsItNeeds) {
   rj().reads.clear();
-  QueryResult result = Query("select 标题 from rj where 编号=539");
-  ASSERT_TRUE(result.ok) << result.message;
-  ASSERT_EQ(result.rows.size(), 1u);
-  EXPECT_EQ(result.rows[0][0].text, "岚笺日记帮助");
+  Result<QueryRows> result = Query("select 标题 from rj where 编号=539");
+  ASSERT_TRUE(result.ok()) << result.status().message();
+  ASSERT_EQ(result->rows.size(), 1u);
+  EXPECT_EQ(result->rows[0][0].text, "岚笺日记帮助");
   EXPECT_EQ(rj().reads, (std::vector<int>{0, 1}));
 
   // A row that fails the test has none of its other columns read.
   rj().reads.clear();
-  EXPECT_TRUE(Query("select * from rj where 标题 like '%nothing%'").rows.empty());
+  EXPECT_TRUE(Rows(Query("select * from rj where 标题 like '%nothing%'")).empty());
   EXPECT_EQ(rj().reads, (std::vector<int>{1}));
 }
 
 TEST_F(DiaryTables, StorageFailuresFailTheStatementAndUndoItsWrites) {
   // Two rows match; the second delete fails; the first is undone.
-  ASSERT_TRUE(Execute("insert into rj (标题) values ('x')").ok);
-  ASSERT_TRUE(Execute("insert into rj (标题) values ('X')").ok);
+  ASSERT_TRUE(Execute("insert into rj (标题) values ('x')").ok());
+  ASSERT_TRUE(Execute("insert into rj (标题) values ('X')").ok());
   rj().writes_before_failure = 1;
-  ExecuteResult result = Execute("delete from rj where 标题='x'");
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, "disk full");
+  Result<ExecuteSummary> result = Execute("delete from rj where 标题='x'");
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.status().code(), StatusCode::kDiskFull);
+  EXPECT_EQ(result.status().message(), "disk full");
   EXPECT_EQ(rj().rows().size(), 3u);
   EXPECT_EQ(db.rolled_back, 1);
   rj().writes_before_failure = -1;
 
   rj().fail_writes = true;
-  EXPECT_FALSE(Execute("insert into rj (标题) values ('y')").ok);
-  EXPECT_FALSE(Execute("update rj set 标题='y' where 编号=539").ok);
+  for (const char* sql : {"insert into rj (标题) values ('y')", "update rj set 标题='y' where 编号=539"}) {
+    SCOPED_TRACE(sql);
+    Result<ExecuteSummary> failed = Execute(sql);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.status().code(), StatusCode::kDiskFull);
+  }
   EXPECT_EQ(rj().At(0, "标题").text, "岚笺日记帮助");
   rj().fail_writes = false;
 
   // A read that fails makes the query fail with no rows.
   rj().fail_read_column = 4;
-  QueryResult query = Query("select * from rj");
-  EXPECT_FALSE(query.ok);
-  EXPECT_EQ(query.message, "bad long value chain");
-  EXPECT_TRUE(query.rows.empty());
-  EXPECT_FALSE(Execute("delete from rj where 内容='x'").ok);
+  Result<QueryRows> query = Query("select * from rj");
+  EXPECT_FALSE(query.ok());
+  EXPECT_EQ(query.status().code(), StatusCode::kCorrupt);
+  EXPECT_EQ(query.status().message(), "bad long value chain");
+  Result<ExecuteSummary> unread = Execute("delete from rj where 内容='x'");
+  EXPECT_FALSE(unread.ok());
+  EXPECT_EQ(unread.status().code(), StatusCode::kCorrupt);
   rj().fail_read_column = -1;
 
   // A statement that cannot begin (the file is locked) fails before touching anything.
   db.fail_begin = true;
-  EXPECT_FALSE(Query("select * from rj").ok);
-  ExecuteResult locked = Execute("delete from rj where 编号=539");
-  EXPECT_FALSE(locked.ok);
-  EXPECT_EQ(locked.message, "database is locked");
+  Result<QueryRows> busy = Query("select * from rj");
+  EXPECT_FALSE(busy.ok());
+  EXPECT_EQ(busy.status().code(), StatusCode::kBusy);
+  Result<ExecuteSummary> locked = Execute("delete from rj where 编号=539");
+  EXPECT_FALSE(locked.ok());
+  EXPECT_EQ(locked.status().code(), StatusCode::kBusy);
+  EXPECT_EQ(locked.status().message(), "database is locked");
   db.fail_begin = false;
+  EXPECT_EQ(rj().rows().size(), 3u);
+
+  // A table the storage side cannot load is its failure, not an unknown table.
+  db.fail_find = true;
+  Result<QueryRows> unloaded = Query("select * from rj");
+  EXPECT_FALSE(unloaded.ok());
+  EXPECT_EQ(unloaded.status().code(), StatusCode::kCorrupt);
+  EXPECT_EQ(unloaded.status().message(), "bad table definition");
+  Result<ExecuteSummary> unloaded_write = Execute("delete from rj where 编号=539");
+  EXPECT_EQ(unloaded_write.status().code(), StatusCode::kCorrupt);
+  db.fail_find = false;
   EXPECT_EQ(rj().rows().size(), 3u);
 }
 
+// ExecuteSummary::new_id: the auto number the inserted row got, drawn or given; 0 for other statements
+// and for tables without an auto-number column.
+TEST_F(DiaryTables, AnInsertTellsTheNumberItsRowGot) {
+  db.Add("plain", {{"标题", ColumnType::Text, 255, false}});
+  struct Case {
+    const char* sql;
+    std::vector<Value> parameters;
+    std::int64_t new_id;
+    std::int64_t rows_affected;
+  };
+  const Case cases[] = {
+      {"insert into rj (标题) values ('a')", {}, 540, 1},
+      {"insert into rj (标题) values (?)", {Text("b")}, 541, 1},
+      {"insert into rj (编号, 标题) values (?, 'given')", {Text("700")}, 700, 1},
+      {"insert into rj (标题) values ('after the given one')", {}, 701, 1},
+      {"insert into 用户 (用户名, 密码) values ('乙', 'x')", {}, 23, 1},
+      {"insert into plain (标题) values ('no number')", {}, 0, 1},
+      {"update rj set 标题='c' where 编号=540", {}, 0, 1},
+      {"delete from rj where 编号=541", {}, 0, 1},
+      {"delete from rj where 编号=541", {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Result<ExecuteSummary> result = Execute(c.sql, c.parameters);
+    ASSERT_TRUE(result.ok()) << result.status().ToString();
+    EXPECT_EQ(result->new_id, c.new_id);
+    EXPECT_EQ(result->rows_affected, c.rows_affected);
+  }
+  EXPECT_EQ(Titles(Query("select 标题 from rj where 编号=?", {Int(700)})), std::vector<std::string>{"given"});
+}
+
 TEST_F(DiaryTables, RowsCanBeTakenOneByOne) {
-  ASSERT_TRUE(Execute("insert into rj (标题) values ('second')").ok);
+  ASSERT_TRUE(Execute("insert into rj (标题) values ('second')").ok());
   std::vector<std::string> seen_columns;
   std::vector<std::string> titles;
-  AccessStatus status = RunQueryEach(
+  Status status = RunQueryEach(
       db, "select 标题, 编号 from rj", {},
       [&](const std::vector<ColumnInfo>& columns) {
         for (const auto& c : columns) seen_columns.push_back(c.name);
@@ -473,7 +576,7 @@ TEST_F(DiaryTables, RowsCanBeTakenOneByOne) {
         titles.push_back(row[0].text);
         return false;  // stop after the first
       });
-  EXPECT_TRUE(status.ok) << status.message;
+  EXPECT_TRUE(status.ok()) << status.message();
   EXPECT_EQ(seen_columns, (std::vector<std::string>{"标题", "编号"}));
   EXPECT_EQ(titles, std::vector<std::string>{"岚笺日记帮助"});
   EXPECT_FALSE(db.in_statement);

@@ -21,23 +21,23 @@ class GoodStatements : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodStatements, Parse) {
   const GoodCase& c = GetParam();
-  ParseResult parsed = Parse(c.sql);
-  ASSERT_TRUE(parsed.ok) << c.sql << "\n" << parsed.message;
-  EXPECT_EQ(parsed.statement.parameter_count, c.parameters);
+  Result<Statement> parsed = Parse(c.sql);
+  ASSERT_TRUE(parsed.ok()) << c.sql << "\n" << parsed.status().message();
+  EXPECT_EQ(parsed->parameter_count, c.parameters);
   const std::string kind = c.kind;
   std::string table;
-  if (auto* s = std::get_if<SelectStatement>(&parsed.statement.body)) {
+  if (auto* s = std::get_if<SelectStatement>(&parsed->body)) {
     EXPECT_EQ(kind, "select");
     table = s->table;
-  } else if (auto* i = std::get_if<InsertStatement>(&parsed.statement.body)) {
+  } else if (auto* i = std::get_if<InsertStatement>(&parsed->body)) {
     EXPECT_EQ(kind, "insert");
     table = i->table;
-  } else if (auto* u = std::get_if<UpdateStatement>(&parsed.statement.body)) {
+  } else if (auto* u = std::get_if<UpdateStatement>(&parsed->body)) {
     EXPECT_EQ(kind, "update");
     table = u->table;
   } else {
     EXPECT_EQ(kind, "delete");
-    table = std::get<DeleteStatement>(parsed.statement.body).table;
+    table = std::get<DeleteStatement>(parsed->body).table;
   }
   EXPECT_EQ(table, c.table);
 }
@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, GoodStatements, ::testing::Values(
     GoodCase{"DELETE FROM rj WHERE 编号 = ?;", "delete", "rj", 1}));
 
 TEST(Parser, KeepsNamesValuesAndParameterOrder) {
-  ParseResult parsed = Parse(
+  Result<Statement> parsed = Parse(
       "INSERT INTO rj ([标题],[日期],[背景颜色],[内容],[表情],[天气]) VALUES ('it''s','2012-2-25','', ?,?,? )");
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  const auto& insert = std::get<InsertStatement>(parsed.statement.body);
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  const auto& insert = std::get<InsertStatement>(parsed->body);
   EXPECT_EQ(insert.columns, (std::vector<std::string>{"标题", "日期", "背景颜色", "内容", "表情", "天气"}));
   ASSERT_EQ(insert.values.size(), 6u);
   EXPECT_EQ(insert.values[0].literal.kind, Value::Kind::Text);
@@ -97,8 +97,8 @@ TEST(Parser, KeepsNamesValuesAndParameterOrder) {
   }
 
   parsed = Parse("update rj set 标题=?, 内容=? where 编号=?");
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  const auto& update = std::get<UpdateStatement>(parsed.statement.body);
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  const auto& update = std::get<UpdateStatement>(parsed->body);
   ASSERT_EQ(update.assignments.size(), 2u);
   EXPECT_EQ(update.assignments[1].column, "内容");
   EXPECT_EQ(update.assignments[1].value.parameter, 1);
@@ -106,8 +106,8 @@ TEST(Parser, KeepsNamesValuesAndParameterOrder) {
   EXPECT_EQ(update.where.value.parameter, 2);
 
   parsed = Parse("select 标题, [日期] from rj where 编号 = -42");
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  const auto& select = std::get<SelectStatement>(parsed.statement.body);
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  const auto& select = std::get<SelectStatement>(parsed->body);
   EXPECT_FALSE(select.all_columns);
   EXPECT_EQ(select.columns, (std::vector<std::string>{"标题", "日期"}));
   ASSERT_TRUE(select.has_where);
@@ -116,17 +116,17 @@ TEST(Parser, KeepsNamesValuesAndParameterOrder) {
   EXPECT_EQ(select.where.value.literal.i, -42);
 
   parsed = Parse("select * from rj where 标题 like '%a%'");
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  const auto& like = std::get<SelectStatement>(parsed.statement.body).where;
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  const auto& like = std::get<SelectStatement>(parsed->body).where;
   EXPECT_EQ(like.op, Condition::Op::Like);
   EXPECT_EQ(like.value.literal.text, "%a%");
 
   parsed = Parse("select * from t where x = 2.5");
-  ASSERT_TRUE(parsed.ok);
-  EXPECT_EQ(std::get<SelectStatement>(parsed.statement.body).where.value.literal.kind, Value::Kind::Double);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(std::get<SelectStatement>(parsed->body).where.value.literal.kind, Value::Kind::Double);
   parsed = Parse("select * from t where x = 99999999999999999999");
-  ASSERT_TRUE(parsed.ok);
-  EXPECT_EQ(std::get<SelectStatement>(parsed.statement.body).where.value.literal.kind, Value::Kind::Double);
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(std::get<SelectStatement>(parsed->body).where.value.literal.kind, Value::Kind::Double);
 }
 
 // Malformed statements, and the character position their message names.
@@ -140,14 +140,15 @@ class BadStatements : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadStatements, FailWithAPosition) {
   const BadCase& c = GetParam();
-  ParseResult parsed = Parse(c.sql);
-  ASSERT_FALSE(parsed.ok) << c.sql;
-  EXPECT_NE(parsed.message.find("Syntax error at character "), std::string::npos) << parsed.message;
+  Result<Statement> parsed = Parse(c.sql);
+  ASSERT_FALSE(parsed.ok()) << c.sql;
+  const std::string& message = parsed.status().message();
+  EXPECT_EQ(parsed.status().code(), StatusCode::kInvalidArgument) << message;
+  EXPECT_NE(message.find("Syntax error at character "), std::string::npos) << message;
   if (c.position > 0) {
-    EXPECT_NE(parsed.message.find("character " + std::to_string(c.position) + ":"), std::string::npos)
-        << parsed.message;
+    EXPECT_NE(message.find("character " + std::to_string(c.position) + ":"), std::string::npos) << message;
   }
-  EXPECT_NE(parsed.message.find(c.says), std::string::npos) << parsed.message;
+  EXPECT_NE(message.find(c.says), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Diary, BadStatements, ::testing::Values(
@@ -215,9 +216,11 @@ TEST(Parser, MutatedStatementsParseOrFailCleanly) {
         sql.insert(at, pieces[random() % std::size(pieces)]);
       }
     }
-    ParseResult parsed = Parse(sql);
-    if (!parsed.ok) {
-      ASSERT_EQ(parsed.message.rfind("Syntax error at character ", 0), 0u) << sql << "\n" << parsed.message;
+    Result<Statement> parsed = Parse(sql);
+    if (!parsed.ok()) {
+      ASSERT_EQ(parsed.status().code(), StatusCode::kInvalidArgument) << sql;
+      ASSERT_EQ(parsed.status().message().rfind("Syntax error at character ", 0), 0u)
+          << sql << "\n" << parsed.status().message();
       continue;
     }
     ++parsed_count;
@@ -229,7 +232,7 @@ TEST(Parser, MutatedStatementsParseOrFailCleanly) {
       if (c == ']' && !quoted) bracketed = false;
       if (c == '?' && !quoted && !bracketed) ++marks;
     }
-    EXPECT_EQ(parsed.statement.parameter_count, marks) << sql;
+    EXPECT_EQ(parsed->parameter_count, marks) << sql;
   }
   EXPECT_GT(parsed_count, 5000);
 }
