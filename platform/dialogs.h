@@ -40,10 +40,10 @@ struct Menu {
 };
 
 struct MessageBoxRequest {
-  std::string text;
+  std::string text{};
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
-  std::optional<std::string> title;  // none given: the program's name
+  std::optional<std::string> title{};  // none given: the program's name
   bool topMost = false;              // stays above every other window
 };
 

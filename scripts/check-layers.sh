@@ -27,18 +27,18 @@ declare -A allowed=(
 status=0
 for folder in "${!allowed[@]}"; do
   [ -d "$folder" ] || continue
-  while IFS= read -r line; do
-    file=${line%%:*}
-    included=$(sed -E 's/^[^:]*:[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$line")
+  # file:line:#include "target/..." -> "file target/..."
+  while read -r file included; do
     target=${included%%/*}
-    [ "$target" = "$included" ] && continue            # a file beside it, no folder named
-    [ -d "$target" ] && [ -n "${allowed[$target]+x}" ] || continue  # not one of the product's folders
+    [ "$target" = "$included" ] && continue                        # a file beside it, no folder named
+    [ -n "${allowed[$target]+x}" ] || continue                      # not one of the product's folders
     [ "$target" = "$folder" ] && continue
     case " ${allowed[$folder]} " in
       *" $target "*) ;;
       *) echo "$file: includes $included ($folder may not depend on $target)"; status=1 ;;
     esac
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" --include='*.h' --include='*.cpp' || true)
+  done < <(grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$folder" --include='*.h' --include='*.cpp' |
+           sed -E 's/^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1 \2/' || true)
 done
 
 # The table itself must stay free of cycles.
