@@ -4,6 +4,8 @@
 #   diary_e2e.sh PROGRAM quit          quit at the login window with "退 出"
 #   diary_e2e.sh PROGRAM login [PASS]  log in with PASS (default 6), see the main window, end with 关闭
 #                                      and Yes
+#   diary_e2e.sh PROGRAM second [PASS] log in, start the program a second time on the same folder: the
+#                                      second start ends at once and touches nothing, the first runs on
 #
 # The program is copied into a fresh temporary program folder (the program folder is where the program
 # file lies; a symbolic link would resolve to the build tree). Exit status 0 when every check holds.
@@ -97,6 +99,30 @@ case "$mode" in
     [ -f "$folder/rj.fdb" ] || fail "no rj.fdb"
     [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked"
     [ -f "$folder/自动备份.数据" ] || fail "no 自动备份.数据"
+    ;;
+  second)
+    "$folder/diary" & pid=$!
+    login=$(wait_window '^日记登录窗口$') || fail "no login window"
+    xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
+    xdotool mousemove --window "$login" 150 102 click 1
+    xdotool type --delay 50 "$password"
+    xdotool key Return
+    main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+    before=$(cd "$folder" && ls -A --full-time | sort | md5sum)
+    backup=$(md5sum < "$folder/自动备份.数据")
+    timeout 20 "$folder/diary"; second=$?
+    [ "$second" -eq 0 ] || fail "the second start ended with $second"
+    kill -0 "$pid" 2>/dev/null || fail "the first copy is gone"
+    [ "$(head16 "$folder/rj.fdb")" = "$signature_hex" ] || fail "the second start masked the file in use"
+    [ "$(md5sum < "$folder/自动备份.数据")" = "$backup" ] || fail "the second start replaced the login backup"
+    [ "$(cd "$folder" && ls -A --full-time | sort | md5sum)" = "$before" ] || fail "the second start touched files"
+    xdotool search --onlyvisible --name '^岚笺日记本 v2012 0225原版$' >/dev/null || fail "the first copy's window is gone"
+    xdotool mousemove --window "$main" 981 16 click 1     # 关闭
+    question=$(wait_window '^退出$') || fail "no exit question"
+    xdotool windowfocus --sync "$question" 2>/dev/null
+    xdotool key --window "$question" y
+    wait_exit || fail "the first copy did not end"
+    [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked at the end"
     ;;
   *) fail "unknown mode $mode" ;;
 esac

@@ -1,0 +1,79 @@
+// One copy of the program per folder: the folder's lock, its release, and the channel a second start
+// uses to show the running copy.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <thread>
+
+#include "platform/single_instance.h"
+#include "support/event_loop.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using platform::SingleInstance;
+
+TEST(SingleInstance, ASecondCopyOnTheSameFolderIsBusyInAnySpelling) {
+  testsupport::TempFolder folder;
+  auto first = SingleInstance::Acquire(folder.path());
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  const std::string link = folder.path() + "-link";
+  std::filesystem::create_directory_symlink(folder.path(), link);
+  for (const std::string& spelling : {folder.path(), folder.path() + "/.", link}) {
+    SCOPED_TRACE(spelling);
+    auto second = SingleInstance::Acquire(spelling);
+    EXPECT_EQ(second.status().code(), jet::StatusCode::kBusy);
+  }
+  testsupport::TempFolder other;
+  EXPECT_TRUE(SingleInstance::Acquire(other.path()).ok());  // another folder, another diary
+  first->reset();
+  EXPECT_TRUE(SingleInstance::Acquire(folder.path()).ok());  // released with its owner
+  std::filesystem::remove(link);
+}
+
+TEST(SingleInstance, AKilledCopyLeavesNoLockBehind) {
+  testsupport::TempFolder folder;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto held = SingleInstance::Acquire(folder.path());
+    if (!held.ok()) _exit(1);
+    pause();  // until killed
+    _exit(0);
+  }
+  // Wait until the child holds the lock, then kill it.
+  bool heldByChild = false;
+  for (int i = 0; i < 200 && !heldByChild; ++i) {
+    heldByChild = SingleInstance::Acquire(folder.path()).status().code() == jet::StatusCode::kBusy;
+    if (!heldByChild) usleep(10000);
+  }
+  EXPECT_TRUE(heldByChild);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(SingleInstance::Acquire(folder.path()).ok());
+}
+
+TEST(SingleInstance, ASecondStartAsksTheRunningCopyToShowItself) {
+  testsupport::TempFolder folder;
+  EXPECT_FALSE(SingleInstance::ActivateRunningCopy(folder.path()));  // nobody listens
+  auto running = SingleInstance::Acquire(folder.path());
+  ASSERT_TRUE(running.ok());
+  int activations = 0;
+  (*running)->ListenForActivation([&] { ++activations; });
+  // The asking side blocks, so it runs in a thread while this one serves the channel.
+  bool answered = false;
+  std::thread asker([&] { answered = SingleInstance::ActivateRunningCopy(folder.path() + "/."); });
+  for (int i = 0; i < 300 && activations == 0; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(5000);
+  }
+  asker.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(activations, 1);
+}
+
+}  // namespace
