@@ -29,7 +29,7 @@ void BM_JetReadAll(benchmark::State& state) {
       for (st = c->First(); st.ok() && !c->AtEnd(); st = c->Next()) {
         for (std::size_t i = 0; i < c->columns().size(); ++i) {
           jet::Value v;
-          c->Get(i, &v);
+          if (!c->Get(i, &v).ok()) state.SkipWithError("a field did not read");
           benchmark::DoNotOptimize(v);
           ++fields;
         }
