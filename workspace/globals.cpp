@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "frame/layout_registry.h"
-
 namespace diary {
 
 void InitGlobalArrays() {
-  frame::layoutRegistry.clear();
   printerNames.clear();
 }
 
 void FreeGlobals() {
-  frame::layoutRegistry.clear();
-  frame::layoutRegistry.shrink_to_fit();
   printerNames.clear();
   printerNames.shrink_to_fit();
   // Wiped before it is released: it is the digest of the typed password.

@@ -1,8 +1,5 @@
 // The program globals: zero or empty when the process starts, emptied again at its end by FreeGlobals.
 // They are inline variables, so any module may read and write them without linking this one.
-//
-// The layout registry `layoutRegistry` (the records of the anchor layout) is a program global as well; it
-// lives in frame/ beside its record type, and InitGlobalArrays and FreeGlobals empty it there too.
 #pragma once
 #include <cstdint>
 #include <string>

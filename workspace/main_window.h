@@ -1,6 +1,7 @@
 // MainWindow: the program's start window, frameless, 1001 x 688. It is created hidden and shown only
 // after an accepted login; destroying it ends the program.
 #pragma once
+#include "frame/anchor_layout.h"
 #include "platform/database.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -25,6 +26,8 @@ struct MainWindow {
   platform::Label 标签10;
   // The window's connection to rj.fdb.
   platform::DiaryConnection 外部数据库1;
+  // The units that follow the window's size; replayed by the Resized handler.
+  frame::AnchorLayout anchorLayout;
 };
 
 }  // namespace diary

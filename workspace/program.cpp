@@ -23,7 +23,7 @@ void BindMainWindowEvents(Program& p) {
   m.关闭.Clicked = [&p] { ConfirmExit(p); };
   m.window.Resized = [&m] {
     // The advert pane joins the re-stacking once it exists.
-    frame::RelayoutMainWindow(m.window.widget(), m.图形按钮1.widget(), m.标签10.widget(), nullptr);
+    frame::RelayoutMainWindow(m.anchorLayout, m.window.widget(), m.图形按钮1.widget(), m.标签10.widget(), nullptr);
   };
   m.window.Moved = [&m] { frame::FixMaximizedHeight(m.window.widget()); };
 }

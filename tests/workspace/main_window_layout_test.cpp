@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "frame/layout_registry.h"
 #include "platform/window.h"
-#include "platform/window_handle.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
 #include "workspace/globals.h"
@@ -40,8 +38,8 @@ TEST_F(MainWindowEvents, ResizeRunsTheLayoutPassAndRestacksTheLowerLeftPanel) {
   QWidget* w = m.window.widget();
   ASSERT_NE(w, nullptr);
   // The close button keeps its gap to the right edge and scales its width.
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(m.关闭.widget()), -3, -1, -1, -2);
-  ASSERT_EQ(frame::layoutRegistry.size(), 1u);
+  m.anchorLayout.Register(m.关闭.widget(), -3, -1, -1, -2);
+  ASSERT_EQ(m.anchorLayout.records().size(), 1u);
 
   w->resize(1280, 768);
   const QRect close = m.关闭.widget()->geometry();
@@ -55,11 +53,16 @@ TEST_F(MainWindowEvents, ResizeRunsTheLayoutPassAndRestacksTheLowerLeftPanel) {
   EXPECT_EQ(m.关闭.widget()->geometry(), QRect(966, 5, 30, 22));
 }
 
-TEST_F(MainWindowEvents, FreeGlobalsEmptiesTheLayoutRegistry) {
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(program->mainWindow.关闭.widget()), -1, -1, -1, -1);
-  ASSERT_FALSE(frame::layoutRegistry.empty());
+TEST_F(MainWindowEvents, TheLayoutBelongsToItsRunsMainWindow) {
+  // The records live in the main window, not in a program global: what one run registered is gone for
+  // the next, and the end of a run has nothing of the layout left to free.
+  program->mainWindow.anchorLayout.Register(program->mainWindow.关闭.widget(), -1, -1, -1, -1);
+  ASSERT_FALSE(program->mainWindow.anchorLayout.records().empty());
   diary::FreeGlobals();
-  EXPECT_TRUE(frame::layoutRegistry.empty());
+  diary::InitGlobalArrays();
+  diary::Program next(folder.path());
+  EXPECT_TRUE(next.mainWindow.anchorLayout.records().empty());
+  EXPECT_EQ(program->mainWindow.anchorLayout.records().size(), 1u);
 }
 
 }  // namespace
