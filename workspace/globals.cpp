@@ -19,7 +19,7 @@ void FreeGlobals() {
   loginRecordSet = 0;
   userSettingsRecordSet = 0;
   adBrowserSubclassed = 0;
-  adBrowserInnerWindow = 0;
+  adBrowserInnerWindow = nullptr;
   adBrowserOldWindowProc = 0;
 }
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/database.h"
-#include "platform/window_handle.h"
+
+class QWidget;
 
 namespace diary {
 
@@ -19,7 +20,7 @@ inline platform::RecordSetHandle userSettingsRecordSet = 0;
 // The advert pane's inner window: 1 once the program handles its events, the window, and the handling
 // that it had before.
 inline std::int32_t adBrowserSubclassed = 0;
-inline platform::WindowHandle adBrowserInnerWindow = 0;
+inline QWidget* adBrowserInnerWindow = nullptr;
 inline std::intptr_t adBrowserOldWindowProc = 0;
 // The names of the printers, as the print window lists them.
 inline std::vector<std::string> printerNames;

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <functional>
@@ -219,7 +220,8 @@ TEST(ProgramGlobals, FreeGlobalsSetsEveryGlobalBackToEmpty) {
   diary::loginRecordSet = 4;
   diary::userSettingsRecordSet = 5;
   diary::adBrowserSubclassed = 1;
-  diary::adBrowserInnerWindow = 0x101;
+  QWidget inner;
+  diary::adBrowserInnerWindow = &inner;
   diary::adBrowserOldWindowProc = 77;
   diary::printerNames = {"PDF", "打印机"};
   diary::typedPasswordDigest = platform::PasswordDigest("6");
@@ -228,7 +230,7 @@ TEST(ProgramGlobals, FreeGlobalsSetsEveryGlobalBackToEmpty) {
   EXPECT_EQ(diary::loginRecordSet, 0);
   EXPECT_EQ(diary::userSettingsRecordSet, 0);
   EXPECT_EQ(diary::adBrowserSubclassed, 0);
-  EXPECT_EQ(diary::adBrowserInnerWindow, 0);
+  EXPECT_EQ(diary::adBrowserInnerWindow, nullptr);
   EXPECT_EQ(diary::adBrowserOldWindowProc, 0);
   EXPECT_TRUE(diary::printerNames.empty());
   EXPECT_TRUE(diary::typedPasswordDigest.empty());
