@@ -11,12 +11,8 @@ namespace {
 
 // One axis of a record: horizontal (left/right, x/width) or vertical (top/bottom, y/height).
 struct Axis {
-  std::int32_t leadCode;
-  QWidget* leadReference;
-  std::int32_t leadSide;
-  std::int32_t trailCode;
-  QWidget* trailReference;
-  std::int32_t trailSide;
+  const AnchorRef& lead;
+  const AnchorRef& trail;
   std::int32_t offset;
   std::int32_t gap;
   std::int32_t registeredSize;
@@ -35,10 +31,10 @@ void PlaceAxis(const Axis& a, std::int32_t client, const SpanOf& spanOf, std::in
   if (a.centred) {
     // The registered size, midway between the parent's edges or the references' facing edges.
     size = a.registeredSize;
-    const bool lead = a.leadCode > 0;
-    const bool trail = a.trailCode > 0;
-    const double from = lead ? spanOf(a.leadReference).trail : 0.0;
-    const double to = trail ? spanOf(a.trailReference).lead : double(client);
+    const bool lead = a.lead.code > 0;
+    const bool trail = a.trail.code > 0;
+    const double from = lead ? spanOf(a.lead.reference).trail : 0.0;
+    const double to = trail ? spanOf(a.trail.reference).lead : double(client);
     if (lead)
       pos = TruncateToInt32(from + (to - from - a.registeredSize) / 2.0);
     else
@@ -47,31 +43,31 @@ void PlaceAxis(const Axis& a, std::int32_t client, const SpanOf& spanOf, std::in
   }
   // Side 1 anchors to the reference's edge of the same name, side 0 to its opposite edge.
   auto leadEdge = [&] {
-    const Span s = spanOf(a.leadReference);
-    return double(a.leadSide == 1 ? s.lead : s.trail);
+    const Span s = spanOf(a.lead.reference);
+    return double(a.lead.side == 1 ? s.lead : s.trail);
   };
   auto trailEdge = [&] {
-    const Span s = spanOf(a.trailReference);
-    return double(a.trailSide == 1 ? s.trail : s.lead);
+    const Span s = spanOf(a.trail.reference);
+    return double(a.trail.side == 1 ? s.trail : s.lead);
   };
   auto scaled = [&] { return ScaledSize(a.registeredSize, client, a.registeredClient); };
 
-  if (a.leadCode > 0 || a.leadCode == kAnchorParentEdge) {
+  if (a.lead.code > 0 || a.lead.code == kAnchorParentEdge) {
     // Leading edge pinned; the trailing code gives the size.
-    pos = a.leadCode > 0 ? TruncateToInt32(leadEdge() + a.offset) : a.offset;
-    if (a.trailCode > 0)
+    pos = a.lead.code > 0 ? TruncateToInt32(leadEdge() + a.offset) : a.offset;
+    if (a.trail.code > 0)
       size = TruncateToInt32(trailEdge() - a.gap - pos);
-    else if (a.trailCode == kAnchorParentEdge)
+    else if (a.trail.code == kAnchorParentEdge)
       size = TruncateToInt32(double(client) - a.gap - pos);
-    else if (a.trailCode == kAnchorKeepSize)
+    else if (a.trail.code == kAnchorKeepSize)
       size = a.registeredSize;
-    else if (a.trailCode == kAnchorScaleSize)
+    else if (a.trail.code == kAnchorScaleSize)
       size = scaled();
     // Any other trailing code leaves the size as the previous record left it.
-  } else if (a.leadCode == kAnchorKeepSize || a.leadCode == kAnchorScaleSize) {
+  } else if (a.lead.code == kAnchorKeepSize || a.lead.code == kAnchorScaleSize) {
     // The size is fixed; the unit is placed from its trailing edge.
-    size = a.leadCode == kAnchorKeepSize ? a.registeredSize : scaled();
-    const double edge = a.trailCode > 0 ? trailEdge() : double(client);
+    size = a.lead.code == kAnchorKeepSize ? a.registeredSize : scaled();
+    const double edge = a.trail.code > 0 ? trailEdge() : double(client);
     pos = TruncateToInt32(edge - a.gap - size);
   }
   // A leading code of 0 or below -3 leaves position and size as the previous record left them.
@@ -88,10 +84,8 @@ std::int32_t ScaledSize(std::int32_t registeredSize, std::int32_t clientSize, st
 Placement PlaceRecord(const LayoutRecord& r, const Placement& previous, std::int32_t clientWidth,
                       std::int32_t clientHeight, const MeasureReference& measure) {
   Placement p = previous;
-  const Axis horizontal{r.leftAnchor.code,   r.leftAnchor.reference,  r.leftAnchor.side,
-                        r.rightAnchor.code,  r.rightAnchor.reference, r.rightAnchor.side,
-                        r.leftOffset,        r.rightGap,              r.registeredWidth,
-                        r.parentClientRect.right, (r.centreFlags & kCentreHorizontally) != 0};
+  const Axis horizontal{r.leftAnchor,      r.rightAnchor,           r.leftOffset, r.rightGap,
+                        r.registeredWidth, r.parentClientRect.right, (r.centreFlags & kCentreHorizontally) != 0};
   PlaceAxis(
       horizontal, clientWidth,
       [&](QWidget* reference) {
@@ -99,10 +93,8 @@ Placement PlaceRecord(const LayoutRecord& r, const Placement& previous, std::int
         return Span{u.left, u.right};
       },
       p.x, p.width);
-  const Axis vertical{r.topAnchor.code,    r.topAnchor.reference,    r.topAnchor.side,
-                      r.bottomAnchor.code, r.bottomAnchor.reference, r.bottomAnchor.side,
-                      r.topOffset,         r.bottomGap,              r.registeredHeight,
-                      r.parentClientRect.bottom, (r.centreFlags & kCentreVertically) != 0};
+  const Axis vertical{r.topAnchor,        r.bottomAnchor,           r.topOffset, r.bottomGap,
+                      r.registeredHeight, r.parentClientRect.bottom, (r.centreFlags & kCentreVertically) != 0};
   PlaceAxis(
       vertical, clientHeight,
       [&](QWidget* reference) {
