@@ -28,7 +28,9 @@ constexpr std::int32_t kCentreVertically = 2;
 
 // One edge's anchor as registration takes it: a rule code (-1, -2, -3; 0 or below -3 for no rule), or the
 // reference unit the edge follows. Both convert implicitly, so a registration reads
-// `layout.Register(unit, -1, -1, otherUnit, -2)`. A null reference widget is code 0: no rule.
+// `layout.Register(unit, -1, -1, otherUnit, -2)`. A null reference widget is code 0: no rule. A code
+// above 0 given without a widget is a reference that names no unit, measured as the surface measures a
+// null widget.
 struct Anchor {
   Anchor(std::int32_t code) : code(code) {}
   Anchor(QWidget* reference) : code(reference ? kAnchorReference : 0), reference(reference) {}
