@@ -4,17 +4,15 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/window_geometry.h"
+#include "platform/screen.h"
 
 namespace frame {
 namespace {
 
 // One axis of a record: horizontal (left/right, x/width) or vertical (top/bottom, y/height).
 struct Axis {
-  std::int32_t leadCode;
-  std::int32_t leadSide;
-  std::int32_t trailCode;
-  std::int32_t trailSide;
+  const AnchorRef& lead;
+  const AnchorRef& trail;
   std::int32_t offset;
   std::int32_t gap;
   std::int32_t registeredSize;
@@ -33,10 +31,10 @@ void PlaceAxis(const Axis& a, std::int32_t client, const SpanOf& spanOf, std::in
   if (a.centred) {
     // The registered size, midway between the parent's edges or the references' facing edges.
     size = a.registeredSize;
-    const bool lead = a.leadCode > 0;
-    const bool trail = a.trailCode > 0;
-    const double from = lead ? spanOf(a.leadCode).trail : 0.0;
-    const double to = trail ? spanOf(a.trailCode).lead : double(client);
+    const bool lead = a.lead.code > 0;
+    const bool trail = a.trail.code > 0;
+    const double from = lead ? spanOf(a.lead.reference).trail : 0.0;
+    const double to = trail ? spanOf(a.trail.reference).lead : double(client);
     if (lead)
       pos = TruncateToInt32(from + (to - from - a.registeredSize) / 2.0);
     else
@@ -45,31 +43,31 @@ void PlaceAxis(const Axis& a, std::int32_t client, const SpanOf& spanOf, std::in
   }
   // Side 1 anchors to the reference's edge of the same name, side 0 to its opposite edge.
   auto leadEdge = [&] {
-    const Span s = spanOf(a.leadCode);
-    return double(a.leadSide == 1 ? s.lead : s.trail);
+    const Span s = spanOf(a.lead.reference);
+    return double(a.lead.side == 1 ? s.lead : s.trail);
   };
   auto trailEdge = [&] {
-    const Span s = spanOf(a.trailCode);
-    return double(a.trailSide == 1 ? s.trail : s.lead);
+    const Span s = spanOf(a.trail.reference);
+    return double(a.trail.side == 1 ? s.trail : s.lead);
   };
   auto scaled = [&] { return ScaledSize(a.registeredSize, client, a.registeredClient); };
 
-  if (a.leadCode > 0 || a.leadCode == kAnchorParentEdge) {
+  if (a.lead.code > 0 || a.lead.code == kAnchorParentEdge) {
     // Leading edge pinned; the trailing code gives the size.
-    pos = a.leadCode > 0 ? TruncateToInt32(leadEdge() + a.offset) : a.offset;
-    if (a.trailCode > 0)
+    pos = a.lead.code > 0 ? TruncateToInt32(leadEdge() + a.offset) : a.offset;
+    if (a.trail.code > 0)
       size = TruncateToInt32(trailEdge() - a.gap - pos);
-    else if (a.trailCode == kAnchorParentEdge)
+    else if (a.trail.code == kAnchorParentEdge)
       size = TruncateToInt32(double(client) - a.gap - pos);
-    else if (a.trailCode == kAnchorKeepSize)
+    else if (a.trail.code == kAnchorKeepSize)
       size = a.registeredSize;
-    else if (a.trailCode == kAnchorScaleSize)
+    else if (a.trail.code == kAnchorScaleSize)
       size = scaled();
     // Any other trailing code leaves the size as the previous record left it.
-  } else if (a.leadCode == kAnchorKeepSize || a.leadCode == kAnchorScaleSize) {
+  } else if (a.lead.code == kAnchorKeepSize || a.lead.code == kAnchorScaleSize) {
     // The size is fixed; the unit is placed from its trailing edge.
-    size = a.leadCode == kAnchorKeepSize ? a.registeredSize : scaled();
-    const double edge = a.trailCode > 0 ? trailEdge() : double(client);
+    size = a.lead.code == kAnchorKeepSize ? a.registeredSize : scaled();
+    const double edge = a.trail.code > 0 ? trailEdge() : double(client);
     pos = TruncateToInt32(edge - a.gap - size);
   }
   // A leading code of 0 or below -3 leaves position and size as the previous record left them.
@@ -86,44 +84,39 @@ std::int32_t ScaledSize(std::int32_t registeredSize, std::int32_t clientSize, st
 Placement PlaceRecord(const LayoutRecord& r, const Placement& previous, std::int32_t clientWidth,
                       std::int32_t clientHeight, const MeasureReference& measure) {
   Placement p = previous;
-  const Axis horizontal{r.leftAnchor.code,  r.leftAnchor.side, r.rightAnchor.code,
-                        r.rightAnchor.side, r.leftOffset,      r.rightGap,
-                        r.registeredWidth,  r.parentClientRect.right, (r.centreFlags & kCentreHorizontally) != 0};
+  const Axis horizontal{r.leftAnchor,      r.rightAnchor,           r.leftOffset, r.rightGap,
+                        r.registeredWidth, r.parentClientRect.right, (r.centreFlags & kCentreHorizontally) != 0};
   PlaceAxis(
       horizontal, clientWidth,
-      [&](std::int32_t code) {
-        const UnitRect u = measure(code);
+      [&](QWidget* reference) {
+        const UnitRect u = measure(reference);
         return Span{u.left, u.right};
       },
       p.x, p.width);
-  const Axis vertical{r.topAnchor.code,    r.topAnchor.side, r.bottomAnchor.code,
-                      r.bottomAnchor.side, r.topOffset,      r.bottomGap,
-                      r.registeredHeight,  r.parentClientRect.bottom, (r.centreFlags & kCentreVertically) != 0};
+  const Axis vertical{r.topAnchor,        r.bottomAnchor,           r.topOffset, r.bottomGap,
+                      r.registeredHeight, r.parentClientRect.bottom, (r.centreFlags & kCentreVertically) != 0};
   PlaceAxis(
       vertical, clientHeight,
-      [&](std::int32_t code) {
-        const UnitRect u = measure(code);
+      [&](QWidget* reference) {
+        const UnitRect u = measure(reference);
         return Span{u.top, u.bottom};
       },
       p.y, p.height);
   return p;
 }
 
-void RunLayoutPass(const std::vector<LayoutRecord>& registry, LayoutSurface& surface) {
-  const std::size_t n = registry.size();
+void RunLayoutPass(const std::vector<LayoutRecord>& records, LayoutSurface& surface) {
+  const std::size_t n = records.size();
   Placement placement;
-  for (std::size_t i = 0; i < n && i < registry.size(); ++i) {
+  for (std::size_t i = 0; i < n && i < records.size(); ++i) {
     // A copy: moving a unit runs its owner's code, which must not be able to pull the record away.
-    const LayoutRecord record = registry[i];
-    const platform::Rect client = surface.ClientRectOf(record.parentWindow);
-    placement = PlaceRecord(record, placement, client.right, client.bottom, [&](std::int32_t code) {
-      return surface.UnitRectIn(code, record.parentWindow);
-    });
-    surface.Move(record.unitWindow, placement.x, placement.y, placement.width, placement.height);
+    const LayoutRecord record = records[i];
+    const ClientRect client = surface.ClientRectOf(record.parent);
+    placement = PlaceRecord(record, placement, client.right, client.bottom,
+                            [&](QWidget* reference) { return surface.UnitRectIn(reference, record.parent); });
+    surface.Move(record.unit, placement.x, placement.y, placement.width, placement.height);
   }
 }
-
-void ApplyAnchorLayout() { RunLayoutPass(layoutRegistry, WidgetLayoutSurface()); }
 
 namespace {
 // The window toolkit's Top of a unit: its top edge in its parent's client coordinates.
@@ -137,19 +130,22 @@ void SetOuterHeight(QWidget* window, int height) {
   window->resize(window->width(), std::max(height - frame, 0));
 }
 
-std::int32_t WindowStateOf(QWidget* window) {
+}  // namespace
+
+std::int32_t WindowStateOf(const QWidget* window) {
+  if (!window) return kWindowNormal;
   if (window->isMinimized()) return kWindowMinimised;
   if (window->isMaximized()) return kWindowMaximised;
   return kWindowNormal;
 }
-}  // namespace
 
-void RelayoutMainWindow(QWidget* mainWindow, QWidget* 图形按钮1, QWidget* 标签10, QWidget* 超文本浏览框1) {
-  ApplyAnchorLayout();
+void RelayoutMainWindow(AnchorLayout& layout, QWidget* mainWindow, QWidget* sidePicture, QWidget* sideLabel,
+                        QWidget* advertPane) {
+  layout.Apply();
   if (!mainWindow) return;
-  if (图形按钮1) SetTop(图形按钮1, TruncateToInt32(double(OuterHeight(mainWindow)) - 图形按钮1->height()));
-  if (图形按钮1 && 标签10) SetTop(标签10, TruncateToInt32(double(图形按钮1->y()) + 78));
-  if (标签10 && 超文本浏览框1) SetTop(超文本浏览框1, TruncateToInt32(double(标签10->y()) + 标签10->height()));
+  if (sidePicture) SetTop(sidePicture, TruncateToInt32(double(OuterHeight(mainWindow)) - sidePicture->height()));
+  if (sidePicture && sideLabel) SetTop(sideLabel, TruncateToInt32(double(sidePicture->y()) + 78));
+  if (sideLabel && advertPane) SetTop(advertPane, TruncateToInt32(double(sideLabel->y()) + sideLabel->height()));
 }
 
 std::optional<std::int32_t> MaximizedWindowHeight(std::int32_t windowState, std::int32_t screenHeight) {
@@ -159,7 +155,7 @@ std::optional<std::int32_t> MaximizedWindowHeight(std::int32_t windowState, std:
 
 void FixMaximizedHeight(QWidget* mainWindow) {
   if (!mainWindow) return;
-  auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::GetScreenHeight());
+  auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::PrimaryScreenHeight());
   if (!height) return;
   const Qt::WindowStates state = mainWindow->windowState();
   SetOuterHeight(mainWindow, *height);

@@ -10,25 +10,24 @@
 #include <optional>
 #include <vector>
 
+#include "frame/anchor_layout.h"
 #include "frame/layout_record.h"
-#include "frame/layout_registry.h"
 #include "frame/layout_surface.h"
 
 class QWidget;
 
 namespace frame {
 
-// One pass over layoutRegistry on the program's widgets.
-void ApplyAnchorLayout();
+// Handler of the main window's Resized event: one pass over the window's layout, then the lower left
+// panel re-stacked from the window's bottom edge: the side picture (图形按钮1) with its bottom on the
+// window's bottom, the white label (标签10) 78 pixels below the picture's top, and the advert pane
+// (超文本浏览框1) directly below the label (its top only; the pass keeps its left, width and height).
+// A null unit is skipped.
+void RelayoutMainWindow(AnchorLayout& layout, QWidget* mainWindow, QWidget* sidePicture, QWidget* sideLabel,
+                        QWidget* advertPane);
 
-// Handler of the main window's Resized event: the pass, then the lower left panel re-stacked from the
-// window's bottom edge: the graphic button's bottom on the window's bottom, the white label 78 pixels
-// below the button's top, the advert browser directly below the label (its top only; the pass keeps its
-// left, width and height). A null unit is skipped.
-void RelayoutMainWindow(QWidget* mainWindow, QWidget* 图形按钮1, QWidget* 标签10, QWidget* 超文本浏览框1);
-
-// Handler of the main window's Moved event: a maximised window gets the screen's height less 34 pixels
-// (room for the task bar); otherwise nothing happens.
+// Handler of the main window's Moved event: a maximised window gets the primary screen's height less 34
+// pixels (room for the task bar); otherwise nothing happens.
 void FixMaximizedHeight(QWidget* mainWindow);
 
 // --- The arithmetic, callable with numbers alone ---
@@ -52,15 +51,19 @@ std::int32_t ScaledSize(std::int32_t registeredSize, std::int32_t clientSize, st
 Placement PlaceRecord(const LayoutRecord& record, const Placement& previous, std::int32_t clientWidth,
                       std::int32_t clientHeight, const MeasureReference& measure);
 
-// One pass over any registry on any surface; ApplyAnchorLayout is this on layoutRegistry and the
-// program's widgets. Each record reads its parent's client size anew and moves its unit at once, so a
-// later record measures an earlier record's unit where it now stands.
-void RunLayoutPass(const std::vector<LayoutRecord>& registry, LayoutSurface& surface);
+// One pass over any list of records on any surface; AnchorLayout::Apply is this on the layout's records
+// and the program's widgets. Each record reads its parent's client size anew and moves its unit at once,
+// so a later record measures an earlier record's unit where it now stands.
+void RunLayoutPass(const std::vector<LayoutRecord>& records, LayoutSurface& surface);
 
 // Window states as the main window reports them.
 constexpr std::int32_t kWindowNormal = 1;
 constexpr std::int32_t kWindowMinimised = 2;
 constexpr std::int32_t kWindowMaximised = 3;
+
+// The state of a window: minimised (even when it is maximised underneath), maximised, or normal. A child
+// widget and a null window are normal.
+std::int32_t WindowStateOf(const QWidget* window);
 
 // The height FixMaximizedHeight gives the window in the given state, or none.
 std::optional<std::int32_t> MaximizedWindowHeight(std::int32_t windowState, std::int32_t screenHeight);

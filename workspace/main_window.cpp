@@ -35,7 +35,7 @@ MainWindow::MainWindow(store::DiaryStore& diary)
   window.Destroying = [this] { ShutdownStore(); };
   window.Resized = [this] {
     // The advert pane joins the re-stacking once it exists.
-    frame::RelayoutMainWindow(window.widget(), sidePicture.widget(), sidePanel.widget(), nullptr);
+    frame::RelayoutMainWindow(anchorLayout, window.widget(), sidePicture.widget(), sidePanel.widget(), nullptr);
   };
   window.Moved = [this] { frame::FixMaximizedHeight(window.widget()); };
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/anchor_layout.h"
 #include "platform/observable.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -57,6 +58,9 @@ class MainWindow {
 
   // The editor's document, reached through the functions the program connects to the editor.
   EntryDocument document;
+  // The units that follow the window's size; replayed by the Resized handler.
+  frame::AnchorLayout anchorLayout;
+
   // The HTML of the editor's document as last copied; each change rewrites the draft file. The editor
   // keeps it up to date; saving a new entry reads it.
   platform::Observable<std::string> htmlMirror;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "frame/anchor_layout.h"
 #include "frame/layout_pass.h"
-#include "frame/layout_registry.h"
 
 namespace {
 
@@ -26,22 +26,21 @@ const Place kPlaces[] = {
 };
 
 void BM_PassOnWidgets(benchmark::State& state) {
-  frame::layoutRegistry.clear();
+  frame::AnchorLayout layout;
   auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
   window->resize(1001, 688);
   for (const Place& p : kPlaces) {
     auto* unit = new QWidget(window.get());
     unit->setGeometry(p.x, p.y, p.w, p.h);
-    frame::RegisterAnchoredUnit(platform::GetWindowHandle(unit), p.left, p.top, p.right, p.bottom);
+    layout.Register(unit, p.left, p.top, p.right, p.bottom);
   }
   window->show();
   bool large = false;
   for (auto _ : state) {
     large = !large;
     window->resize(large ? 1280 : 1001, large ? 768 : 688);
-    frame::ApplyAnchorLayout();
+    layout.Apply();
   }
-  frame::layoutRegistry.clear();
 }
 BENCHMARK(BM_PassOnWidgets);
 

@@ -1,10 +1,13 @@
 #include "frame/layout_pass.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "fake_layout_surface.h"
+#include "frame/layout_registry.h"
 
 using frame::LayoutRecord;
 using frame::Placement;
@@ -14,61 +17,74 @@ using frame_test::MakeUnitRect;
 
 namespace {
 
-constexpr platform::WindowHandle kParent = 1;
-
-// References by handle, for records that name them.
+// Reference units with their rectangles, for records that name them.
 struct References {
-  std::map<std::int32_t, UnitRect> rects;
-  std::vector<std::int32_t> measured;
+  std::map<QWidget*, UnitRect> rects;
+  std::vector<QWidget*> measured;
   frame::MeasureReference Measure() {
-    return [this](std::int32_t code) {
-      measured.push_back(code);
-      return rects.at(code);
+    return [this](QWidget* reference) {
+      measured.push_back(reference);
+      return rects.at(reference);
     };
   }
 };
 
-// A record with only the horizontal axis filled in (the vertical axis keeps codes 0: unchanged).
-LayoutRecord Horizontal(int left, int leftSide, int right, int rightSide, int leftOffset, int rightGap,
-                        int registeredWidth, int w0, int centreFlags = 0) {
-  LayoutRecord r;
-  r.leftAnchor = {left, leftSide};
-  r.rightAnchor = {right, rightSide};
-  r.leftOffset = leftOffset;
-  r.rightGap = rightGap;
-  r.registeredWidth = registeredWidth;
-  r.parentClientRect = {0, 0, w0, 688};
-  r.centreFlags = centreFlags;
-  return r;
-}
-
-LayoutRecord Vertical(int top, int topSide, int bottom, int bottomSide, int topOffset, int bottomGap,
-                      int registeredHeight, int h0, int centreFlags = 0) {
-  LayoutRecord r;
-  r.topAnchor = {top, topSide};
-  r.bottomAnchor = {bottom, bottomSide};
-  r.topOffset = topOffset;
-  r.bottomGap = bottomGap;
-  r.registeredHeight = registeredHeight;
-  r.parentClientRect = {0, 0, 1001, h0};
-  r.centreFlags = centreFlags;
-  return r;
-}
-
-// Reference units for the tables: 100 spans 100..300 horizontally and 50..90 vertically, 200 spans
-// 500..600 horizontally and 400..450 vertically.
-References TableReferences() {
-  References refs;
-  refs.rects[100] = MakeUnitRect(100, 50, 200, 40);
-  refs.rects[200] = MakeUnitRect(500, 400, 100, 50);
-  return refs;
-}
-
 const Placement kPrevious{40, 41, 120, 121};
+
+class LayoutPass : public ::testing::Test {
+ protected:
+  // The tables name their two reference units 100 and 200; any other number is an anchor code.
+  QWidget* Named(int code) const { return code == 100 ? ref100 : code == 200 ? ref200 : nullptr; }
+  frame::AnchorRef EdgeAnchor(int code, int side) const {
+    if (QWidget* reference = Named(code)) return {frame::kAnchorReference, reference, side};
+    return {code, nullptr, side};
+  }
+
+  // A record with only the horizontal axis filled in (the vertical axis keeps codes 0: unchanged).
+  LayoutRecord Horizontal(int left, int leftSide, int right, int rightSide, int leftOffset, int rightGap,
+                          int registeredWidth, int w0, int centreFlags = 0) const {
+    LayoutRecord r;
+    r.leftAnchor = EdgeAnchor(left, leftSide);
+    r.rightAnchor = EdgeAnchor(right, rightSide);
+    r.leftOffset = leftOffset;
+    r.rightGap = rightGap;
+    r.registeredWidth = registeredWidth;
+    r.parentClientRect = {0, 0, w0, 688};
+    r.centreFlags = centreFlags;
+    return r;
+  }
+
+  LayoutRecord Vertical(int top, int topSide, int bottom, int bottomSide, int topOffset, int bottomGap,
+                        int registeredHeight, int h0, int centreFlags = 0) const {
+    LayoutRecord r;
+    r.topAnchor = EdgeAnchor(top, topSide);
+    r.bottomAnchor = EdgeAnchor(bottom, bottomSide);
+    r.topOffset = topOffset;
+    r.bottomGap = bottomGap;
+    r.registeredHeight = registeredHeight;
+    r.parentClientRect = {0, 0, 1001, h0};
+    r.centreFlags = centreFlags;
+    return r;
+  }
+
+  // Reference units for the tables: 100 spans 100..300 horizontally and 50..90 vertically, 200 spans
+  // 500..600 horizontally and 400..450 vertically.
+  References TableReferences() const {
+    References refs;
+    refs.rects[ref100] = MakeUnitRect(100, 50, 200, 40);
+    refs.rects[ref200] = MakeUnitRect(500, 400, 100, 50);
+    return refs;
+  }
+
+  frame_test::Widgets widgets;
+  QWidget* ref100 = widgets.New();
+  QWidget* ref200 = widgets.New();
+  QWidget* parent = widgets.New();
+};
 
 }  // namespace
 
-TEST(LayoutPass, HorizontalTable) {
+TEST_F(LayoutPass, HorizontalTable) {
   struct Case {
     const char* what;
     LayoutRecord record;
@@ -114,7 +130,7 @@ TEST(LayoutPass, HorizontalTable) {
   }
 }
 
-TEST(LayoutPass, VerticalTable) {
+TEST_F(LayoutPass, VerticalTable) {
   struct Case {
     const char* what;
     LayoutRecord record;
@@ -151,7 +167,7 @@ TEST(LayoutPass, VerticalTable) {
   }
 }
 
-TEST(LayoutPass, CentringTable) {
+TEST_F(LayoutPass, CentringTable) {
   struct Case {
     const char* what;
     int lead, trail;
@@ -175,15 +191,15 @@ TEST(LayoutPass, CentringTable) {
     EXPECT_EQ(p.width, c.registered);
     EXPECT_EQ(p.y, kPrevious.y);
     // The leading reference is measured first, each reference once.
-    std::vector<std::int32_t> expected;
-    if (c.lead > 0) expected.push_back(c.lead);
-    if (c.trail > 0) expected.push_back(c.trail);
+    std::vector<QWidget*> expected;
+    if (c.lead > 0) expected.push_back(Named(c.lead));
+    if (c.trail > 0) expected.push_back(Named(c.trail));
     EXPECT_EQ(refs.measured, expected);
 
     // The same on the vertical axis, with references moved to the same numbers vertically.
     References vrefs;
-    vrefs.rects[100] = MakeUnitRect(0, 100, 10, 200);
-    vrefs.rects[200] = MakeUnitRect(0, 500, 10, 100);
+    vrefs.rects[ref100] = MakeUnitRect(0, 100, 10, 200);
+    vrefs.rects[ref200] = MakeUnitRect(0, 500, 10, 100);
     LayoutRecord v = Vertical(c.lead, 0, c.trail, 0, 999, 999, c.registered, 688, frame::kCentreVertically);
     p = frame::PlaceRecord(v, kPrevious, 1001, c.client, vrefs.Measure());
     EXPECT_EQ(p.y, c.pos);
@@ -192,7 +208,7 @@ TEST(LayoutPass, CentringTable) {
   }
 }
 
-TEST(LayoutPass, CentringBothAxes) {
+TEST_F(LayoutPass, CentringBothAxes) {
   LayoutRecord r;
   r.leftAnchor.code = r.topAnchor.code = r.rightAnchor.code = r.bottomAnchor.code = -1;
   r.registeredWidth = 200;
@@ -206,7 +222,7 @@ TEST(LayoutPass, CentringBothAxes) {
   EXPECT_EQ(p.height, 101);
 }
 
-TEST(LayoutPass, ScaledSize) {
+TEST_F(LayoutPass, ScaledSize) {
   struct Case {
     int registered, client, registeredClient, expected;
   } cases[] = {
@@ -224,12 +240,14 @@ TEST(LayoutPass, ScaledSize) {
         << c.registered << " * " << c.client << " / " << c.registeredClient;
 }
 
-TEST(LayoutPass, PlacementCarriesOverFromRecordToRecord) {
+TEST_F(LayoutPass, PlacementCarriesOverFromRecordToRecord) {
+  QWidget* placedUnit = widgets.New();
+  QWidget* unchangedUnit = widgets.New();
   FakeLayoutSurface surface;
-  surface.AddParent(kParent, 1001, 688);
+  surface.AddParent(parent, 1001, 688);
   LayoutRecord placed;  // x 40, width 120; y 7, height 9
-  placed.unitWindow = 10;
-  placed.parentWindow = kParent;
+  placed.unit = placedUnit;
+  placed.parent = parent;
   placed.leftAnchor.code = placed.topAnchor.code = -1;
   placed.rightAnchor.code = placed.bottomAnchor.code = -2;
   placed.leftOffset = 40;
@@ -238,41 +256,42 @@ TEST(LayoutPass, PlacementCarriesOverFromRecordToRecord) {
   placed.registeredHeight = 9;
   placed.parentClientRect = {0, 0, 1001, 688};
   LayoutRecord unchanged;  // every code 0
-  unchanged.unitWindow = 11;
-  unchanged.parentWindow = kParent;
+  unchanged.unit = unchangedUnit;
+  unchanged.parent = parent;
   unchanged.parentClientRect = {0, 0, 1001, 688};
 
   frame::RunLayoutPass({placed, unchanged}, surface);
   using Move = FakeLayoutSurface::MoveCall;
-  EXPECT_EQ(surface.moves, (std::vector<Move>{{10, 40, 7, 120, 9}, {11, 40, 7, 120, 9}}));
+  EXPECT_EQ(surface.moves, (std::vector<Move>{{placedUnit, 40, 7, 120, 9}, {unchangedUnit, 40, 7, 120, 9}}));
 
   // As the first record of a pass it starts from zero: the previous pass's placement is gone.
   surface.moves.clear();
   frame::RunLayoutPass({unchanged}, surface);
-  EXPECT_EQ(surface.moves, (std::vector<Move>{{11, 0, 0, 0, 0}}));
+  EXPECT_EQ(surface.moves, (std::vector<Move>{{unchangedUnit, 0, 0, 0, 0}}));
 }
 
-TEST(LayoutPass, EmptyRegistryMovesNothing) {
+TEST_F(LayoutPass, EmptyRegistryMovesNothing) {
   FakeLayoutSurface surface;
   frame::RunLayoutPass({}, surface);
   EXPECT_TRUE(surface.moves.empty());
   EXPECT_EQ(surface.clientReads, 0);
 }
 
-TEST(LayoutPass, ReferencesRegisteredBeforeAndAfter) {
+TEST_F(LayoutPass, ReferencesRegisteredBeforeAndAfter) {
   // Unit A keeps its size and its gap to the parent's right edge; unit B's left edge keeps 5 pixels to
   // A's right edge and its width.
-  constexpr platform::WindowHandle kA = 10, kB = 11;
-  auto setUp = [](FakeLayoutSurface& s) {
-    s.AddParent(kParent, 1001, 688);
-    s.AddUnit(kA, kParent, MakeUnitRect(700, 10, 100, 20));  // right gap 201
-    s.AddUnit(kB, kParent, MakeUnitRect(805, 10, 50, 20));
+  QWidget* a = widgets.New();
+  QWidget* b = widgets.New();
+  auto setUp = [&](FakeLayoutSurface& s) {
+    s.AddParent(parent, 1001, 688);
+    s.AddUnit(a, parent, MakeUnitRect(700, 10, 100, 20));  // right gap 201
+    s.AddUnit(b, parent, MakeUnitRect(805, 10, 50, 20));
   };
-  auto registerA = [](std::vector<LayoutRecord>& reg, FakeLayoutSurface& s) {
-    frame::AppendLayoutRecord(reg, s, kA, -2, -1, -1, -2);
+  auto registerA = [&](std::vector<LayoutRecord>& reg, FakeLayoutSurface& s) {
+    frame::AppendLayoutRecord(reg, s, a, -2, -1, -1, -2);
   };
-  auto registerB = [](std::vector<LayoutRecord>& reg, FakeLayoutSurface& s) {
-    frame::AppendLayoutRecord(reg, s, kB, kA, -1, -2, -2);
+  auto registerB = [&](std::vector<LayoutRecord>& reg, FakeLayoutSurface& s) {
+    frame::AppendLayoutRecord(reg, s, b, a, -1, -2, -2);
   };
 
   {
@@ -284,10 +303,10 @@ TEST(LayoutPass, ReferencesRegisteredBeforeAndAfter) {
     registerB(reg, s);
     ASSERT_EQ(reg[1].leftOffset, 5);
     ASSERT_EQ(reg[1].leftAnchor.side, 0);
-    s.Resize(kParent, 1280, 768);
+    s.Resize(parent, 1280, 768);
     frame::RunLayoutPass(reg, s);
-    EXPECT_EQ(s.RectOf(kA).left, 979);   // 1280 - 201 - 100
-    EXPECT_EQ(s.RectOf(kB).left, 1084);  // A's new right 1079 + 5
+    EXPECT_EQ(s.RectOf(a).left, 979);   // 1280 - 201 - 100
+    EXPECT_EQ(s.RectOf(b).left, 1084);  // A's new right 1079 + 5
   }
   {
     SCOPED_TRACE("A after B: B follows where the previous pass put A");
@@ -296,64 +315,66 @@ TEST(LayoutPass, ReferencesRegisteredBeforeAndAfter) {
     std::vector<LayoutRecord> reg;
     registerB(reg, s);
     registerA(reg, s);
-    s.Resize(kParent, 1280, 768);
+    s.Resize(parent, 1280, 768);
     frame::RunLayoutPass(reg, s);
-    EXPECT_EQ(s.RectOf(kA).left, 979);
-    EXPECT_EQ(s.RectOf(kB).left, 805);   // A still at 700..800 when B was placed
-    s.Resize(kParent, 1400, 768);
+    EXPECT_EQ(s.RectOf(a).left, 979);
+    EXPECT_EQ(s.RectOf(b).left, 805);   // A still at 700..800 when B was placed
+    s.Resize(parent, 1400, 768);
     frame::RunLayoutPass(reg, s);
-    EXPECT_EQ(s.RectOf(kA).left, 1099);
-    EXPECT_EQ(s.RectOf(kB).left, 1084);  // A's place from the 1280 pass
+    EXPECT_EQ(s.RectOf(a).left, 1099);
+    EXPECT_EQ(s.RectOf(b).left, 1084);  // A's place from the 1280 pass
   }
 }
 
-TEST(LayoutPass, ParentClientSizeIsReadForEveryRecord) {
+TEST_F(LayoutPass, ParentClientSizeIsReadForEveryRecord) {
+  QWidget* first = widgets.New();
+  QWidget* second = widgets.New();
   FakeLayoutSurface s;
-  s.AddParent(kParent, 1001, 688);
-  s.AddUnit(10, kParent, MakeUnitRect(0, 0, 10, 10));
-  s.AddUnit(11, kParent, MakeUnitRect(0, 0, 10, 10));
+  s.AddParent(parent, 1001, 688);
+  s.AddUnit(first, parent, MakeUnitRect(0, 0, 10, 10));
+  s.AddUnit(second, parent, MakeUnitRect(0, 0, 10, 10));
   std::vector<LayoutRecord> reg;
-  frame::AppendLayoutRecord(reg, s, 10, -1, -1, -1, -1);
-  frame::AppendLayoutRecord(reg, s, 11, -1, -1, -1, -1);
+  frame::AppendLayoutRecord(reg, s, first, -1, -1, -1, -1);
+  frame::AppendLayoutRecord(reg, s, second, -1, -1, -1, -1);
   s.clientReads = 0;
   frame::RunLayoutPass(reg, s);
   EXPECT_EQ(s.clientReads, 2);
 }
 
-TEST(LayoutPass, EveryCombinationOfParentCodesReturnsToItsRegisteredRectangle) {
+TEST_F(LayoutPass, EveryCombinationOfParentCodesReturnsToItsRegisteredRectangle) {
   // All 81 combinations of -1, -2 and -3 on the four edges, including units past the parent's edges:
   // after any sizes, a pass at the registered size puts each unit back exactly.
   const int codes[] = {-1, -2, -3};
   const UnitRect places[] = {MakeUnitRect(160, 152, 838, 536), MakeUnitRect(0, 656, 300, 60),
                              MakeUnitRect(-2, 0, 999, 5), MakeUnitRect(966, 5, 30, 22)};
   FakeLayoutSurface s;
-  s.AddParent(kParent, 1001, 688);
+  s.AddParent(parent, 1001, 688);
   std::vector<LayoutRecord> reg;
-  std::map<platform::WindowHandle, UnitRect> registered;
-  platform::WindowHandle next = 100;
+  std::vector<std::pair<QWidget*, UnitRect>> registered;
   for (const UnitRect& place : places)
     for (int l : codes)
       for (int t : codes)
         for (int r : codes)
           for (int b : codes) {
-            s.AddUnit(next, kParent, place);
-            registered[next] = place;
-            frame::AppendLayoutRecord(reg, s, next, l, t, r, b);
-            ++next;
+            QWidget* unit = widgets.New();
+            s.AddUnit(unit, parent, place);
+            registered.push_back({unit, place});
+            frame::AppendLayoutRecord(reg, s, unit, l, t, r, b);
           }
   for (auto [w, h] : {std::pair{1280, 768}, std::pair{640, 400}, std::pair{1917, 1013}, std::pair{1001, 688}}) {
-    s.Resize(kParent, w, h);
+    s.Resize(parent, w, h);
     frame::RunLayoutPass(reg, s);
   }
-  for (const auto& [unit, place] : registered) {
+  for (std::size_t i = 0; i < registered.size(); ++i) {
+    const auto& [unit, place] = registered[i];
     const UnitRect now = s.RectOf(unit);
     EXPECT_TRUE(now.left == place.left && now.top == place.top && now.width == place.width &&
                 now.height == place.height)
-        << "unit " << unit << " at " << now.left << "," << now.top << " " << now.width << "x" << now.height;
+        << "unit " << i << " at " << now.left << "," << now.top << " " << now.width << "x" << now.height;
   }
 }
 
-TEST(LayoutPass, MaximisedWindowHeight) {
+TEST_F(LayoutPass, MaximisedWindowHeight) {
   EXPECT_EQ(frame::MaximizedWindowHeight(frame::kWindowMaximised, 1024), 990);
   EXPECT_EQ(frame::MaximizedWindowHeight(frame::kWindowNormal, 1024), std::nullopt);
   EXPECT_EQ(frame::MaximizedWindowHeight(frame::kWindowMinimised, 1024), std::nullopt);

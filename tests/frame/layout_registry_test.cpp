@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_layout_surface.h"
+#include "frame/anchor_layout.h"
 
 using frame::LayoutRecord;
 using frame::ReferenceAnchor;
@@ -16,26 +17,31 @@ using frame_test::MakeUnitRect;
 
 namespace {
 
-constexpr platform::WindowHandle kParent = 1;
-constexpr platform::WindowHandle kUnit = 7;
+// A parent and a unit to register in it; the fake surface gives them their numbers.
+class LayoutRegistry : public ::testing::Test {
+ protected:
+  // Registers the unit standing at `rect` in a 1001 x 688 parent.
+  LayoutRecord RegisterOne(const UnitRect& rect, int left, int top, int right, int bottom) {
+    FakeLayoutSurface surface;
+    surface.AddParent(parent, 1001, 688);
+    surface.AddUnit(unit, parent, rect);
+    std::vector<LayoutRecord> registry;
+    frame::AppendLayoutRecord(registry, surface, unit, left, top, right, bottom);
+    EXPECT_EQ(registry.size(), 1u);
+    return registry.empty() ? LayoutRecord{} : registry[0];
+  }
 
-// Registers one unit standing at `rect` in a 1001 x 688 parent.
-LayoutRecord RegisterOne(const UnitRect& rect, int left, int top, int right, int bottom) {
-  FakeLayoutSurface surface;
-  surface.AddParent(kParent, 1001, 688);
-  surface.AddUnit(kUnit, kParent, rect);
-  std::vector<LayoutRecord> registry;
-  frame::AppendLayoutRecord(registry, surface, kUnit, left, top, right, bottom);
-  EXPECT_EQ(registry.size(), 1u);
-  return registry.empty() ? LayoutRecord{} : registry[0];
-}
+  frame_test::Widgets widgets;
+  QWidget* parent = widgets.New();
+  QWidget* unit = widgets.New();
+};
 
 }  // namespace
 
-TEST(LayoutRegistry, RecordOfAUnitAnchoredToTheParentsEdges) {
+TEST_F(LayoutRegistry, RecordOfAUnitAnchoredToTheParentsEdges) {
   const LayoutRecord r = RegisterOne(MakeUnitRect(160, 152, 838, 536), -1, -1, -1, -1);
-  EXPECT_EQ(r.unitWindow, kUnit);
-  EXPECT_EQ(r.parentWindow, kParent);
+  EXPECT_EQ(r.unit, unit);
+  EXPECT_EQ(r.parent, parent);
   EXPECT_EQ(r.leftOffset, 160);
   EXPECT_EQ(r.topOffset, 152);
   EXPECT_EQ(r.registeredWidth, 838);
@@ -44,6 +50,7 @@ TEST(LayoutRegistry, RecordOfAUnitAnchoredToTheParentsEdges) {
   EXPECT_EQ(r.bottomGap, 0);
   for (const frame::AnchorRef& a : {r.leftAnchor, r.topAnchor, r.rightAnchor, r.bottomAnchor}) {
     EXPECT_EQ(a.code, -1);
+    EXPECT_EQ(a.reference, nullptr);
     EXPECT_EQ(a.side, 0);
   }
   EXPECT_EQ(r.centreFlags, 0);
@@ -53,7 +60,7 @@ TEST(LayoutRegistry, RecordOfAUnitAnchoredToTheParentsEdges) {
   EXPECT_EQ(r.parentClientRect.bottom, 688);
 }
 
-TEST(LayoutRegistry, OffsetsAndGapsAreStoredAsMeasuredEvenPastTheParentsEdges) {
+TEST_F(LayoutRegistry, OffsetsAndGapsAreStoredAsMeasuredEvenPastTheParentsEdges) {
   struct Case {
     const char* what;
     UnitRect rect;
@@ -84,28 +91,29 @@ TEST(LayoutRegistry, OffsetsAndGapsAreStoredAsMeasuredEvenPastTheParentsEdges) {
   }
 }
 
-TEST(LayoutRegistry, CentreFlagsOmittedAreZeroAndGivenAreStoredAsPassed) {
+TEST_F(LayoutRegistry, CentreFlagsOmittedAreZeroAndGivenAreStoredAsPassed) {
   FakeLayoutSurface surface;
-  surface.AddParent(kParent, 1001, 688);
-  surface.AddUnit(kUnit, kParent, MakeUnitRect(1, 2, 3, 4));
+  surface.AddParent(parent, 1001, 688);
+  surface.AddUnit(unit, parent, MakeUnitRect(1, 2, 3, 4));
   std::vector<LayoutRecord> registry;
-  frame::AppendLayoutRecord(registry, surface, kUnit, -1, -1, -1, -1);
-  frame::AppendLayoutRecord(registry, surface, kUnit, -1, -1, -1, -1, 3);
-  frame::AppendLayoutRecord(registry, surface, kUnit, -1, -1, -1, -1, 6);
+  frame::AppendLayoutRecord(registry, surface, unit, -1, -1, -1, -1);
+  frame::AppendLayoutRecord(registry, surface, unit, -1, -1, -1, -1, 3);
+  frame::AppendLayoutRecord(registry, surface, unit, -1, -1, -1, -1, 6);
   ASSERT_EQ(registry.size(), 3u);  // a unit registered again gets another record
   EXPECT_EQ(registry[0].centreFlags, 0);
   EXPECT_EQ(registry[1].centreFlags, 3);
   EXPECT_EQ(registry[2].centreFlags, 6);
 }
 
-TEST(LayoutRegistry, AUnitWithoutParentIsNotRegistered) {
+TEST_F(LayoutRegistry, AUnitWithoutParentIsNotRegistered) {
   FakeLayoutSurface surface;
   std::vector<LayoutRecord> registry;
-  frame::AppendLayoutRecord(registry, surface, 42, -1, -1, -1, -1);
+  frame::AppendLayoutRecord(registry, surface, unit, -1, -1, -1, -1);  // the surface knows no parent of it
+  frame::AppendLayoutRecord(registry, surface, nullptr, -1, -1, -1, -1);
   EXPECT_TRUE(registry.empty());
 }
 
-TEST(LayoutRegistry, ReferenceRulesOnBothSides) {
+TEST_F(LayoutRegistry, ReferenceRulesOnBothSides) {
   const UnitRect horizontal = MakeUnitRect(100, 0, 200, 10);   // spans 100 to 300
   const UnitRect rightRef = MakeUnitRect(500, 0, 100, 10);     // spans 500 to 600
   const UnitRect vertical = MakeUnitRect(0, 400, 10, 50);      // spans 400 to 450 vertically
@@ -138,18 +146,21 @@ TEST(LayoutRegistry, ReferenceRulesOnBothSides) {
   }
 }
 
-TEST(LayoutRegistry, ReferenceCodesAreMeasuredAndStoredWithTheirSide) {
+TEST_F(LayoutRegistry, ReferenceCodesAreMeasuredAndStoredWithTheirSide) {
   // Unit spanning 250..480 horizontally and 350..420 vertically; four references around it.
-  constexpr platform::WindowHandle kLeftRef = 11, kTopRef = 12, kRightRef = 13, kBottomRef = 14;
+  QWidget* leftRef = widgets.New();
+  QWidget* topRef = widgets.New();
+  QWidget* rightRef = widgets.New();
+  QWidget* bottomRef = widgets.New();
   FakeLayoutSurface surface;
-  surface.AddParent(kParent, 1001, 688);
-  surface.AddUnit(kUnit, kParent, MakeUnitRect(250, 350, 230, 70));
-  surface.AddUnit(kLeftRef, kParent, MakeUnitRect(100, 0, 200, 10));    // 100..300
-  surface.AddUnit(kTopRef, kParent, MakeUnitRect(0, 100, 10, 200));     // 100..300 vertically
-  surface.AddUnit(kRightRef, kParent, MakeUnitRect(500, 0, 100, 10));   // 500..600
-  surface.AddUnit(kBottomRef, kParent, MakeUnitRect(0, 400, 10, 50));   // 400..450 vertically
+  surface.AddParent(parent, 1001, 688);
+  surface.AddUnit(unit, parent, MakeUnitRect(250, 350, 230, 70));
+  surface.AddUnit(leftRef, parent, MakeUnitRect(100, 0, 200, 10));    // 100..300
+  surface.AddUnit(topRef, parent, MakeUnitRect(0, 100, 10, 200));     // 100..300 vertically
+  surface.AddUnit(rightRef, parent, MakeUnitRect(500, 0, 100, 10));   // 500..600
+  surface.AddUnit(bottomRef, parent, MakeUnitRect(0, 400, 10, 50));   // 400..450 vertically
   std::vector<LayoutRecord> registry;
-  frame::AppendLayoutRecord(registry, surface, kUnit, kLeftRef, kTopRef, kRightRef, kBottomRef);
+  frame::AppendLayoutRecord(registry, surface, unit, leftRef, topRef, rightRef, bottomRef);
   ASSERT_EQ(registry.size(), 1u);
   const LayoutRecord& r = registry[0];
   EXPECT_EQ(r.leftOffset, 150);
@@ -160,15 +171,30 @@ TEST(LayoutRegistry, ReferenceCodesAreMeasuredAndStoredWithTheirSide) {
   EXPECT_EQ(r.rightAnchor.side, 0);
   EXPECT_EQ(r.bottomGap, 30);
   EXPECT_EQ(r.bottomAnchor.side, 1);
-  EXPECT_EQ(r.leftAnchor.code, kLeftRef);
-  EXPECT_EQ(r.bottomAnchor.code, kBottomRef);
+  EXPECT_EQ(r.leftAnchor.code, frame::kAnchorReference);
+  EXPECT_EQ(r.leftAnchor.reference, leftRef);
+  EXPECT_EQ(r.bottomAnchor.code, frame::kAnchorReference);
+  EXPECT_EQ(r.bottomAnchor.reference, bottomRef);
   EXPECT_EQ(r.registeredWidth, 230);
   EXPECT_EQ(r.registeredHeight, 70);
   // The unit itself, then one measurement per reference, in edge order.
-  EXPECT_EQ(surface.measured, (std::vector<platform::WindowHandle>{kUnit, kLeftRef, kTopRef, kRightRef, kBottomRef}));
+  EXPECT_EQ(surface.measured, (std::vector<QWidget*>{unit, leftRef, topRef, rightRef, bottomRef}));
 }
 
-TEST(LayoutRegistry, TruncationSaturatesInsteadOfOverflowing) {
+TEST_F(LayoutRegistry, ANullReferenceIsNoRule) {
+  // A reference widget that does not exist (yet) is stored as code 0 and never measured.
+  FakeLayoutSurface surface;
+  surface.AddParent(parent, 1001, 688);
+  surface.AddUnit(unit, parent, MakeUnitRect(10, 20, 30, 40));
+  std::vector<LayoutRecord> registry;
+  frame::AppendLayoutRecord(registry, surface, unit, static_cast<QWidget*>(nullptr), -1, -1, -1);
+  ASSERT_EQ(registry.size(), 1u);
+  EXPECT_EQ(registry[0].leftAnchor.code, 0);
+  EXPECT_EQ(registry[0].leftOffset, 10);
+  EXPECT_EQ(surface.measured, (std::vector<QWidget*>{unit}));
+}
+
+TEST_F(LayoutRegistry, TruncationSaturatesInsteadOfOverflowing) {
   struct Case {
     double value;
     std::int32_t expected;
@@ -184,59 +210,47 @@ TEST(LayoutRegistry, TruncationSaturatesInsteadOfOverflowing) {
   for (const Case& c : cases) EXPECT_EQ(frame::TruncateToInt32(c.value), c.expected) << c.value;
 }
 
-// GetUnitRectInParent and RegisterAnchoredUnit on real widgets.
-TEST(LayoutRegistryWidgets, UnitRectInParentFromTheScreenRectangle) {
-  auto parent = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
-  parent->setGeometry(50, 50, 400, 300);  // client origin at screen (50, 50)
-  auto* unit = new QWidget(parent.get());
-  unit->setGeometry(200, 80, 100, 30);    // screen (250, 130)-(350, 160)
-  parent->show();
-  const auto unitHandle = platform::GetWindowHandle(unit);
-  const auto parentHandle = platform::GetWindowHandle(parent.get());
-
-  UnitRect r;
-  frame::GetUnitRectInParent(unitHandle, parentHandle, r);
-  EXPECT_EQ(r.left, 200);
-  EXPECT_EQ(r.top, 80);
-  EXPECT_EQ(r.right, 300);
-  EXPECT_EQ(r.bottom, 110);
-  EXPECT_EQ(r.width, 100);
-  EXPECT_EQ(r.height, 30);
-
-  // A parent that cannot convert leaves the corner in screen coordinates.
-  frame::GetUnitRectInParent(unitHandle, 0, r);
-  EXPECT_EQ(r.left, 250);
-  EXPECT_EQ(r.top, 130);
-  EXPECT_EQ(r.right, 350);
-  EXPECT_EQ(r.bottom, 160);
-
-  // A unit that cannot be measured is an empty rectangle at the parent's view of screen (0, 0).
-  r = MakeUnitRect(1, 2, 3, 4);
-  frame::GetUnitRectInParent(0, parentHandle, r);
-  EXPECT_EQ(r.left, -50);
-  EXPECT_EQ(r.top, -50);
-  EXPECT_EQ(r.right, -50);
-  EXPECT_EQ(r.bottom, -50);
-  EXPECT_EQ(r.width, 0);
-  EXPECT_EQ(r.height, 0);
-}
-
-TEST(LayoutRegistryWidgets, RegisterAnchoredUnitAppendsToTheProgramRegistry) {
-  frame::layoutRegistry.clear();
+// Registration on real widgets.
+TEST(AnchorLayoutWidgets, RegisterAppendsToTheWindowsLayout) {
+  frame::AnchorLayout layout;
   auto parent = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
   parent->resize(1001, 688);
   auto* panel = new QWidget(parent.get());
   panel->setGeometry(160, 152, 838, 536);
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(panel), -1, -1, -1, -1);
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(parent.get()), -1, -1, -1, -1);  // no parent: left out
-  ASSERT_EQ(frame::layoutRegistry.size(), 1u);
-  const LayoutRecord& r = frame::layoutRegistry[0];
-  EXPECT_EQ(r.parentWindow, platform::GetWindowHandle(parent.get()));
+  layout.Register(panel, -1, -1, -1, -1);
+  layout.Register(parent.get(), -1, -1, -1, -1);  // no parent: left out
+  layout.Register(nullptr, -1, -1, -1, -1);       // no unit: left out
+  ASSERT_EQ(layout.records().size(), 1u);
+  const LayoutRecord& r = layout.records()[0];
+  EXPECT_EQ(r.unit, panel);
+  EXPECT_EQ(r.parent, parent.get());
   EXPECT_EQ(r.leftOffset, 160);
   EXPECT_EQ(r.topOffset, 152);
   EXPECT_EQ(r.rightGap, 3);
   EXPECT_EQ(r.bottomGap, 0);
   EXPECT_EQ(r.parentClientRect.right, 1001);
   EXPECT_EQ(r.parentClientRect.bottom, 688);
-  frame::layoutRegistry.clear();
+}
+
+TEST(AnchorLayoutWidgets, AReferenceUnitIsMeasuredInTheParentsCoordinates) {
+  // The reference sits inside a frame widget; its place is still measured in the unit's parent.
+  frame::AnchorLayout layout;
+  auto window = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+  window->resize(1001, 688);
+  auto* box = new QWidget(window.get());
+  box->setGeometry(100, 0, 400, 100);
+  auto* reference = new QWidget(box);
+  reference->setGeometry(0, 0, 200, 10);  // 100..300 in the window
+  auto* unit = new QWidget(window.get());
+  unit->setGeometry(250, 350, 230, 70);
+  layout.Register(unit, reference, -1, -1, -1);
+  ASSERT_EQ(layout.records().size(), 1u);
+  EXPECT_EQ(layout.records()[0].leftOffset, 150);
+  EXPECT_EQ(layout.records()[0].leftAnchor.side, 1);
+  EXPECT_EQ(layout.records()[0].leftAnchor.reference, reference);
+
+  // The pass measures it there as well: the reference moved 50 to the right, the unit follows.
+  reference->move(50, 0);
+  layout.Apply();
+  EXPECT_EQ(unit->geometry(), QRect(300, 350, 180, 70));  // right and bottom gaps kept
 }

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "frame/anchor_layout.h"
 #include "frame/layout_pass.h"
-#include "frame/layout_registry.h"
-#include "platform/window_geometry.h"
+#include "platform/screen.h"
 
 namespace {
 
-// A frameless window whose Resized and Moved events run the layout handlers, as the main window's do.
+// A frameless window that holds its anchor layout and whose Resized and Moved events run the layout
+// handlers, as the main window's do.
 class WiredWindow : public QWidget {
  public:
   WiredWindow() : QWidget(nullptr, Qt::FramelessWindowHint) {}
+  frame::AnchorLayout layout;
   QWidget* 图形按钮1 = nullptr;
   QWidget* 标签10 = nullptr;
   QWidget* 超文本浏览框1 = nullptr;
@@ -26,7 +28,7 @@ class WiredWindow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override {
-    if (wired) frame::RelayoutMainWindow(this, 图形按钮1, 标签10, 超文本浏览框1);
+    if (wired) frame::RelayoutMainWindow(layout, this, 图形按钮1, 标签10, 超文本浏览框1);
   }
   void moveEvent(QMoveEvent*) override {
     if (wired) frame::FixMaximizedHeight(this);
@@ -71,7 +73,6 @@ constexpr int kAdvertPane = 17;
 class MainWindowLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    frame::layoutRegistry.clear();
     window->resize(1001, 688);
     for (const Unit& u : kUnits) {
       QWidget* w = new QWidget(window.get());
@@ -85,12 +86,9 @@ class MainWindowLayout : public ::testing::Test {
     window->标签10->setGeometry(0, 414, 168, 248);
     window->超文本浏览框1 = units[kAdvertPane];
   }
-  void TearDown() override { frame::layoutRegistry.clear(); }
-
   void RegisterAll() {
     for (int i = 0; i < kUnitCount; ++i)
-      frame::RegisterAnchoredUnit(platform::GetWindowHandle(units[i]), kUnits[i].left, kUnits[i].top,
-                                  kUnits[i].right, kUnits[i].bottom);
+      window->layout.Register(units[i], kUnits[i].left, kUnits[i].top, kUnits[i].right, kUnits[i].bottom);
   }
 
   void ExpectUnitsAt(QRect Unit::*where, int skip = -1) {
@@ -108,13 +106,14 @@ class MainWindowLayout : public ::testing::Test {
 
 TEST_F(MainWindowLayout, RegistrationRecordsTheDesignedPlaces) {
   RegisterAll();
-  ASSERT_EQ(frame::layoutRegistry.size(), static_cast<size_t>(kUnitCount));
-  const frame::LayoutRecord& advert = frame::layoutRegistry[kAdvertPane];
-  EXPECT_EQ(advert.unitWindow, platform::GetWindowHandle(units[kAdvertPane]));
-  EXPECT_EQ(advert.parentWindow, platform::GetWindowHandle(window.get()));
+  const std::vector<frame::LayoutRecord>& records = window->layout.records();
+  ASSERT_EQ(records.size(), static_cast<size_t>(kUnitCount));
+  const frame::LayoutRecord& advert = records[kAdvertPane];
+  EXPECT_EQ(advert.unit, units[kAdvertPane]);
+  EXPECT_EQ(advert.parent, window.get());
   EXPECT_EQ(advert.bottomGap, -28);
   EXPECT_EQ(advert.topOffset, 656);
-  const frame::LayoutRecord& panel = frame::layoutRegistry[0];
+  const frame::LayoutRecord& panel = records[0];
   EXPECT_EQ(panel.rightGap, 3);
   EXPECT_EQ(panel.bottomGap, 0);
 }
@@ -125,10 +124,10 @@ TEST_F(MainWindowLayout, EveryUnitReturnsToItsRegisteredRectangleHiddenAndShown)
     SCOPED_TRACE(shown ? "shown" : "hidden");
     if (shown) window->show();
     window->resize(1280, 768);
-    frame::ApplyAnchorLayout();
+    window->layout.Apply();
     ExpectUnitsAt(&Unit::at1280x768);
     window->resize(1001, 688);
-    frame::ApplyAnchorLayout();
+    window->layout.Apply();
     ExpectUnitsAt(&Unit::designed);
   }
 }
@@ -153,11 +152,11 @@ TEST_F(MainWindowLayout, ResizeHandlerRunsThePassAndRestacksTheLowerLeftPanel) {
   EXPECT_EQ(units[kAdvertPane]->geometry(), QRect(0, 663, 300, 60));
 }
 
-TEST_F(MainWindowLayout, EmptyRegistryStillRestacks) {
+TEST_F(MainWindowLayout, EmptyLayoutStillRestacks) {
   window->resize(1001, 768);
   const QRect advertBefore = units[kAdvertPane]->geometry();
   const QRect panelBefore = units[0]->geometry();
-  frame::RelayoutMainWindow(window.get(), window->图形按钮1, window->标签10, window->超文本浏览框1);
+  frame::RelayoutMainWindow(window->layout, window.get(), window->图形按钮1, window->标签10, window->超文本浏览框1);
   EXPECT_EQ(units[0]->geometry(), panelBefore);  // nothing registered, nothing moved by the pass
   EXPECT_EQ(window->图形按钮1->y(), 417);
   EXPECT_EQ(window->标签10->y(), 495);
@@ -174,9 +173,9 @@ TEST_F(MainWindowLayout, MoveHandlerGivesAMaximisedWindowTheScreenHeightLess34) 
   QCoreApplication::processEvents();
   ASSERT_TRUE(window->isMaximized());
   frame::FixMaximizedHeight(window.get());
-  EXPECT_EQ(window->height(), platform::GetScreenHeight() - 34);
+  EXPECT_EQ(window->height(), platform::PrimaryScreenHeight() - 34);
   // Still maximised, so the maximise button's next click restores.
-  EXPECT_TRUE(platform::IsZoomed(platform::GetWindowHandle(window.get())));
+  EXPECT_EQ(frame::WindowStateOf(window.get()), frame::kWindowMaximised);
 
   window->showMinimized();
   QCoreApplication::processEvents();
@@ -192,7 +191,7 @@ TEST_F(MainWindowLayout, MaximisingAndRestoringTheWiredWindow) {
   RegisterAll();
   window->showMaximized();
   QCoreApplication::processEvents();
-  const int height = platform::GetScreenHeight() - 34;
+  const int height = platform::PrimaryScreenHeight() - 34;
   EXPECT_EQ(window->height(), height);
   EXPECT_TRUE(window->isMaximized());
   // The layout followed the final size: the panel behind the editor keeps its bottom gap of 0, and the

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "frame/layout_registry.h"
 #include "platform/window.h"
-#include "platform/window_handle.h"
-#include "support/event_loop.h"
 #include "store/diary_store.h"
+#include "support/event_loop.h"
 #include "support/temp_folder.h"
 #include "workspace/main_window.h"
 
@@ -16,7 +14,6 @@ namespace {
 class MainWindowEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    frame::layoutRegistry.clear();
     main = std::make_unique<workspace::MainWindow>(diary);
     // The window alone, without the login that its Created handler would run.
     main->window.Created = nullptr;
@@ -27,7 +24,6 @@ class MainWindowEvents : public ::testing::Test {
   void TearDown() override {
     platform::UnloadWindow(main->window);
     testsupport::ProcessDeferredDeletes();
-    frame::layoutRegistry.clear();
   }
   testsupport::TempFolder folder;
   store::DiaryStore diary{folder.path()};
@@ -39,8 +35,8 @@ TEST_F(MainWindowEvents, ResizeRunsTheLayoutPassAndRestacksTheLowerLeftPanel) {
   QWidget* w = m.window.widget();
   ASSERT_NE(w, nullptr);
   // The close button keeps its gap to the right edge and scales its width.
-  frame::RegisterAnchoredUnit(platform::GetWindowHandle(m.closeButton.widget()), -3, -1, -1, -2);
-  ASSERT_EQ(frame::layoutRegistry.size(), 1u);
+  m.anchorLayout.Register(m.closeButton.widget(), -3, -1, -1, -2);
+  ASSERT_EQ(m.anchorLayout.records().size(), 1u);
 
   w->resize(1280, 768);
   const QRect close = m.closeButton.widget()->geometry();
@@ -52,6 +48,15 @@ TEST_F(MainWindowEvents, ResizeRunsTheLayoutPassAndRestacksTheLowerLeftPanel) {
 
   w->resize(1001, 688);
   EXPECT_EQ(m.closeButton.widget()->geometry(), QRect(966, 5, 30, 22));
+}
+
+TEST_F(MainWindowEvents, TheLayoutBelongsToItsMainWindow) {
+  // The records live in the main window, not in a program global: another main window starts with none.
+  main->anchorLayout.Register(main->closeButton.widget(), -1, -1, -1, -1);
+  ASSERT_FALSE(main->anchorLayout.records().empty());
+  workspace::MainWindow next(diary);
+  EXPECT_TRUE(next.anchorLayout.records().empty());
+  EXPECT_EQ(main->anchorLayout.records().size(), 1u);
 }
 
 }  // namespace
