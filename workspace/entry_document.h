@@ -13,6 +13,9 @@ struct EntryDocument {
   std::function<void(const std::string& html)> SetHtml;
   // true: the document is shown as a read-only page; false: it can be edited.
   std::function<void(bool browse)> SetBrowseMode;
+  // Brings the HTML mirror up to date with the document at once (the editor keeps it up to date on its
+  // own shortly after each change); called before anything reads the mirror.
+  std::function<void()> SyncHtmlMirror;
 };
 
 }  // namespace workspace

@@ -40,6 +40,8 @@ class MainWindow {
   std::function<void()> StartParts;
   // Closes every other window of the program, in the order the end of a run closes them.
   std::function<void()> CloseOtherWindows;
+  // "打 印": opens the print window for the entry in the editor.
+  std::function<void()> OpenPrintWindow;
 
   // The user's name at the left: "<name>日记本".
   void ShowUserName(const std::string& name);
