@@ -28,7 +28,20 @@ bool ShowCommonDialog(CommonDialog& dialog) { return CurrentDialogProvider().Run
 
 std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
                                         const std::string& initialText, bool password) {
-  return CurrentDialogProvider().RunInputBox(InputBoxRequest{prompt, title, initialText, password});
+  return CurrentDialogProvider().RunInputBox(
+      InputBoxRequest{.prompt = prompt, .title = title, .initialText = initialText, .password = password});
+}
+
+std::optional<std::string> ShowInputBox(const InputBoxRequest& request) {
+  return CurrentDialogProvider().RunInputBox(request);
+}
+
+std::optional<Rgb> ShowColorDialog(const ColorDialogRequest& request) {
+  return CurrentDialogProvider().RunColorDialog(request);
+}
+
+void ShowFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext) {
+  CurrentDialogProvider().RunFindDialog(owner, findNext);
 }
 
 void PopupMenu(Window& window, Menu& menu) {

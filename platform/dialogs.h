@@ -1,6 +1,7 @@
-// Message boxes, common dialogs, input boxes and pop-up menus. Every one of them goes through one
-// DialogProvider: the real one shows Qt dialogs; tests install a scripted one that answers from a queue
-// and records each box, so every handler that asks the user can be tested through the real widgets.
+// Message boxes, common dialogs, input boxes, pop-up menus, the colour dialog and the find dialog. Every
+// one of them goes through one DialogProvider: the real one shows Qt dialogs; tests install a scripted
+// one that answers from a queue and records each box, so every handler that asks the user can be tested
+// through the real widgets.
 #pragma once
 #include <functional>
 #include <optional>
@@ -52,6 +53,22 @@ struct InputBoxRequest {
   std::string title;
   std::string initialText;
   bool password = false;
+  // Set: a "浏览..." button beside the field puts the path of a file chosen in an open dialog with this
+  // filter (the program's form, as CommonDialog::filter) into the field.
+  std::string fileFilter{};
+};
+
+// The colour dialog: it opens with sixteen black custom colours every time (colours defined in one use
+// are gone in the next) and answers with the chosen colour.
+struct ColorDialogRequest {
+  QWidget* owner = nullptr;  // the window the dialog is modal to; nullptr: the active window
+};
+
+// One press of the find dialog's "查找下一个": what to look for and how.
+struct FindQuery {
+  std::string text;
+  bool matchCase = false;
+  bool backwards = false;
 };
 
 class DialogProvider {
@@ -65,6 +82,11 @@ class DialogProvider {
   virtual std::optional<std::string> RunInputBox(const InputBoxRequest& request) = 0;
   // Pops the menu up at the mouse position over the owner; the index of the chosen item, -1 for none.
   virtual int RunPopupMenu(QWidget* owner, const Menu& menu) = 0;
+  // The chosen colour (0xRRGGBB), or nothing when the dialog was cancelled.
+  virtual std::optional<Rgb> RunColorDialog(const ColorDialogRequest& request) = 0;
+  // Shows the find dialog, modal to the owner, until the user closes it; each press of "查找下一个"
+  // calls findNext, which looks for the next match (selecting it) and answers whether there was one.
+  virtual void RunFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext) = 0;
 };
 
 // The provider in use: the real one unless a test installed another.
@@ -82,6 +104,9 @@ void Tell(const std::string& text, Icon icon = Icon::None, std::optional<std::st
 bool ShowCommonDialog(CommonDialog& dialog);
 std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
                                         const std::string& initialText = {}, bool password = false);
+std::optional<std::string> ShowInputBox(const InputBoxRequest& request);
+std::optional<Rgb> ShowColorDialog(const ColorDialogRequest& request);
+void ShowFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext);
 // Pops the menu up over the window and raises the chosen item's Clicked.
 void PopupMenu(Window& window, Menu& menu);
 

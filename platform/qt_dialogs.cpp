@@ -1,13 +1,25 @@
-// The real dialog provider: Qt's message box, file, font and input dialogs and its pop-up menu.
+// The real dialog provider: Qt's message box, file, font, input and colour dialogs, its pop-up menu, and
+// the program's own find dialog and input box with a file button.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QCursor>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "platform/dialogs.h"
 
@@ -26,6 +38,87 @@ QString QtFilter(const std::string& filter) {
     out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
   }
   return out.join(QStringLiteral(";;"));
+}
+
+// An input box whose field can also be filled from a file dialog ("浏览...").
+std::optional<std::string> RunInputBoxWithFile(const InputBoxRequest& request) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(Q(request.title));
+  auto* prompt = new QLabel(Q(request.prompt));
+  prompt->setTextFormat(Qt::PlainText);
+  prompt->setWordWrap(true);
+  auto* field = new QLineEdit(Q(request.initialText));
+  field->setMinimumWidth(320);
+  auto* browse = new QPushButton(QStringLiteral("浏览..."));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  auto* row = new QHBoxLayout;
+  row->addWidget(field, 1);
+  row->addWidget(browse);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(prompt);
+  layout->addLayout(row);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+    const QString path = QFileDialog::getOpenFileName(&dialog, Q(request.title), field->text(), QtFilter(request.fileFilter));
+    if (!path.isEmpty()) field->setText(path);
+  });
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return field->text().toStdString();
+}
+
+// The find dialog: the text, case, direction; "查找下一个" looks for the next match and says when there
+// is none; it stays open until the user closes it.
+void RunFind(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext) {
+  QDialog dialog(owner ? owner : QApplication::activeWindow());
+  dialog.setWindowTitle(QStringLiteral("查找"));
+  auto* label = new QLabel(QStringLiteral("查找内容(&N)："));
+  auto* field = new QLineEdit;
+  label->setBuddy(field);
+  field->setMinimumWidth(220);
+  auto* matchCase = new QCheckBox(QStringLiteral("区分大小写(&C)"));
+  auto* direction = new QGroupBox(QStringLiteral("方向"));
+  auto* up = new QRadioButton(QStringLiteral("向上(&U)"));
+  auto* down = new QRadioButton(QStringLiteral("向下(&D)"));
+  down->setChecked(true);
+  auto* directionRow = new QHBoxLayout(direction);
+  directionRow->addWidget(up);
+  directionRow->addWidget(down);
+  auto* status = new QLabel;
+  status->setObjectName(QStringLiteral("findStatus"));
+  status->setTextFormat(Qt::PlainText);
+  auto* next = new QPushButton(QStringLiteral("查找下一个(&F)"));
+  next->setDefault(true);
+  next->setEnabled(false);
+  auto* close = new QPushButton(QStringLiteral("取消"));
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->addWidget(label);
+  fieldRow->addWidget(field, 1);
+  auto* left = new QVBoxLayout;
+  left->addLayout(fieldRow);
+  auto* optionsRow = new QHBoxLayout;
+  optionsRow->addWidget(matchCase);
+  optionsRow->addWidget(direction);
+  left->addLayout(optionsRow);
+  left->addWidget(status);
+  auto* right = new QVBoxLayout;
+  right->addWidget(next);
+  right->addWidget(close);
+  right->addStretch(1);
+  auto* layout = new QHBoxLayout(&dialog);
+  layout->addLayout(left, 1);
+  layout->addLayout(right);
+  QObject::connect(field, &QLineEdit::textChanged, &dialog, [=](const QString& text) {
+    next->setEnabled(!text.isEmpty());
+    status->clear();
+  });
+  QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(next, &QPushButton::clicked, &dialog, [=] {
+    const FindQuery query{field->text().toStdString(), matchCase->isChecked(), up->isChecked()};
+    status->setText(findNext(query) ? QString() : QStringLiteral("找不到“%1”。").arg(field->text()));
+  });
+  dialog.exec();
 }
 
 class QtProvider : public DialogProvider {
@@ -93,6 +186,7 @@ class QtProvider : public DialogProvider {
   }
 
   std::optional<std::string> RunInputBox(const InputBoxRequest& request) override {
+    if (!request.fileFilter.empty()) return RunInputBoxWithFile(request);
     bool ok = false;
     const QString text = QInputDialog::getText(
         QApplication::activeWindow(), Q(request.title), Q(request.prompt),
@@ -112,6 +206,20 @@ class QtProvider : public DialogProvider {
       if (actions[i] == chosen) return static_cast<int>(i);
     }
     return -1;
+  }
+
+  std::optional<Rgb> RunColorDialog(const ColorDialogRequest& request) override {
+    // Qt keeps the custom colours for the whole application: they start black again at every opening.
+    for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
+    QColorDialog dialog(request.owner ? request.owner : QApplication::activeWindow());
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
+    return static_cast<Rgb>((chosen.red() << 16) | (chosen.green() << 8) | chosen.blue());
+  }
+
+  void RunFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext) override {
+    RunFind(owner, findNext);
   }
 };
 

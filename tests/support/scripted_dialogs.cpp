@@ -12,6 +12,8 @@ ScriptedDialogs::~ScriptedDialogs() {
   EXPECT_TRUE(dialogAnswers_.empty()) << dialogAnswers_.size() << " common dialog answer(s) unused";
   EXPECT_TRUE(inputAnswers_.empty()) << inputAnswers_.size() << " input box answer(s) unused";
   EXPECT_TRUE(menuAnswers_.empty()) << menuAnswers_.size() << " menu answer(s) unused";
+  EXPECT_TRUE(colorAnswers_.empty()) << colorAnswers_.size() << " colour dialog answer(s) unused";
+  EXPECT_TRUE(findAnswers_.empty()) << findAnswers_.size() << " find dialog answer(s) unused";
 }
 
 void ScriptedDialogs::AnswerMessageBox(platform::Answer result, std::function<void()> whileOpen) {
@@ -26,6 +28,11 @@ void ScriptedDialogs::AnswerFontDialog(std::optional<platform::FontDesign> font)
 void ScriptedDialogs::AnswerInputBox(std::optional<std::string> text) { inputAnswers_.push_back(std::move(text)); }
 void ScriptedDialogs::AnswerPopupMenu(std::optional<std::string> caption) {
   menuAnswers_.push_back(std::move(caption));
+}
+
+void ScriptedDialogs::AnswerColorDialog(std::optional<platform::Rgb> color) { colorAnswers_.push_back(color); }
+void ScriptedDialogs::AnswerFindDialog(std::vector<platform::FindQuery> presses) {
+  findAnswers_.push_back(std::move(presses));
 }
 
 platform::Answer ScriptedDialogs::RunMessageBox(const platform::MessageBoxRequest& request) {
@@ -60,7 +67,7 @@ bool ScriptedDialogs::RunCommonDialog(platform::CommonDialog& dialog) {
 }
 
 std::optional<std::string> ScriptedDialogs::RunInputBox(const platform::InputBoxRequest& request) {
-  inputBoxes_.push_back({request.prompt, request.title, request.initialText});
+  inputBoxes_.push_back({request.prompt, request.title, request.initialText, request.fileFilter});
   if (inputAnswers_.empty()) {
     ADD_FAILURE() << "unexpected input box: " << request.prompt;
     return std::nullopt;
@@ -86,6 +93,29 @@ int ScriptedDialogs::RunPopupMenu(QWidget*, const platform::Menu& menu) {
   }
   ADD_FAILURE() << "the menu has no item " << *answer;
   return -1;
+}
+
+std::optional<platform::Rgb> ScriptedDialogs::RunColorDialog(const platform::ColorDialogRequest& request) {
+  colorDialogs_.push_back({request.owner});
+  if (colorAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected colour dialog";
+    return std::nullopt;
+  }
+  const std::optional<platform::Rgb> answer = colorAnswers_.front();
+  colorAnswers_.pop_front();
+  return answer;
+}
+
+void ScriptedDialogs::RunFindDialog(QWidget*, const std::function<bool(const platform::FindQuery&)>& findNext) {
+  FindDialogRecord record;
+  if (findAnswers_.empty()) {
+    ADD_FAILURE() << "unexpected find dialog";
+  } else {
+    const std::vector<platform::FindQuery> presses = std::move(findAnswers_.front());
+    findAnswers_.pop_front();
+    for (const platform::FindQuery& press : presses) record.found.push_back(findNext(press));
+  }
+  findDialogs_.push_back(std::move(record));
 }
 
 }  // namespace testsupport

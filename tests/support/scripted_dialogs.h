@@ -33,10 +33,16 @@ class ScriptedDialogs : public platform::DialogProvider {
     std::string title, filter, initialFolder;
   };
   struct InputBoxRecord {
-    std::string prompt, title, initialText;
+    std::string prompt, title, initialText, fileFilter;
   };
   struct MenuRecord {
     std::vector<std::string> captions;
+  };
+  struct ColorDialogRecord {
+    QWidget* owner;
+  };
+  struct FindDialogRecord {
+    std::vector<bool> found;  // the answer to each press of "查找下一个"
   };
 
   ScriptedDialogs();
@@ -49,16 +55,24 @@ class ScriptedDialogs : public platform::DialogProvider {
   void AnswerInputBox(std::optional<std::string> text);
   // The caption of the item to choose; nothing to dismiss the menu.
   void AnswerPopupMenu(std::optional<std::string> caption);
+  // The colour to choose (0xRRGGBB); nothing to cancel the dialog.
+  void AnswerColorDialog(std::optional<platform::Rgb> color);
+  // The presses of "查找下一个" to make, in order, before the find dialog is closed.
+  void AnswerFindDialog(std::vector<platform::FindQuery> presses);
 
   const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
   const std::vector<CommonDialogRecord>& commonDialogs() const { return commonDialogs_; }
   const std::vector<InputBoxRecord>& inputBoxes() const { return inputBoxes_; }
   const std::vector<MenuRecord>& menus() const { return menus_; }
+  const std::vector<ColorDialogRecord>& colorDialogs() const { return colorDialogs_; }
+  const std::vector<FindDialogRecord>& findDialogs() const { return findDialogs_; }
 
   platform::Answer RunMessageBox(const platform::MessageBoxRequest& request) override;
   bool RunCommonDialog(platform::CommonDialog& dialog) override;
   std::optional<std::string> RunInputBox(const platform::InputBoxRequest& request) override;
   int RunPopupMenu(QWidget* owner, const platform::Menu& menu) override;
+  std::optional<platform::Rgb> RunColorDialog(const platform::ColorDialogRequest& request) override;
+  void RunFindDialog(QWidget* owner, const std::function<bool(const platform::FindQuery&)>& findNext) override;
 
  private:
   struct MessageBoxAnswer {
@@ -74,10 +88,14 @@ class ScriptedDialogs : public platform::DialogProvider {
   std::deque<DialogAnswer> dialogAnswers_;
   std::deque<std::optional<std::string>> inputAnswers_;
   std::deque<std::optional<std::string>> menuAnswers_;
+  std::deque<std::optional<platform::Rgb>> colorAnswers_;
+  std::deque<std::vector<platform::FindQuery>> findAnswers_;
   std::vector<MessageBoxRecord> messageBoxes_;
   std::vector<CommonDialogRecord> commonDialogs_;
   std::vector<InputBoxRecord> inputBoxes_;
   std::vector<MenuRecord> menus_;
+  std::vector<ColorDialogRecord> colorDialogs_;
+  std::vector<FindDialogRecord> findDialogs_;
 };
 
 }  // namespace testsupport

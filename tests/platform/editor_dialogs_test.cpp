@@ -1,0 +1,149 @@
+// The real dialog provider's colour dialog, find dialog and input box with a file button, driven
+// through their widgets while they are open, and the scripted provider's answers for them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "support/scripted_dialogs.h"
+
+namespace {
+
+// Runs the action on the modal dialog of type T as soon as it is open.
+template <class T>
+void WhenOpen(std::function<void(T&)> action) {
+  auto attempt = std::make_shared<std::function<void()>>();
+  *attempt = [attempt, action] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) {
+      QTimer::singleShot(5, *attempt);
+      return;
+    }
+    action(*dialog);
+  };
+  QTimer::singleShot(0, *attempt);
+}
+
+QPushButton* ButtonCaptioned(QWidget& dialog, const QString& caption) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->text() == caption) return button;
+  }
+  return nullptr;
+}
+
+TEST(EditorDialogs, ColourDialogStartsWithSixteenBlackCustomColoursEveryTime) {
+  struct Case {
+    QColor chosen;  // invalid: cancel
+    std::optional<platform::Rgb> answer;
+  };
+  const std::vector<Case> cases = {
+      {QColor(0x12, 0x34, 0x56), platform::Rgb{0x123456}},
+      {QColor(Qt::black), platform::Rgb{0}},
+      {QColor(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::vector<QColor> customAtOpen;
+    WhenOpen<QColorDialog>([&](QColorDialog& dialog) {
+      for (int i = 0; i < QColorDialog::customCount(); ++i) customAtOpen.push_back(QColorDialog::customColor(i));
+      // The user defines a custom colour; the next opening must not show it.
+      QColorDialog::setCustomColor(3, QColor(Qt::red));
+      if (!c.chosen.isValid()) {
+        dialog.reject();
+        return;
+      }
+      dialog.setCurrentColor(c.chosen);
+      dialog.accept();
+    });
+    EXPECT_EQ(platform::QtDialogProvider().RunColorDialog({}), c.answer);
+    ASSERT_EQ(customAtOpen.size(), 16u);
+    for (const QColor& color : customAtOpen) EXPECT_EQ(color, QColor(Qt::black));
+  }
+}
+
+TEST(EditorDialogs, FindDialogLooksForEachPressAndSaysWhenThereIsNoMatch) {
+  std::vector<platform::FindQuery> asked;
+  QString statusAfterMiss, statusAfterHit;
+  WhenOpen<QDialog>([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("查找"));
+    auto* field = dialog.findChild<QLineEdit*>();
+    QPushButton* next = ButtonCaptioned(dialog, QStringLiteral("查找下一个(&F)"));
+    ASSERT_TRUE(field && next);
+    EXPECT_FALSE(next->isEnabled());  // nothing to look for yet
+    field->setText(QStringLiteral("日记"));
+    next->click();
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("findStatus"));
+    ASSERT_NE(label, nullptr);
+    statusAfterHit = label->text();
+    dialog.findChild<QCheckBox*>()->setChecked(true);
+    for (QRadioButton* radio : dialog.findChildren<QRadioButton*>()) {
+      if (radio->text() == QStringLiteral("向上(&U)")) radio->setChecked(true);
+    }
+    field->setText(QStringLiteral("没有"));
+    next->click();
+    statusAfterMiss = label->text();
+    ButtonCaptioned(dialog, QStringLiteral("取消"))->click();
+  });
+  platform::QtDialogProvider().RunFindDialog(nullptr, [&](const platform::FindQuery& query) {
+    asked.push_back(query);
+    return query.text == "日记";
+  });
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].text, "日记");
+  EXPECT_FALSE(asked[0].matchCase);
+  EXPECT_FALSE(asked[0].backwards);
+  EXPECT_EQ(asked[1].text, "没有");
+  EXPECT_TRUE(asked[1].matchCase);
+  EXPECT_TRUE(asked[1].backwards);
+  EXPECT_EQ(statusAfterHit, QString());
+  EXPECT_EQ(statusAfterMiss, QStringLiteral("找不到“没有”。"));
+}
+
+TEST(EditorDialogs, InputBoxWithAFileFilterOffersABrowseButton) {
+  for (bool confirm : {true, false}) {
+    WhenOpen<QDialog>([&](QDialog& dialog) {
+      EXPECT_EQ(dialog.windowTitle(), QStringLiteral("插入图片"));
+      auto* field = dialog.findChild<QLineEdit*>();
+      ASSERT_NE(field, nullptr);
+      EXPECT_EQ(field->text(), QStringLiteral("起始"));
+      EXPECT_NE(ButtonCaptioned(dialog, QStringLiteral("浏览...")), nullptr);
+      field->setText(QStringLiteral("/tmp/照片.png"));
+      auto* buttons = dialog.findChild<QDialogButtonBox*>();
+      (confirm ? buttons->button(QDialogButtonBox::Ok) : buttons->button(QDialogButtonBox::Cancel))->click();
+    });
+    const std::optional<std::string> answer = platform::QtDialogProvider().RunInputBox(
+        {.prompt = "图片：", .title = "插入图片", .initialText = "起始", .fileFilter = "图片|*.png"});
+    EXPECT_EQ(answer, confirm ? std::optional<std::string>("/tmp/照片.png") : std::nullopt);
+  }
+}
+
+TEST(EditorDialogs, ScriptedProviderAnswersColourAndFindDialogs) {
+  testsupport::ScriptedDialogs dialogs;
+  dialogs.AnswerColorDialog(0xABCDEF);
+  dialogs.AnswerColorDialog(std::nullopt);
+  EXPECT_EQ(platform::ShowColorDialog({}), std::optional<platform::Rgb>(0xABCDEF));
+  EXPECT_EQ(platform::ShowColorDialog({}), std::nullopt);
+  EXPECT_EQ(dialogs.colorDialogs().size(), 2u);
+  dialogs.AnswerFindDialog({{"a", false, false}, {"b", true, true}});
+  std::vector<std::string> asked;
+  platform::ShowFindDialog(nullptr, [&](const platform::FindQuery& query) {
+    asked.push_back(query.text);
+    return query.matchCase;
+  });
+  EXPECT_EQ(asked, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(dialogs.findDialogs().size(), 1u);
+  EXPECT_EQ(dialogs.findDialogs()[0].found, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
