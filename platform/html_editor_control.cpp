@@ -1,0 +1,596 @@
+#include "platform/html_editor_control.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/dialogs.h"
+#include "platform/html_editor_script.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
+// A page that does not answer within this time is given up on (it may still answer later).
+constexpr int kAnswerTimeoutMs = 30000;
+// How long a read waits for keys on their way to the page, and how often it asks again meanwhile.
+constexpr qint64 kKeyWaitMs = 150;
+constexpr int kKeyRetryMs = 2;
+// Documents larger than this many UTF-16 units reach the page in parts of this size.
+constexpr qsizetype kDocumentPart = 4 * 1024 * 1024;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A JavaScript string literal of the text.
+QString JsString(QStringView text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  out += QLatin1Char('"');
+  const QChar* run = text.data();
+  const QChar* const end = text.data() + text.size();
+  auto flush = [&](const QChar* upTo) {
+    if (upTo > run) out.append(run, upTo - run);
+  };
+  static const char kHex[] = "0123456789abcdef";
+  for (const QChar* p = run; p < end; ++p) {
+    const char16_t c = p->unicode();
+    if (c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029) continue;
+    flush(p);
+    run = p + 1;
+    switch (c) {
+      case u'"': out += QLatin1String("\\\""); break;
+      case u'\\': out += QLatin1String("\\\\"); break;
+      case u'\n': out += QLatin1String("\\n"); break;
+      case u'\r': out += QLatin1String("\\r"); break;
+      case u'\t': out += QLatin1String("\\t"); break;
+      default: {
+        const char escape[] = {'\\', 'u', kHex[(c >> 12) & 15], kHex[(c >> 8) & 15], kHex[(c >> 4) & 15], kHex[c & 15]};
+        out += QLatin1String(escape, 6);
+      }
+    }
+  }
+  flush(end);
+  out += QLatin1Char('"');
+  return out;
+}
+
+QString JsString(std::string_view text) { return JsString(QStringView(Q(text))); }
+
+// A COLORREF (0x00BBGGRR) as a CSS colour "#rrggbb".
+QString CssColor(std::int32_t colorRef) {
+  const auto v = static_cast<std::uint32_t>(colorRef);
+  return QStringLiteral("#%1%2%3")
+      .arg(v & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((v >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+      .arg((v >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
+}
+
+std::optional<std::int32_t> NumberOf(const CommandValue& value) {
+  if (const auto* n = std::get_if<std::int32_t>(&value)) return *n;
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    const double d = ToNumber(*s);
+    if (std::isnan(d)) return std::nullopt;
+    return static_cast<std::int32_t>(std::clamp(std::trunc(d), -2147483648.0, 2147483647.0));
+  }
+  return std::nullopt;
+}
+
+std::string TextOf(const CommandValue& value) {
+  if (const auto* s = std::get_if<std::string>(&value)) return *s;
+  if (const auto* n = std::get_if<std::int32_t>(&value)) return std::to_string(*n);
+  return {};
+}
+
+bool HasScheme(const QString& address) {
+  const qsizetype colon = address.indexOf(QLatin1Char(':'));
+  // "c:" would be a drive, not a scheme; a scheme has at least two letters.
+  if (colon < 2) return false;
+  for (qsizetype i = 0; i < colon; ++i) {
+    const QChar c = address[i];
+    if (!(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The page: refuses every navigation but the one the control starts, opens no window, asks nothing, and
+// passes the control's change reports on.
+class HtmlEditorControl::Page : public QWebEnginePage {
+ public:
+  explicit Page(QObject* parent) : QWebEnginePage(parent) {}
+  std::function<void(std::int64_t)> ChangeReported;
+  void AllowNextNavigation() { allowNavigation_ = true; }
+
+ protected:
+  bool acceptNavigationRequest(const QUrl&, NavigationType, bool isMainFrame) override {
+    if (allowNavigation_ && isMainFrame) {
+      allowNavigation_ = false;
+      return true;
+    }
+    return false;
+  }
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+  void javaScriptAlert(const QUrl&, const QString&) override {}
+  bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override {
+    static const QString kChanged = QString::fromLatin1(kHtmlEditorChangedMessage);
+    if (message.startsWith(kChanged)) {
+      if (ChangeReported) ChangeReported(message.mid(kChanged.size()).toLongLong());
+      return;
+    }
+    // Only the control's own script runs here; an error in it is a fault of the program.
+    if (level == ErrorMessageLevel) qWarning("editing control script: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
+  }
+
+ private:
+  bool allowNavigation_ = false;
+};
+
+// Raises the control's mouse events from the view's inner widget, and keeps the browser's own context
+// menu away.
+class HtmlEditorControl::InputFilter : public QObject {
+ public:
+  explicit InputFilter(HtmlEditorControl& control) : control_(control) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (control_.MouseMoved) control_.MouseMoved(at.x(), at.y(), static_cast<int>(mouse->modifiers()));
+        return false;
+      }
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton) return false;
+        // The press reaches the page first (it places the caret), then the event is raised.
+        const QPoint at = mouse->position().toPoint();
+        const int keys = static_cast<int>(mouse->modifiers());
+        QTimer::singleShot(0, this, [this, at, keys] {
+          if (control_.RightButtonDown) control_.RightButtonDown(at.x(), at.y(), keys);
+        });
+        return false;
+      }
+      case QEvent::KeyPress:
+        ++control_.keysSent_;  // each becomes a keydown in the page
+        return false;
+      case QEvent::ContextMenu:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  HtmlEditorControl& control_;
+};
+
+HtmlEditorControl::HtmlEditorControl()
+    : inputFilter_(std::make_unique<InputFilter>(*this)), alive_(std::make_unique<QObject>()) {}
+
+HtmlEditorControl::~HtmlEditorControl() {
+  if (inputWidget_) inputWidget_->removeEventFilter(inputFilter_.get());
+  // The view belongs to the window; its page must not call back into a control that is gone.
+  if (page_) QObject::disconnect(page_, nullptr, alive_.get(), nullptr);
+  if (page_) page_->ChangeReported = nullptr;
+}
+
+QWebEngineView* HtmlEditorControl::view() const { return view_; }
+QWidget* HtmlEditorControl::inputWidget() const { return inputWidget_; }
+
+void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
+  auto* view = new QWebEngineView;
+  auto* page = new Page(view);
+  QWebEngineSettings* settings = page->settings();
+  // No script of a document runs; the control's own script runs in its isolated world regardless.
+  settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  // Cut, copy and paste are run by the control's script.
+  settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, true);
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+  settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+  settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+  settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+  settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+  settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+  settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+  // Pictures of a document may be files of this computer (the page counts as a local file).
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+
+  QWebEngineScript script;
+  script.setName(QStringLiteral("diary-editor"));
+  script.setWorldId(kWorld);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setRunsOnSubFrames(false);
+  script.setSourceCode(QString::fromUtf8(HtmlEditorScript()));
+  page->scripts().insert(script);
+
+  view->setPage(page);
+  view->setContextMenuPolicy(Qt::PreventContextMenu);
+  if (!Attach(window, view, design.place, design.visible, FontDesign{})) return;
+
+  view_ = view;
+  page_ = page;
+  ++pageSerial_;
+  ready_ = false;
+  readInFlight_ = false;
+  loadAttempts_ = 0;
+  textId_ = 0;
+  // A document kept from an earlier load (or written before this one) goes into the new page.
+  pendingDocument_ = pendingDocument_ || !text_.empty();
+
+  page->ChangeReported = [this](std::int64_t generation) { OnChangeReported(generation); };
+  QObject::connect(page, &QWebEnginePage::loadFinished, alive_.get(), [this, page](bool ok) {
+    if (page == page_) OnLoaded(ok);
+  });
+  QObject::connect(page, &QWebEnginePage::renderProcessTerminated, alive_.get(), [this, page] {
+    if (page != page_) return;
+    // The page's process ended (it crashed or was killed): a new one starts with the document as last
+    // read.
+    OnPageGone();
+    pendingDocument_ = true;
+    ++pageSerial_;
+    StartPage();
+  });
+  QObject::connect(page, &QObject::destroyed, alive_.get(), [this, page] {
+    if (page == page_.data() || !page_) OnPageGone();
+  });
+  StartPage();
+}
+
+void HtmlEditorControl::StartPage() {
+  if (!page_) return;
+  ready_ = false;
+  page_->AllowNextNavigation();
+  page_->setHtml(QString(), QUrl(QStringLiteral("file:///")));
+}
+
+void HtmlEditorControl::OnLoaded(bool ok) {
+  if (ready_) return;  // a refused navigation may end with a failed load; the document stays
+  if (!ok) {
+    if (++loadAttempts_ < 3) StartPage();
+    return;
+  }
+  ready_ = true;
+  keysSent_ = 0;
+  keyWait_.invalidate();
+  const std::int64_t first = std::max(heardGeneration_, readGeneration_) + 1;
+  readGeneration_ = heardGeneration_ = first;
+  textId_ = 0;
+  writtenSinceRead_ = false;
+  RunScript(QStringLiteral("__diaryEditor.start(%1, %2)").arg(first).arg(browseMode_ ? "true" : "false"));
+  if (pendingDocument_) {
+    pendingDocument_ = false;
+    PutDocument(text_);
+  }
+  WatchInputWidget();
+}
+
+void HtmlEditorControl::OnPageGone() {
+  ready_ = false;
+  readInFlight_ = false;
+  // Those who wait for a read get the document as last read.
+  std::vector<std::function<void()>> waiting = std::move(waitingReads_);
+  waitingReads_.clear();
+  for (auto& done : waiting) {
+    if (done) done();
+  }
+  // And so do those who wait for any other answer: it will not come.
+  for (const std::weak_ptr<Waiter>& w : std::vector<std::weak_ptr<Waiter>>(waiters_)) {
+    if (auto waiter = w.lock()) waiter->Finish();
+  }
+}
+
+void HtmlEditorControl::WatchInputWidget() {
+  if (!view_) return;
+  QWidget* inner = view_->focusProxy();
+  if (!inner || inner == inputWidget_) return;
+  if (inputWidget_) inputWidget_->removeEventFilter(inputFilter_.get());
+  inner->setMouseTracking(true);
+  inner->installEventFilter(inputFilter_.get());
+  inner->setContextMenuPolicy(Qt::PreventContextMenu);
+  inputWidget_ = inner;
+}
+
+void HtmlEditorControl::OnChangeReported(std::int64_t generation) {
+  heardGeneration_ = std::max(heardGeneration_, generation);
+  if (HasUnreadChanges() && DocumentChanged) DocumentChanged();
+}
+
+bool HtmlEditorControl::HasUnreadChanges() const {
+  return ready_ && (heardGeneration_ > readGeneration_ || writtenSinceRead_);
+}
+
+void HtmlEditorControl::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
+  if (!page_ || !ready_) return;
+  if (!done) {
+    page_->runJavaScript(script, kWorld);
+    return;
+  }
+  QPointer<QObject> alive = alive_.get();
+  const std::uint64_t serial = pageSerial_;
+  page_->runJavaScript(script, kWorld, [this, alive, serial, done = std::move(done)](const QVariant& answer) {
+    if (!alive || serial != pageSerial_) return;
+    done(answer);
+  });
+}
+
+void HtmlEditorControl::Wait(const std::shared_ptr<Waiter>& waiter) {
+  if (waiter->done) return;
+  QEventLoop loop;
+  waiter->loop = &loop;
+  waiters_.push_back(waiter);
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+  giveUp.start(kAnswerTimeoutMs);
+  // User input stays queued until the answer is there: no handler runs in the middle of another.
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  waiter->loop = nullptr;
+  std::erase_if(waiters_, [&](const std::weak_ptr<Waiter>& w) { return w.expired() || w.lock() == waiter; });
+}
+
+QVariant HtmlEditorControl::Evaluate(const QString& script) {
+  if (!page_ || !ready_) return {};
+  auto waiter = std::make_shared<Waiter>();
+  RunScript(script, [waiter](const QVariant& value) {
+    waiter->answer = value;
+    waiter->Finish();
+  });
+  Wait(waiter);
+  return waiter->answer;
+}
+
+// --- The document
+
+void HtmlEditorControl::ReadSoon(std::function<void()> done) {
+  if (!ready_) {
+    if (done) done();
+    return;
+  }
+  waitingReads_.push_back(std::move(done));
+  if (!readInFlight_) IssueRead();
+}
+
+void HtmlEditorControl::IssueRead() {
+  readInFlight_ = true;
+  std::vector<std::function<void()>> waiting = std::move(waitingReads_);
+  waitingReads_.clear();
+  const qint64 since = writtenSinceRead_ ? -1 : readGeneration_;
+  const QString script = QStringLiteral("__diaryEditor.read(%1, %2, %3, %4)")
+                             .arg(since)
+                             .arg(static_cast<qulonglong>(textId_))
+                             .arg(static_cast<qulonglong>(text_.size()))
+                             .arg(keysSent_);
+  RunScript(script, [this, waiting = std::move(waiting)](const QVariant& answer) mutable {
+    auto again = [&] {
+      for (auto& done : waitingReads_) waiting.push_back(std::move(done));
+      waitingReads_ = std::move(waiting);
+    };
+    const ReadOutcome outcome = ApplyRead(answer);
+    if (outcome == ReadOutcome::kKeysOnTheirWay) {
+      // Keys typed just before are still on their way to the page: ask again in a moment. Keys that
+      // never arrive (the page had no focus) are given up on after a while.
+      if (!keyWait_.isValid()) keyWait_.start();
+      if (keyWait_.elapsed() > kKeyWaitMs) keysSent_ = answer.toLongLong();
+      again();
+      const std::uint64_t serial = pageSerial_;
+      QTimer::singleShot(kKeyRetryMs, alive_.get(), [this, serial] {
+        if (serial == pageSerial_ && ready_) IssueRead();
+      });
+      return;
+    }
+    readInFlight_ = false;
+    keyWait_.invalidate();
+    if (outcome == ReadOutcome::kMismatch) {
+      // The splice did not fit the text held: read the whole document again.
+      textId_ = 0;
+      writtenSinceRead_ = true;
+      again();
+      IssueRead();
+      return;
+    }
+    if (!waitingReads_.empty()) IssueRead();
+    for (auto& done : waiting) {
+      if (done) done();
+    }
+  });
+}
+
+HtmlEditorControl::ReadOutcome HtmlEditorControl::ApplyRead(const QVariant& answer) {
+  if (!answer.isValid() || answer.isNull()) {  // unchanged since the last read
+    writtenSinceRead_ = false;
+    return ReadOutcome::kApplied;
+  }
+  if (answer.typeId() != QMetaType::QVariantList) return ReadOutcome::kKeysOnTheirWay;
+  const QVariantList parts = answer.toList();
+  if (parts.size() != 7) return ReadOutcome::kMismatch;
+  const std::int64_t generation = parts[0].toLongLong();
+  const std::uint64_t id = parts[1].toULongLong();
+  const std::uint64_t baseId = parts[2].toULongLong();
+  const std::uint64_t prefix = parts[3].toULongLong();
+  const std::uint64_t removed = parts[4].toULongLong();
+  const std::string middle = parts[5].toString().toStdString();
+  const std::uint64_t total = parts[6].toULongLong();
+  if (baseId == 0) {
+    // The whole text: the page's length is only a check of the splices that follow.
+    text_ = middle;
+  } else {
+    if (baseId != textId_ || prefix + removed > text_.size()) return ReadOutcome::kMismatch;
+    text_.replace(prefix, removed, middle);
+    if (text_.size() != total) return ReadOutcome::kMismatch;
+  }
+  textId_ = text_.size() == total ? id : 0;
+  readGeneration_ = generation;
+  heardGeneration_ = std::max(heardGeneration_, generation);
+  writtenSinceRead_ = false;
+  return ReadOutcome::kApplied;
+}
+
+void HtmlEditorControl::ReadNow() {
+  if (!ready_) return;
+  auto waiter = std::make_shared<Waiter>();
+  ReadSoon([waiter] { waiter->Finish(); });
+  Wait(waiter);
+}
+
+std::string HtmlEditorControl::DocumentHTML() {
+  ReadNow();
+  return text_;
+}
+
+void HtmlEditorControl::SetDocumentHTML(std::string_view html) {
+  if (!ready_) {
+    text_ = std::string(html);
+    textId_ = 0;
+    pendingDocument_ = true;
+    return;
+  }
+  PutDocument(html);
+}
+
+void HtmlEditorControl::PutDocument(std::string_view html) {
+  const QString text = Q(html);
+  for (qsizetype at = 0; at + kDocumentPart < text.size(); at += kDocumentPart) {
+    RunScript(QStringLiteral("__diaryEditor.stage(%1)").arg(JsString(QStringView(text).mid(at, kDocumentPart))));
+  }
+  const qsizetype lastStart = text.isEmpty() ? 0 : ((text.size() - 1) / kDocumentPart) * kDocumentPart;
+  RunScript(QStringLiteral("__diaryEditor.setDocument(%1)").arg(JsString(QStringView(text).mid(lastStart))));
+  writtenSinceRead_ = true;
+}
+
+void HtmlEditorControl::SetBrowseMode(int mode) {
+  browseMode_ = mode & 1;
+  RunScript(QStringLiteral("__diaryEditor.setBrowse(%1)").arg(browseMode_ ? "true" : "false"));
+}
+
+void HtmlEditorControl::InsertHTML(std::string_view html) {
+  RunScript(QStringLiteral("__diaryEditor.insertHtml(%1)").arg(JsString(html)));
+}
+
+// --- Commands
+
+void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue& value) {
+  if (!ready_) return;
+  auto run = [this](const char* name, const QString& argument = QStringLiteral("null")) {
+    RunScript(QStringLiteral("__diaryEditor.command('%1', %2)").arg(QLatin1String(name), argument));
+  };
+  auto table = [this](const char* operation) {
+    RunScript(QStringLiteral("__diaryEditor.table('%1')").arg(QLatin1String(operation)));
+  };
+  switch (command) {
+    case editcmd::kBold: run("bold"); break;
+    case editcmd::kItalic: run("italic"); break;
+    case editcmd::kUnderline: run("underline"); break;
+    case editcmd::kCut: run("cut"); break;
+    case editcmd::kCopy: run("copy"); break;
+    case editcmd::kPaste: run("paste"); break;
+    case editcmd::kSelectAll: run("selectAll"); break;
+    case editcmd::kJustifyLeft: run("justifyLeft"); break;
+    case editcmd::kJustifyCenter: run("justifyCenter"); break;
+    case editcmd::kJustifyRight: run("justifyRight"); break;
+    case editcmd::kUnorderedList: RunScript(QStringLiteral("__diaryEditor.insertList()")); break;
+    case editcmd::kUnlink: RunScript(QStringLiteral("__diaryEditor.unlink()")); break;
+    case editcmd::kSetForeColor:
+    case editcmd::kSetBackColor: {
+      QString color;
+      if (const auto* n = std::get_if<std::int32_t>(&value)) color = CssColor(*n);
+      else if (const auto* s = std::get_if<std::string>(&value)) color = Q(*s);
+      if (color.isEmpty()) break;
+      run(command == editcmd::kSetForeColor ? "foreColor" : "backColor", JsString(QStringView(color)));
+      break;
+    }
+    case editcmd::kSetFontSize: {
+      const std::optional<std::int32_t> size = NumberOf(value);
+      if (!size) break;
+      run("fontSize", QStringLiteral("'%1'").arg(std::clamp<std::int32_t>(*size, 1, 7)));
+      break;
+    }
+    case editcmd::kSetFontName: {
+      const std::string name = TextOf(value);
+      if (!name.empty()) run("fontName", JsString(name));
+      break;
+    }
+    case editcmd::kHyperlink:
+    case editcmd::kImage: AskAndInsert(command, option, value); break;
+    case editcmd::kFindText: RunFind(); break;
+    case editcmd::kInsertRow: table("insertRow"); break;
+    case editcmd::kInsertColumn: table("insertColumn"); break;
+    case editcmd::kDeleteRows: table("deleteRows"); break;
+    case editcmd::kDeleteColumns: table("deleteColumns"); break;
+    case editcmd::kSplitCell: table("splitCell"); break;
+    case editcmd::kMergeCells: table("mergeCells"); break;
+    default: break;
+  }
+}
+
+void HtmlEditorControl::AskAndInsert(int command, int option, const CommandValue& value) {
+  if (browseMode_) return;  // nothing can be inserted into a page in browse mode
+  const bool image = command == editcmd::kImage;
+  std::string address = TextOf(value);
+  if (option == execopt::kPromptUser || address.empty()) {
+    InputBoxRequest request;
+    if (image) {
+      request.prompt = "图片的网址，或电脑上的图片文件：";
+      request.title = "插入图片";
+      request.initialText = address;
+      request.fileFilter = "图片文件|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.webp|所有文件|*.*";
+    } else {
+      request.prompt = "链接的网址：";
+      request.title = "插入超链接";
+      const QVariant current = Evaluate(QStringLiteral("__diaryEditor.linkAtCaret()"));
+      request.initialText = !address.empty() ? address
+                            : current.isNull() || !current.isValid() ? std::string("http://")
+                                                                      : current.toString().toStdString();
+    }
+    const std::optional<std::string> answer = ShowInputBox(request);
+    if (!answer) return;
+    address = TrimSpaces(*answer);
+    if (address.empty()) return;
+  }
+  QString target = Q(address);
+  if (image && !HasScheme(target)) {
+    // A file of this computer: the picture must be there.
+    const QFileInfo file(QDir::fromNativeSeparators(target));
+    if (!file.isFile()) {
+      Tell("找不到图片文件“" + address + "”。", Icon::Warning, "插入图片");
+      return;
+    }
+    target = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+  }
+  RunScript(QStringLiteral("__diaryEditor.%1(%2)")
+                .arg(image ? QLatin1String("insertImage") : QLatin1String("createLink"), JsString(QStringView(target))));
+}
+
+void HtmlEditorControl::RunFind() {
+  ShowFindDialog(widget_ ? widget_->window() : nullptr, [this](const FindQuery& query) {
+    const QVariant found = Evaluate(QStringLiteral("__diaryEditor.find(%1, %2, %3)")
+                                        .arg(JsString(query.text))
+                                        .arg(query.matchCase ? "true" : "false")
+                                        .arg(query.backwards ? "true" : "false"));
+    return found.toBool();
+  });
+}
+
+}  // namespace platform

@@ -1,0 +1,199 @@
+// The HTML editing control: one HTML document that the user edits in place, with the command set of a
+// DHTML editing control (ExecCommand with its command ids and options), the whole document as HTML
+// (DocumentHTML), browse mode, and the two mouse events the program uses.
+//
+// It stands on a QWebEngineView. The view loads one empty page once; every document after that is put
+// into that page by the control's own script, which runs in an isolated script world. JavaScript is off
+// for the page, so a document's own scripts (script elements, event attributes, javascript: links)
+// never run, in either mode; the page never navigates away (links, refreshes, form posts and dropped
+// files are refused, and no window opens), so clicking a link never replaces the document.
+//
+// Reading DocumentHTML asks the page and waits for the answer (a nested event loop that leaves user
+// input queued), so it gives the document as it is at that moment, typing included. The page reports
+// each change of the document (typing, commands, writes of DocumentHTML) shortly after it happens,
+// through DocumentChanged; a burst of changes comes as one report. The page sends only the part of the
+// document that changed since the control's last read, so keeping a copy of a large document up to date
+// costs the user-interface thread little.
+//
+// Until the page has loaded (a fraction of a second after Create) the control keeps what it is given:
+// a document written then is put into the page once it is there, and reads answer with it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include "platform/units.h"
+#include "platform/window.h"
+
+class QWebEngineView;
+
+namespace platform {
+
+// Command ids of ExecCommand: the DHTML editing control's numbering.
+namespace editcmd {
+inline constexpr int kBold = 5000;
+inline constexpr int kCopy = 5002;
+inline constexpr int kCut = 5003;
+inline constexpr int kDeleteColumns = 5006;
+inline constexpr int kDeleteRows = 5007;
+inline constexpr int kFindText = 5008;
+inline constexpr int kHyperlink = 5016;
+inline constexpr int kImage = 5017;
+inline constexpr int kInsertColumn = 5020;
+inline constexpr int kInsertRow = 5021;
+inline constexpr int kItalic = 5023;
+inline constexpr int kJustifyCenter = 5024;
+inline constexpr int kJustifyLeft = 5025;
+inline constexpr int kJustifyRight = 5026;
+inline constexpr int kMergeCells = 5029;
+inline constexpr int kPaste = 5032;
+inline constexpr int kSelectAll = 5035;
+inline constexpr int kSetBackColor = 5042;
+inline constexpr int kSetFontName = 5044;
+inline constexpr int kSetFontSize = 5045;
+inline constexpr int kSetForeColor = 5046;
+inline constexpr int kSplitCell = 5047;
+inline constexpr int kUnderline = 5048;
+inline constexpr int kUnlink = 5050;
+inline constexpr int kUnorderedList = 5051;
+}  // namespace editcmd
+
+// Options of ExecCommand.
+namespace execopt {
+inline constexpr int kDoDefault = 0;
+inline constexpr int kPromptUser = 1;  // a command that needs a value asks the user for it
+}  // namespace execopt
+
+// The value of a command: none, a whole number or a text.
+using CommandValue = std::variant<std::monostate, std::int32_t, std::string>;
+
+struct HtmlEditorDesign {
+  Place place{};
+  bool visible = true;
+};
+
+class HtmlEditorControl : public Unit {
+ public:
+  HtmlEditorControl();
+  ~HtmlEditorControl() override;
+
+  // The right mouse button went down over the document (position in the control, Qt modifier keys).
+  std::function<void(int x, int y, int keyState)> RightButtonDown;
+  // The mouse moved over the document.
+  std::function<void(int x, int y, int keyState)> MouseMoved;
+  // The document changed (raised shortly after; one report may stand for several changes).
+  std::function<void()> DocumentChanged;
+
+  void Create(Window& window, const HtmlEditorDesign& design);
+
+  // The whole document as HTML, as it is now. The empty document reads as the empty text.
+  std::string DocumentHTML();
+  // Replaces the whole document (any size); the caret goes to its start.
+  void SetDocumentHTML(std::string_view html);
+
+  // 1: the document is shown as a page and cannot be edited; 0: it can be edited. Only the lowest bit
+  // of a value written counts.
+  int BrowseMode() const { return browseMode_; }
+  void SetBrowseMode(int mode);
+
+  // Runs a command on the selection or at the caret, as the DHTML editing control runs it:
+  //   cut, copy, paste, select all; bold, italic, underline; justify left, centre, right; bulleted list;
+  //   fore and back colour (value: a COLORREF 0x00BBGGRR); font size (value 1-7, other numbers taken as
+  //   the nearest of them); font name (value: the face name);
+  //   hyperlink (value: the address; without one, or with kPromptUser, the control asks for it), unlink;
+  //   image (the same, asking for an address or a picture file); find (the control's find dialog);
+  //   insert row (above the caret's row), insert column (left of the caret's column), delete the
+  //   selected rows or columns, split the caret's cell, merge the selected cells.
+  // Editing commands do nothing in browse mode; copy, select all and find work in both modes. Unknown
+  // ids and commands that do not apply where the caret is do nothing. Nothing is reported.
+  void ExecCommand(int command, int option, const CommandValue& value = {});
+
+  // Puts the HTML at the caret in place of the selection; nothing in browse mode.
+  void InsertHTML(std::string_view html);
+
+  // --- For those who keep a copy of the document
+
+  // The document as the control last read it (by DocumentHTML or ReadSoon), and whether the page has
+  // reported a change since that read.
+  const std::string& LastReadHTML() const { return text_; }
+  bool HasUnreadChanges() const;
+  // Reads the document without waiting; `done` runs once LastReadHTML holds it (not when the control
+  // is gone first).
+  void ReadSoon(std::function<void()> done);
+
+  // True once the page is loaded and takes commands.
+  bool IsReady() const { return ready_; }
+  // The view, and the inner widget that takes the mouse and the keys (nullptr until the page loaded).
+  QWebEngineView* view() const;
+  QWidget* inputWidget() const;
+
+ private:
+  class Page;
+  class InputFilter;
+
+  void StartPage();
+  void OnLoaded(bool ok);
+  void OnChangeReported(std::int64_t generation);
+  void OnPageGone();
+  void WatchInputWidget();
+  // Runs a script of the control in the page; the answer comes to `done` (not when the control or the
+  // page is gone first).
+  void RunScript(const QString& script, std::function<void(const QVariant&)> done = {});
+  // Runs a script and waits for its answer (user input stays queued meanwhile); an invalid QVariant
+  // when the page is not there or does not answer.
+  QVariant Evaluate(const QString& script);
+  // One wait for an answer of the page.
+  struct Waiter {
+    bool done = false;
+    QVariant answer;
+    QPointer<QEventLoop> loop;
+    void Finish() {
+      done = true;
+      if (loop) loop->quit();
+    }
+  };
+  // Waits until the waiter is finished, the page goes, or a long time has passed.
+  void Wait(const std::shared_ptr<Waiter>& waiter);
+  void IssueRead();
+  enum class ReadOutcome { kApplied, kMismatch, kKeysOnTheirWay };
+  // Applies an answer of the page's read(): kMismatch when a splice does not fit the text held.
+  ReadOutcome ApplyRead(const QVariant& answer);
+  void ReadNow();
+  void PutDocument(std::string_view html);
+  void RunFind();
+  void AskAndInsert(int command, int option, const CommandValue& value);
+
+  QPointer<QWebEngineView> view_;
+  QPointer<Page> page_;
+  QPointer<QWidget> inputWidget_;
+  std::unique_ptr<InputFilter> inputFilter_;
+  std::unique_ptr<QObject> alive_;     // the context of the page's answers: none come once it is gone
+  std::uint64_t pageSerial_ = 0;       // which page answers belong to
+  int loadAttempts_ = 0;
+  bool ready_ = false;
+  int browseMode_ = 0;
+  bool readInFlight_ = false;
+  qint64 keysSent_ = 0;                // key presses passed to the page since it loaded
+  QElapsedTimer keyWait_;              // how long reads have waited for keys on their way
+  std::vector<std::function<void()>> waitingReads_;  // reads asked for while one was on its way
+  std::vector<std::weak_ptr<Waiter>> waiters_;       // the waits in progress, innermost last
+
+  std::string text_;                 // the document as last read (or as written before the page loaded)
+  std::uint64_t textId_ = 0;         // the page's id of text_, 0 when the page does not know it
+  std::int64_t readGeneration_ = 0;  // the page's change count at that read
+  std::int64_t heardGeneration_ = 0; // the highest change count the page reported
+  bool writtenSinceRead_ = false;    // the document was written since the last read
+  bool pendingDocument_ = false;     // text_ waits to be put into the page once it has loaded
+};
+
+}  // namespace platform

@@ -1,0 +1,476 @@
+#include "platform/html_editor_script.h"
+
+namespace platform {
+
+const char* HtmlEditorScript() {
+  return R"js(
+(function () {
+  'use strict';
+  if (window.__diaryEditor) return;
+
+  var CHANGED = '\u0001diary-editor:changed:';
+  var generation = 0;      // counts the batches of changes of the document
+  var reported = false;    // a change was reported and the host has not read since
+  var watching = false;
+  var sent = null;         // the text last sent to the host
+  var sentId = 0;          // its id
+  var sentBytes = 0;       // its length in UTF-8 bytes
+  var staged = [];         // parts of a document being set
+
+  var observer = new MutationObserver(function () {
+    generation++;
+    if (!reported) {
+      reported = true;
+      console.info(CHANGED + generation);
+    }
+  });
+
+  function editable() { return document.designMode === 'on'; }
+
+  // --- Text
+
+  function isHighSurrogate(c) { return c >= 0xD800 && c <= 0xDBFF; }
+  function isLowSurrogate(c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+  // UTF-8 length of s[from, to); a lone surrogate counts as U+FFFD (3 bytes), as its conversion gives.
+  function utf8Length(s, from, to) {
+    var n = 0;
+    for (var i = from; i < to; i++) {
+      var c = s.charCodeAt(i);
+      if (c < 0x80) n += 1;
+      else if (c < 0x800) n += 2;
+      else if (isHighSurrogate(c) && i + 1 < to && isLowSurrogate(s.charCodeAt(i + 1))) { n += 4; i++; }
+      else n += 3;
+    }
+    return n;
+  }
+
+  // The empty document (what loading the empty text gives) reads as the empty text.
+  function isEmptyDocument() {
+    var root = document.documentElement;
+    if (document.doctype || root.attributes.length) return false;
+    var kids = root.childNodes;
+    if (kids.length !== 2 || kids[0] !== document.head || kids[1] !== document.body) return false;
+    var head = document.head, body = document.body;
+    return !head.attributes.length && !head.childNodes.length && !body.attributes.length &&
+           !body.childNodes.length;
+  }
+
+  function serialize() {
+    if (!document.documentElement || isEmptyDocument()) return '';
+    var text = document.documentElement.outerHTML;
+    if (document.doctype) text = new XMLSerializer().serializeToString(document.doctype) + text;
+    return text;
+  }
+
+  // The host counts the keys it passes to the page; a read waits until the page has seen as many, so
+  // that it holds everything typed before it was asked for.
+  var keysSeen = 0;
+  window.addEventListener('keydown', function () { keysSeen++; }, true);
+
+  function read(since, baseId, baseBytes, keysSent) {
+    if (keysSeen < keysSent) return keysSeen;
+    reported = false;
+    if (since >= 0 && since === generation) return null;
+    var text = serialize();
+    var answer;
+    if (sent !== null && baseId === sentId && baseBytes === sentBytes) {
+      var n = Math.min(sent.length, text.length), p = 0, s = 0;
+      while (p < n && sent.charCodeAt(p) === text.charCodeAt(p)) p++;
+      if (p > 0 && isHighSurrogate(text.charCodeAt(p - 1))) p--;
+      while (s < n - p && sent.charCodeAt(sent.length - 1 - s) === text.charCodeAt(text.length - 1 - s)) s++;
+      if (s > 0 && isLowSurrogate(text.charCodeAt(text.length - s))) s--;
+      var prefixBytes = utf8Length(text, 0, p);
+      var middle = text.substring(p, text.length - s);
+      var suffixBytes = utf8Length(text, text.length - s, text.length);
+      var removed = sentBytes - prefixBytes - suffixBytes;
+      sentBytes = prefixBytes + utf8Length(middle, 0, middle.length) + suffixBytes;
+      answer = [generation, sentId + 1, baseId, prefixBytes, removed, middle, sentBytes];
+    } else {
+      sentBytes = utf8Length(text, 0, text.length);
+      answer = [generation, sentId + 1, 0, 0, 0, text, sentBytes];
+    }
+    sentId++;
+    sent = text;
+    return answer;
+  }
+
+  // --- The document
+
+  function setDocument(last) {
+    staged.push(last);
+    var html = staged.join('');
+    staged = [];
+    var parsed = new DOMParser().parseFromString(html, 'text/html');
+    var root = document.adoptNode(parsed.documentElement);
+    document.replaceChild(root, document.documentElement);
+    if (document.doctype) document.removeChild(document.doctype);
+    if (parsed.doctype) document.insertBefore(document.adoptNode(parsed.doctype), document.documentElement);
+    window.scrollTo(0, 0);
+    var sel = window.getSelection();
+    sel.removeAllRanges();
+    if (document.body) sel.collapse(document.body, 0);
+    return true;
+  }
+
+  function caretInto(node) {
+    var sel = window.getSelection();
+    var range = document.createRange();
+    range.selectNodeContents(node);
+    range.collapse(true);
+    sel.removeAllRanges();
+    sel.addRange(range);
+  }
+
+  function closest(node, test) {
+    while (node && node !== document) {
+      if (node.nodeType === 1 && test(node)) return node;
+      node = node.parentNode;
+    }
+    return null;
+  }
+
+  var BLOCK = /^(P|DIV|UL|OL|LI|TABLE|H[1-6]|BLOCKQUOTE|PRE|HR|BR|CENTER|DL|ADDRESS)$/;
+  function isInline(node) { return !!node && (node.nodeType === 3 || (node.nodeType === 1 && !BLOCK.test(node.nodeName))); }
+
+  function isBlank(element) {
+    if (element.querySelector('img,table,iframe,embed,object,video,audio,input,select,textarea,hr')) return false;
+    return element.textContent.replace(/[\s\u00a0]/g, '') === '';
+  }
+
+  // insertUnorderedList on a paragraph nests the list inside it (<p><ul>..</ul></p>), which a reload
+  // does not keep: the list is moved out, splitting the paragraph around it.
+  function liftListsOutOfParagraphs() {
+    var lists = document.querySelectorAll('p > ul, p > ol');
+    if (!lists.length) return;
+    var sel = window.getSelection();
+    var a = sel.anchorNode, ao = sel.anchorOffset, f = sel.focusNode, fo = sel.focusOffset;
+    Array.prototype.forEach.call(lists, function (list) {
+      var p = list.parentNode;
+      if (!p || p.nodeName !== 'P') return;
+      var after = p.cloneNode(false);
+      while (list.nextSibling) after.appendChild(list.nextSibling);
+      p.parentNode.insertBefore(list, p.nextSibling);
+      if (after.childNodes.length && !isBlank(after)) list.parentNode.insertBefore(after, list.nextSibling);
+      if (!p.childNodes.length || isBlank(p)) p.parentNode.removeChild(p);
+    });
+    if (a && f && document.contains(a) && document.contains(f)) {
+      try { sel.setBaseAndExtent(a, ao, f, fo); } catch (e) { /* the caret stays where it fell */ }
+    }
+  }
+
+  function linkAtCaret() {
+    var sel = window.getSelection();
+    if (!sel.rangeCount) return null;
+    return closest(sel.anchorNode, function (e) { return e.nodeName === 'A' && e.hasAttribute('href'); });
+  }
+
+  // A caret inside a link stands for the whole link.
+  function selectLinkAtCaret() {
+    var sel = window.getSelection();
+    var link = linkAtCaret();
+    if (!sel.isCollapsed || !link) return;
+    var range = document.createRange();
+    range.selectNodeContents(link);
+    sel.removeAllRanges();
+    sel.addRange(range);
+  }
+
+  // --- Tables
+
+  function isCell(e) { return e.nodeName === 'TD' || e.nodeName === 'TH'; }
+
+  function grid(table) {
+    var rows = Array.prototype.slice.call(table.rows);
+    var cells = rows.map(function () { return []; });
+    var place = new Map();
+    var width = 0;
+    rows.forEach(function (row, r) {
+      var c = 0;
+      Array.prototype.forEach.call(row.cells, function (cell) {
+        while (cells[r][c]) c++;
+        var height = Math.min(Math.max(1, cell.rowSpan || 1), rows.length - r);
+        var span = Math.max(1, cell.colSpan || 1);
+        for (var i = 0; i < height; i++) for (var j = 0; j < span; j++) cells[r + i][c + j] = cell;
+        place.set(cell, {row: r, col: c, rows: height, cols: span});
+        c += span;
+        width = Math.max(width, c);
+      });
+    });
+    return {table: table, rows: rows, cells: cells, place: place, width: width};
+  }
+
+  function setSpan(cell, name, n) {
+    var attribute = name === 'rowSpan' ? 'rowspan' : 'colspan';
+    if (n <= 1) cell.removeAttribute(attribute); else cell[name] = n;
+  }
+
+  function newCell(model) {
+    var cell = document.createElement(model ? model.nodeName.toLowerCase() : 'td');
+    if (model) {
+      Array.prototype.forEach.call(model.attributes, function (a) {
+        if (a.name !== 'rowspan' && a.name !== 'colspan' && a.name !== 'id') cell.setAttribute(a.name, a.value);
+      });
+    }
+    cell.appendChild(document.createElement('br'));
+    return cell;
+  }
+
+  // The cells the selection covers: the rectangle from the anchor's cell to the focus's cell, grown
+  // until no cell sticks out of it.
+  function selectedCells() {
+    var sel = window.getSelection();
+    if (!sel.rangeCount) return null;
+    var first = closest(sel.anchorNode, isCell), last = closest(sel.focusNode, isCell);
+    if (!first) first = last;
+    if (!last) last = first;
+    if (!first) return null;
+    var table = closest(first.parentNode, function (e) { return e.nodeName === 'TABLE'; });
+    if (!table) return null;
+    if (closest(last.parentNode, function (e) { return e.nodeName === 'TABLE'; }) !== table) last = first;
+    var g = grid(table);
+    var a = g.place.get(first), b = g.place.get(last);
+    if (!a || !b) return null;
+    var r0 = Math.min(a.row, b.row), c0 = Math.min(a.col, b.col);
+    var r1 = Math.max(a.row + a.rows, b.row + b.rows) - 1, c1 = Math.max(a.col + a.cols, b.col + b.cols) - 1;
+    for (var grown = true; grown;) {
+      grown = false;
+      for (var r = r0; r <= r1; r++) {
+        for (var c = c0; c <= c1; c++) {
+          var cell = g.cells[r][c];
+          if (!cell) continue;
+          var p = g.place.get(cell);
+          if (p.row < r0) { r0 = p.row; grown = true; }
+          if (p.col < c0) { c0 = p.col; grown = true; }
+          if (p.row + p.rows - 1 > r1) { r1 = p.row + p.rows - 1; grown = true; }
+          if (p.col + p.cols - 1 > c1) { c1 = p.col + p.cols - 1; grown = true; }
+        }
+      }
+    }
+    return {grid: g, cell: first, r0: r0, r1: r1, c0: c0, c1: c1};
+  }
+
+  // The first cell of the row whose column is at or right of `col`, or null.
+  function cellFromColumn(g, row, col) {
+    for (var i = 0; i < row.cells.length; i++) {
+      if (g.place.get(row.cells[i]).col >= col) return row.cells[i];
+    }
+    return null;
+  }
+
+  // A new row above the selection's first row.
+  function insertRow(s) {
+    var g = s.grid, r0 = s.r0, tr = document.createElement('tr');
+    var grown = new Set(), first = null;
+    for (var c = 0; c < g.width;) {
+      var cell = g.cells[r0][c];
+      if (!cell) { tr.appendChild(newCell(s.cell)); c++; continue; }
+      var p = g.place.get(cell);
+      if (p.row < r0) {
+        if (!grown.has(cell)) { setSpan(cell, 'rowSpan', p.rows + 1); grown.add(cell); }
+      } else {
+        var added = newCell(cell);
+        setSpan(added, 'colSpan', p.cols);
+        tr.appendChild(added);
+        if (!first) first = added;
+      }
+      c = p.col + p.cols;
+    }
+    g.rows[r0].parentNode.insertBefore(tr, g.rows[r0]);
+    caretInto(first || tr.cells[0] || s.cell);
+  }
+
+  // A new column left of the selection's first column.
+  function insertColumn(s) {
+    var g = s.grid, c0 = s.c0, grown = new Set(), mine = null;
+    g.rows.forEach(function (row, r) {
+      var cell = g.cells[r][c0];
+      if (!cell) return;
+      var p = g.place.get(cell);
+      if (p.col < c0) {
+        if (!grown.has(cell)) { setSpan(cell, 'colSpan', p.cols + 1); grown.add(cell); }
+        return;
+      }
+      var added = newCell(cell);
+      row.insertBefore(added, cellFromColumn(g, row, c0));
+      if (r === s.r0) mine = added;
+    });
+    caretInto(mine || s.cell);
+  }
+
+  function removeTable(table) {
+    var parent = table.parentNode, next = table.nextSibling;
+    parent.removeChild(table);
+    var sel = window.getSelection();
+    var range = document.createRange();
+    range.setStart(parent, next ? Array.prototype.indexOf.call(parent.childNodes, next) : parent.childNodes.length);
+    range.collapse(true);
+    sel.removeAllRanges();
+    sel.addRange(range);
+  }
+
+  function deleteRows(s) {
+    var table = s.grid.table;
+    for (var r = s.r1; r >= s.r0; r--) {
+      var g = grid(table), row = g.rows[r], seen = new Set();
+      for (var c = 0; c < g.width; c++) {
+        var cell = g.cells[r][c];
+        if (!cell || seen.has(cell)) continue;
+        seen.add(cell);
+        var p = g.place.get(cell);
+        if (p.row < r) {
+          setSpan(cell, 'rowSpan', p.rows - 1);
+        } else if (p.rows > 1) {
+          // It starts in the row that goes and reaches below: it moves down into the next row.
+          var next = g.rows[r + 1];
+          setSpan(cell, 'rowSpan', p.rows - 1);
+          next.insertBefore(cell, cellFromColumn(g, next, p.col + 1));
+        }
+      }
+      row.parentNode.removeChild(row);
+    }
+    if (!table.querySelector('td,th')) { removeTable(table); return; }
+    var after = grid(table);
+    var r0 = Math.min(s.r0, after.rows.length - 1);
+    caretInto(after.cells[r0][Math.min(s.c0, after.cells[r0].length - 1)] || table.querySelector('td,th'));
+  }
+
+  function deleteColumns(s) {
+    var table = s.grid.table;
+    for (var c = s.c1; c >= s.c0; c--) {
+      var g = grid(table), seen = new Set();
+      for (var r = 0; r < g.rows.length; r++) {
+        var cell = g.cells[r][c];
+        if (!cell || seen.has(cell)) continue;
+        seen.add(cell);
+        var p = g.place.get(cell);
+        if (p.cols > 1) setSpan(cell, 'colSpan', p.cols - 1); else cell.parentNode.removeChild(cell);
+      }
+    }
+    if (!table.querySelector('td,th')) { removeTable(table); return; }
+    var after = grid(table);
+    var row = after.cells[Math.min(s.r0, after.rows.length - 1)] || [];
+    caretInto(row[Math.min(s.c0, row.length - 1)] || table.querySelector('td,th'));
+  }
+
+  // The selection's first cell becomes two side by side: a cell over several columns gives up its last
+  // one; a cell of one column gets a neighbour, and the column widens in the other rows to keep the
+  // table's grid.
+  function splitCell(s) {
+    var g = s.grid, cell = s.cell, p = g.place.get(cell);
+    var added = newCell(cell);
+    setSpan(added, 'rowSpan', p.rows);
+    if (p.cols > 1) {
+      setSpan(cell, 'colSpan', p.cols - 1);
+    } else {
+      var seen = new Set([cell]);
+      for (var r = 0; r < g.rows.length; r++) {
+        var other = g.cells[r][p.col];
+        if (!other || seen.has(other)) continue;
+        seen.add(other);
+        setSpan(other, 'colSpan', g.place.get(other).cols + 1);
+      }
+    }
+    cell.parentNode.insertBefore(added, cell.nextSibling);
+    caretInto(added);
+  }
+
+  // The selected cells become one, the first of them, spanning their rectangle; the others' content
+  // follows its own.
+  function mergeCells(s) {
+    var g = s.grid, target = g.cells[s.r0][s.c0], others = [];
+    for (var r = s.r0; r <= s.r1; r++) {
+      for (var c = s.c0; c <= s.c1; c++) {
+        var cell = g.cells[r][c];
+        if (cell && cell !== target && others.indexOf(cell) < 0) others.push(cell);
+      }
+    }
+    if (!target || !others.length) return;
+    var targetBlank = isBlank(target);
+    others.forEach(function (cell) {
+      if (!isBlank(cell)) {
+        if (targetBlank) {
+          while (target.firstChild) target.removeChild(target.firstChild);
+          targetBlank = false;
+        } else if (isInline(target.lastChild) && isInline(cell.firstChild)) {
+          target.appendChild(document.createElement('br'));  // each cell's text on a line of its own
+        }
+        while (cell.firstChild) target.appendChild(cell.firstChild);
+      }
+      cell.parentNode.removeChild(cell);
+    });
+    setSpan(target, 'rowSpan', s.r1 - s.r0 + 1);
+    setSpan(target, 'colSpan', s.c1 - s.c0 + 1);
+    caretInto(target);
+  }
+
+  var tableOperations = {
+    insertRow: insertRow, insertColumn: insertColumn, deleteRows: deleteRows, deleteColumns: deleteColumns,
+    splitCell: splitCell, mergeCells: mergeCells
+  };
+
+  window.__diaryEditor = {
+    start: function (firstGeneration, browse) {
+      generation = firstGeneration;
+      reported = false;
+      sent = null;
+      document.designMode = browse ? 'off' : 'on';
+      if (!watching) {
+        observer.observe(document, {subtree: true, childList: true, characterData: true, attributes: true});
+        watching = true;
+      }
+      return true;
+    },
+    setBrowse: function (browse) { document.designMode = browse ? 'off' : 'on'; return true; },
+    read: read,
+    stage: function (part) { staged.push(part); return true; },
+    setDocument: setDocument,
+    command: function (name, value) {
+      if (!editable() && name !== 'selectAll' && name !== 'copy') return false;
+      return document.execCommand(name, false, value);
+    },
+    insertList: function () {
+      if (!editable()) return false;
+      var done = document.execCommand('insertUnorderedList', false, null);
+      liftListsOutOfParagraphs();
+      return done;
+    },
+    unlink: function () {
+      if (!editable()) return false;
+      selectLinkAtCaret();
+      return document.execCommand('unlink', false, null);
+    },
+    linkAtCaret: function () {
+      var link = linkAtCaret();
+      return link ? link.getAttribute('href') : null;
+    },
+    createLink: function (url) {
+      if (!editable()) return false;
+      selectLinkAtCaret();
+      return document.execCommand('createLink', false, url);
+    },
+    insertImage: function (url) {
+      if (!editable()) return false;
+      return document.execCommand('insertImage', false, url);
+    },
+    insertHtml: function (html) {
+      if (!editable()) return false;
+      return document.execCommand('insertHTML', false, html);
+    },
+    find: function (text, matchCase, backwards) {
+      if (!text) return false;
+      return window.find(text, matchCase, backwards, true, false, false, false);
+    },
+    table: function (operation) {
+      if (!editable()) return false;
+      var s = selectedCells();
+      if (!s) return false;
+      tableOperations[operation](s);
+      return true;
+    }
+  };
+})();
+)js";
+}
+
+}  // namespace platform
