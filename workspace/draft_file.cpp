@@ -1,0 +1,35 @@
+#include "workspace/draft_file.h"
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace workspace {
+
+DraftFile::DraftFile(const std::string& programFolder, platform::Observable<std::string>& htmlMirror)
+    : htmlMirror_(htmlMirror), file_(programFolder + "/bak") {
+  htmlMirror_.Changed = [this](const std::string&) { SaveDraftFile(); };
+}
+
+void DraftFile::SaveDraftFile() {
+  const std::string& text = htmlMirror_.Get();
+  if (fileText_ && *fileText_ == text) return;
+  fileText_ = text;
+  if (text.size() <= kWriteAtOnceLimit) {
+    file_.WriteNow(text);
+  } else {
+    file_.Write(text);
+  }
+}
+
+void DraftFile::RestoreDraft(EntryDocument& document) {
+  const std::string draft = platform::ToText(platform::ReadWholeFile(file_.path()));
+  if (draft.empty() && htmlMirror_.Get().empty()) return;
+  // The file holds this text already: the mirror's change leaves it as it is.
+  fileText_ = draft;
+  htmlMirror_.Set(draft);
+  if (document.SetHtml) document.SetHtml(htmlMirror_.Get());
+}
+
+void DraftFile::Flush() { file_.Flush(); }
+
+}  // namespace workspace
