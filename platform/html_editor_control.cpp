@@ -29,7 +29,7 @@ constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
 // A page that does not answer within this time is given up on (it may still answer later).
 constexpr int kAnswerTimeoutMs = 30000;
 // How long a read waits for keys on their way to the page, and how often it asks again meanwhile.
-constexpr qint64 kKeyWaitMs = 150;
+constexpr qint64 kKeyWaitMs = 1000;
 constexpr int kKeyRetryMs = 2;
 // Documents larger than this many UTF-16 units reach the page in parts of this size.
 constexpr qsizetype kDocumentPart = 4 * 1024 * 1024;

@@ -68,6 +68,13 @@ const char* HtmlEditorScript() {
   var keysSeen = 0;
   window.addEventListener('keydown', function () { keysSeen++; }, true);
 
+  // A page that gets the focus with no caret anywhere gets it at the start of the body, so that typing
+  // goes somewhere.
+  window.addEventListener('focus', function () {
+    var sel = window.getSelection();
+    if (!sel.rangeCount && document.body) sel.collapse(document.body, 0);
+  }, true);
+
   function read(since, baseId, baseBytes, keysSent) {
     if (keysSeen < keysSent) return keysSeen;
     reported = false;

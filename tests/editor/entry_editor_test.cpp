@@ -173,9 +173,11 @@ TEST_F(EditorOnWindow, ClipboardAndSelectionItemsAndFind) {
   dialogs.AnswerPopupMenu("复制");
   editor.PopupEditorContextMenu();
   EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text() == "two"; }));
+  QApplication::clipboard()->setText("before the cut");
   dialogs.AnswerPopupMenu("剪切");
   editor.PopupEditorContextMenu();
   EXPECT_EQ(Body(), "<p>one&nbsp; three</p>");
+  EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text() == "two"; }));
   dialogs.AnswerPopupMenu("粘贴");
   editor.PopupEditorContextMenu();
   EXPECT_EQ(Body(), "<p>one two three</p>");

@@ -247,11 +247,13 @@ TEST(HtmlEditorControl, CutCopyAndPasteGoThroughTheClipboard) {
   w.editor.ExecCommand(cmd::kCopy, opt::kPromptUser);
   EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text() == "two"; }));
   EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>one two three</p>");
+  // The page's clipboard writes arrive a moment after the command: each is waited for before the
+  // clipboard is set again.
+  QApplication::clipboard()->setText("before the cut");
   w.editor.ExecCommand(cmd::kCut, opt::kPromptUser);
   EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>one&nbsp; three</p>");
-  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("two"));
+  EXPECT_TRUE(WaitFor([] { return QApplication::clipboard()->text() == "two"; }));
   QApplication::clipboard()->setText("粘贴的字");
-  QTest::qWait(200);  // another program's copy reaches the page's clipboard through the event loop
   w.editor.ExecCommand(cmd::kPaste, opt::kPromptUser);
   EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>one&nbsp;粘贴的字 three</p>");
 }
