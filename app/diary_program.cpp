@@ -8,12 +8,17 @@
 
 #include "platform/dialogs.h"
 #include "platform/single_instance.h"
+#include "platform/web_views.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
 
 namespace app {
 
-DiaryProgram::DiaryProgram(std::string programFolder) : diary(std::move(programFolder)), mainWindow(diary) {
+DiaryProgram::DiaryProgram(std::string programFolder)
+    : diary(std::move(programFolder)),
+      mainWindow(diary),
+      entryEditor(mainWindow.htmlMirror),
+      draftFile(diary.programFolder(), mainWindow.htmlMirror) {
   resources::LoadProgramResources();  // the windows' icon and pictures
   mainWindow.RunLogin = [this] { platform::LoadWindow(loginWindow.window, true); };
   mainWindow.CloseOtherWindows = [this] { CloseOtherWindows(); };
@@ -24,6 +29,7 @@ DiaryProgram::DiaryProgram(std::string programFolder) : diary(std::move(programF
     mainWindow.window.SetVisible(true);             // raises Shown
   };
   loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
+  WireEntryEditor();
 }
 
 int DiaryProgram::Run() {
@@ -81,8 +87,27 @@ void DiaryProgram::CloseOtherWindows() {
   platform::UnloadWindow(loginWindow.window);
 }
 
+void DiaryProgram::WireEntryEditor() {
+  mainWindow.parts.push_back([this](platform::Window& window) { entryEditor.Build(window); });
+  workspace::EntryDocument& document = mainWindow.document;
+  document.Html = [this] { return entryEditor.Html(); };
+  document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
+  document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
+  document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
+  // The start-up's steps; the draft restore stays the last of them.
+  mainWindow.StartParts = [this] { draftFile.RestoreDraft(mainWindow.document); };
+  // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
+  // still there; then the main window's own end steps.
+  auto endSteps = mainWindow.window.Destroying;
+  mainWindow.window.Destroying = [this, endSteps] {
+    entryEditor.SyncHtmlMirror();
+    if (endSteps) endSteps();
+  };
+}
+
 void PrepareApplication() {
   resources::LoadProgramResources();
+  platform::PrepareWebViews();
   // The program's icon on every window, message boxes and dialogs included.
   QApplication::setWindowIcon(QIcon(QString::fromStdString(resources::ProgramIconPath())));
   // The caption of message boxes that are given no title.

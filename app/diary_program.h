@@ -10,7 +10,9 @@
 
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
+#include "editor/entry_editor.h"
 #include "store/diary_store.h"
+#include "workspace/draft_file.h"
 #include "workspace/main_window.h"
 
 namespace app {
@@ -29,6 +31,9 @@ class DiaryProgram {
   accounts::PasswordGate gate;
   accounts::LoginWindow loginWindow;
   workspace::MainWindow mainWindow;
+  // The entry editor on the main window, and the draft file that keeps the main window's HTML mirror.
+  editor::EntryEditor entryEditor;
+  workspace::DraftFile draftFile;
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
@@ -38,6 +43,8 @@ class DiaryProgram {
   void CloseOtherWindows();
   // A second start of the program asked to see this one.
   void BringToFront();
+  // The editor on the main window: its units, its document as the main window's, the draft.
+  void WireEntryEditor();
 };
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.

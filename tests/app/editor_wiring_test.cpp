@@ -1,0 +1,120 @@
+// The entry editor as the program wires it: on the main window after the login, its document as the
+// main window's, the draft restored as the last start-up step, and typed text kept in the draft file
+// without any mouse move, whichever way the run ends.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/diary_program.h"
+#include "platform/dialogs.h"
+#include "platform/digest.h"
+#include "platform/files.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "support/event_loop.h"
+#include "support/html_editor_harness.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using testsupport::BodyOf;
+using testsupport::WaitFor;
+
+class EditorInTheProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { program = std::make_unique<app::DiaryProgram>(folder.path()); }
+  void TearDown() override {
+    program.reset();
+    testsupport::ProcessDeferredDeletes();
+  }
+
+  workspace::MainWindow& main() { return program->mainWindow; }
+  platform::HtmlEditorControl& control() { return program->entryEditor.editorControl; }
+  std::string Draft() const { return platform::ToText(platform::ReadWholeFile(folder.file("bak"))); }
+
+  // Starts the run and logs the first user in with the initial password.
+  void LogIn() {
+    const std::string password = platform::InitialUserPassword();
+    testsupport::RunInNextLoop([this, password] {
+      auto& login = program->loginWindow;
+      login.ShowAccount({.id = 1, .name = "岚笺", .passwordDigest = platform::PasswordDigest(password)});
+      program->gate.RememberStoredDigest(platform::PasswordDigest(password));
+      QTest::keyClicks(login.passwordBox.widget(), QString::fromStdString(password));
+      QTest::mouseClick(login.loginButton.widget(), Qt::LeftButton);
+    });
+    platform::ShowStartWindow(main().window);
+    ASSERT_TRUE(main().window.IsLoaded());
+    ASSERT_TRUE(WaitFor([this] { return control().IsReady(); }));
+  }
+  // Clicks into the editor, as the user does before typing.
+  void ClickIntoTheEditor() {
+    testsupport::FocusEditor(control());
+    QTest::mouseClick(control().inputWidget(), Qt::LeftButton, {}, QPoint(100, 100));
+  }
+  // Types into the editor; the mouse does not move.
+  void Type(const char* text) { QTest::keyClicks(control().inputWidget(), QString::fromUtf8(text)); }
+
+  testsupport::TempFolder folder;
+  std::unique_ptr<app::DiaryProgram> program;
+};
+
+TEST_F(EditorInTheProgram, TheEditorIsOnTheMainWindowAndItsDocumentIsTheMainWindows) {
+  LogIn();
+  EXPECT_EQ(control().widget()->parentWidget(), main().window.widget());
+  EXPECT_EQ(control().widget()->geometry(), QRect(353, 212, 639, 470));
+  EXPECT_EQ(program->entryEditor.previewButton.widget()->parentWidget(), main().window.widget());
+  main().document.SetHtml("<p>打开的日记</p>");
+  EXPECT_EQ(BodyOf(main().document.Html()), "<p>打开的日记</p>");
+  main().document.SetBrowseMode(true);
+  EXPECT_EQ(control().BrowseMode(), 1);
+  main().document.SetBrowseMode(false);
+  EXPECT_EQ(control().BrowseMode(), 0);
+  main().document.SyncHtmlMirror();
+  EXPECT_EQ(BodyOf(main().htmlMirror.Get()), "<p>打开的日记</p>");
+  platform::DestroyWindow(main().window);
+}
+
+TEST_F(EditorInTheProgram, TheDraftComesBackIntoTheEditorAtStartUp) {
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes("<p>昨天没写完</p>")));
+  LogIn();
+  EXPECT_TRUE(WaitFor([&] { return BodyOf(control().DocumentHTML()) == "<p>昨天没写完</p>"; }));
+  EXPECT_NE(Draft().find("<p>昨天没写完</p>"), std::string::npos);
+  platform::DestroyWindow(main().window);
+}
+
+TEST_F(EditorInTheProgram, TypedTextReachesTheDraftWithoutAMouseMoveAndTheTrayExitKeepsIt) {
+  LogIn();
+  ClickIntoTheEditor();
+  Type("abc");
+  EXPECT_TRUE(WaitFor([&] { return BodyOf(Draft()) == "abc"; }, 2000)) << Draft();
+  Type("d");
+  main().ExitWithoutAsking();  // the end of the run brings the mirror up to date first
+  EXPECT_EQ(BodyOf(Draft()), "abcd");
+  // The next start shows it again.
+  program.reset();
+  testsupport::ProcessDeferredDeletes();
+  program = std::make_unique<app::DiaryProgram>(folder.path());
+  LogIn();
+  EXPECT_TRUE(WaitFor([&] { return BodyOf(control().DocumentHTML()) == "abcd"; }));
+  platform::DestroyWindow(main().window);
+}
+
+TEST_F(EditorInTheProgram, TheCloseButtonAnsweredYesLeavesNoDraft) {
+  LogIn();
+  ClickIntoTheEditor();
+  Type("abc");
+  testsupport::ScriptedDialogs dialogs;
+  dialogs.AnswerMessageBox(platform::Answer::Yes);
+  testsupport::RunInNextLoop([&] { QTest::mouseClick(main().closeButton.widget(), Qt::LeftButton); });
+  platform::RunMessageLoop();
+  EXPECT_FALSE(main().window.IsLoaded());
+  QTest::qWait(600);  // nothing comes back into the draft afterwards
+  EXPECT_TRUE(platform::ReadWholeFile(folder.file("bak")).empty());
+}
+
+}  // namespace
