@@ -8,7 +8,7 @@ packages=(
   libssl-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n
-  xvfb xauth xdotool fonts-wqy-microhei
+  xvfb xauth xdotool xclip fonts-wqy-microhei
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools clang libclang-rt-14-dev
 )

@@ -6,6 +6,9 @@
 #                                      and Yes
 #   diary_e2e.sh PROGRAM second [PASS] log in, start the program a second time on the same folder: the
 #                                      second start ends at once and touches nothing, the first runs on
+#   diary_e2e.sh PROGRAM draft [PASS]  log in, click into the editor, rest the mouse elsewhere, type, kill
+#                                      the program; start again and log in: the typed text is back in the
+#                                      editor (read through the clipboard with xclip)
 #
 # The program is copied into a fresh temporary program folder (the program folder is where the program
 # file lies; a symbolic link would resolve to the build tree). Exit status 0 when every check holds.
@@ -123,6 +126,39 @@ case "$mode" in
     xdotool key --window "$question" y
     wait_exit || fail "the first copy did not end"
     [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked at the end"
+    ;;
+  draft)
+    typed="Hello 日记 end"
+    log_in() {
+      "$folder/diary" & pid=$!
+      login=$(wait_window '^日记登录窗口$') || fail "no login window"
+      xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
+      xdotool mousemove --window "$login" 150 102 click 1
+      xdotool type --delay 50 "$password"
+      xdotool key Return
+      main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+      sleep 2  # the editor's page loads
+    }
+    log_in
+    xdotool mousemove --window "$main" 600 400 click 1   # into the editor
+    xdotool mousemove --window "$main" 80 300            # the mouse rests on the side panel
+    xdotool type --delay 60 "$typed"
+    sleep 2
+    kill -9 "$pid"; wait "$pid" 2>/dev/null
+    draft=$(iconv -f GB18030 -t UTF-8 "$folder/bak" 2>/dev/null)
+    case "$draft" in *"$typed"*) ;; *) fail "the draft does not hold the typed text: $draft" ;; esac
+    log_in
+    xdotool mousemove --window "$main" 600 400 click 1
+    xdotool key ctrl+a ctrl+c
+    sleep 0.5
+    shown=$(xclip -o -selection clipboard 2>/dev/null)
+    [ "$shown" = "$typed" ] || fail "the editor shows '$shown' after the restart"
+    xdotool mousemove --window "$main" 981 16 click 1     # 关闭
+    question=$(wait_window '^退出$') || fail "no exit question"
+    xdotool windowfocus --sync "$question" 2>/dev/null
+    xdotool key --window "$question" y
+    wait_exit || fail "the program did not end"
+    [ ! -s "$folder/bak" ] || fail "关闭 with Yes left a draft"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
