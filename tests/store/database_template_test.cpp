@@ -123,7 +123,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
   };
   struct Case {
     const char* table;
-    std::uint32_t next_id;
+    std::uint32_t last_id;  // the auto-number counter: the last id handed out
     std::vector<Field> row;
   };
   const Case cases[] = {
@@ -139,7 +139,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
         {"内容", jet::Value::FromText(help)},
         {"表情", jet::Value::FromBytes(SourceFile("resources/pictures/mood_dazed.gif"))},
         {"天气", jet::Value::FromBytes(SourceFile("resources/pictures/weather_cloudy.gif"))}}},
-      {"背景皮肤", 23,
+      {"背景皮肤", 22,
        {{"编号", jet::Value::FromInt(22)},
         {"备注", jet::Value::FromText("缩放")},
         {"备注1", jet::Value::FromText("8409343")},
@@ -150,7 +150,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
     SCOPED_TRACE(c.table);
     std::shared_ptr<const jet::TableDef> def;
     ASSERT_TRUE(db->GetTableDef(c.table, &def).ok());
-    EXPECT_EQ(def->next_auto_number, c.next_id);
+    EXPECT_EQ(def->last_auto_number, c.last_id);
     EXPECT_EQ(def->row_count, 1u);
     std::unique_ptr<jet::Cursor> cursor;
     ASSERT_TRUE(db->OpenTable(c.table, &cursor).ok());
