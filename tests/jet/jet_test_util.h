@@ -11,7 +11,12 @@
 
 namespace jettest {
 
-inline std::string FixturePath(const std::string& name) { return std::string(DIARY_FIXTURES_DIR) + "/jet4/" + name; }
+// The shared fixtures folder first, then the repository's own (files added with the tests that need them).
+inline std::string FixturePath(const std::string& name) {
+  const std::string shared = std::string(DIARY_FIXTURES_DIR) + "/jet4/" + name;
+  if (std::ifstream(shared).good()) return shared;
+  return std::string(DIARY_SOURCE_DIR) + "/tests/fixtures/jet4/" + name;
+}
 
 inline std::vector<std::uint8_t> ReadFixture(const std::string& name) {
   std::ifstream in(FixturePath(name), std::ios::binary);
@@ -24,7 +29,7 @@ inline const std::vector<std::string>& AllFixtures() {
       "access2003-numeric.mdb",   "access2003-password.mdb",   "bigIndexTestV2000.mdb",
       "delColTestV2000.mdb",      "delTestV2000.mdb",          "fixedNumericTestV2000.mdb",
       "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",        "overflowTestV2000.mdb",
-      "testUnicodeCompV2003.mdb"};
+      "testUnicodeCompV2003.mdb", "compIndexTestV2000.mdb"};
   return names;
 }
 
