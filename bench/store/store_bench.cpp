@@ -86,7 +86,7 @@ void BM_OpenById(benchmark::State& state) {
   platform::DiaryConnection c;
   c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
   for (auto _ : state) {
-    platform::RecordSetHandle rs = c.RunQuery("select * from rj where 编号 = ?", {545 + g_entries / 2});
+    platform::RecordSetHandle rs = c.RunQuery("select * from rj where 编号 = ?", {546 + g_entries / 2});
     benchmark::DoNotOptimize(c.ReadField(rs, "内容"));
     c.CloseRecordSet(rs);
   }
@@ -99,7 +99,7 @@ void BM_UpdateEntry(benchmark::State& state) {
   c.OpenDatabaseFile(g_path, "admin", platform::DatabasePassword());
   int n = 0;
   for (auto _ : state) {
-    c.ExecuteSql("update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 545 + n % g_entries});
+    c.ExecuteSql("update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 546 + n % g_entries});
   }
 }
 BENCHMARK(BM_UpdateEntry)->Unit(benchmark::kMillisecond);

@@ -171,4 +171,22 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
   EXPECT_EQ(platform::PasswordDigest(platform::InitialUserPassword()).size(), 32u);
 }
 
+// The counters are the last ids handed out: the first entry and user a new diary gets come after them.
+TEST(DatabaseTemplate, NewRowsGetIdsAboveTheCounters) {
+  auto db = OpenTemplate(platform::DatabasePassword());
+  ASSERT_TRUE(db);
+  const struct {
+    const char* table;
+    std::int64_t first_new_id;
+  } cases[] = {{"rj", 546}, {"用户", 25}, {"背景皮肤", 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::int64_t id = 0;
+    ASSERT_TRUE(db->Insert(c.table, {}, &id).ok());
+    EXPECT_EQ(id, c.first_new_id);
+  }
+  const jet::Status consistent = jet::CheckDatabase(*db);
+  EXPECT_TRUE(consistent.ok()) << consistent.ToString();
+}
+
 }  // namespace
