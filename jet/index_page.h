@@ -48,13 +48,21 @@ struct IndexPage {
 };
 
 Status ParseIndexPage(const Page& page, IndexPage* out);
+// Only the last entry of a page (*empty: the page has none).
+Status ParseLastIndexEntry(const Page& page, IndexEntry* out, bool* empty);
 // Lays out `ip` on `out` with ip.prefix_len as its shared prefix. Fails, leaving the page as it was, when
 // the entries do not fit or do not all begin with that many bytes of the first entry.
 Status EncodeIndexPage(const IndexPage& ip, Page* out);
-// The shared prefix the engine writes: the key bytes all entries begin with (none for fewer than two).
+// The same from its fields, with `count` entries from `entries`.
+Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t prev, std::uint32_t next,
+                          std::uint32_t tail, std::size_t prefix, const IndexEntry* entries, std::size_t count, Page* out);
+// The shared prefix the engine writes: the key bytes all entries begin with (none for fewer than two;
+// entries in key order).
 std::uint16_t SharedKeyPrefix(const std::vector<IndexEntry>& entries);
+std::uint16_t SharedKeyPrefix(const IndexEntry* entries, std::size_t count);
 // The bytes the entries take on a page whose shared prefix is `prefix_len` long.
 std::size_t IndexEntriesSize(const std::vector<IndexEntry>& entries, bool node, std::size_t prefix_len);
+std::size_t IndexEntriesSize(const IndexEntry* entries, std::size_t count, bool node, std::size_t prefix_len);
 
 // The sort bytes of a Long key (flag byte included).
 Bytes EncodeLongKey(std::int32_t v, bool ascending = true);

@@ -29,14 +29,20 @@ std::uint32_t LastChild(const IndexPage& node) {
 Status LastEntryBelow(Pager& pager, std::uint32_t pgno, IndexEntry* out) {
   std::unordered_set<std::uint32_t> seen;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
-    IndexPage ip;
-    JET_RETURN_IF_ERROR(LoadIndexPage(pager, pgno, &seen, &ip));
-    if (ip.IsNode() && ip.tail != 0) {
-      pgno = ip.tail;
-      continue;
+    if (pgno == 0 || pgno >= pager.page_count()) return Status::Corrupt("an index names a page past the end of the file");
+    if (!seen.insert(pgno).second) return Status::Corrupt("index page pointers loop");
+    PageRef page;
+    JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+    if ((*page)[0] == kPageTypeIndexNode) {
+      const std::uint32_t tail = Le32(page->data() + kIndexTailOffset);
+      if (tail != 0) {
+        pgno = tail;
+        continue;
+      }
     }
-    if (ip.entries.empty()) return Status::Corrupt("an index page below an intermediate page is empty");
-    *out = ip.entries.back();
+    bool empty = false;
+    JET_RETURN_IF_ERROR(ParseLastIndexEntry(*page, out, &empty));
+    if (empty) return Status::Corrupt("an index page below an intermediate page is empty");
     out->child = 0;
     return Status::Ok();
   }
@@ -57,29 +63,32 @@ Status LoadWithTailEntry(Pager& pager, std::uint32_t pgno, std::unordered_set<st
   return Status::Ok();
 }
 
-// The stored form of a page with one entry per child: with two children or more, the last child is the
-// tail and has no entry. The shared prefix is the one the engine writes.
-IndexPage StoredForm(const IndexPage& per_child, std::uint32_t owner) {
-  IndexPage ip = per_child;
-  ip.owner = owner;
-  ip.tail = 0;
-  if (ip.IsNode() && ip.entries.size() >= 2) {
-    ip.tail = ip.entries.back().child;
-    ip.entries.pop_back();
+// A page with one entry per child is stored with its last child as the tail, without an entry, when it
+// has two children or more: how many entries are stored, and the tail.
+std::size_t StoredCount(const IndexPage& per_child, std::uint32_t* tail) {
+  *tail = 0;
+  if (per_child.IsNode() && per_child.entries.size() >= 2) {
+    *tail = per_child.entries.back().child;
+    return per_child.entries.size() - 1;
   }
-  ip.prefix_len = SharedKeyPrefix(ip.entries);
-  return ip;
+  return per_child.entries.size();
 }
 
 bool Fits(const IndexPage& per_child) {
-  IndexPage ip = StoredForm(per_child, 0);
-  return IndexEntriesSize(ip.entries, ip.IsNode(), ip.prefix_len) <= kIndexEntrySpace;
+  std::uint32_t tail;
+  const std::size_t n = StoredCount(per_child, &tail);
+  const IndexEntry* es = per_child.entries.data();
+  return IndexEntriesSize(es, n, per_child.IsNode(), SharedKeyPrefix(es, n)) <= kIndexEntrySpace;
 }
 
+// Stores a page with one entry per child, with the shared prefix the engine writes.
 Status StoreIndexPage(Pager& pager, std::uint32_t owner, std::uint32_t pgno, const IndexPage& per_child) {
+  std::uint32_t tail;
+  const std::size_t n = StoredCount(per_child, &tail);
+  const IndexEntry* es = per_child.entries.data();
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(pgno, &p));
-  return EncodeIndexPage(StoredForm(per_child, owner), p);
+  return EncodeIndexEntries(per_child.type, owner, per_child.prev, per_child.next, tail, SharedKeyPrefix(es, n), es, n, p);
 }
 
 // A new page for the index, recorded in its usage map.
