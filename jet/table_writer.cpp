@@ -7,6 +7,7 @@
 #include "jet/data_page.h"
 #include "jet/field_codec.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/long_value.h"
 #include "jet/page_layout.h"
 #include "jet/row_codec.h"
@@ -190,13 +191,15 @@ Status TableWriter::Insert(const std::vector<Value>& values_in, std::uint32_t* r
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {
     const ColumnDef& c = def_.columns[i];
     if (!c.IsAutoNumber() || c.type != ColumnType::Long) continue;
+    // The counter holds the last number handed out, as the desktop product keeps it.
     if (values[i].IsNull()) {
-      std::int64_t next = def_.next_auto_number == 0 ? 1 : def_.next_auto_number;
+      if (def_.last_auto_number >= 0x7FFFFFFFu) return Status::Unsupported("the auto-number column has run out of numbers");
+      std::int64_t next = static_cast<std::int64_t>(def_.last_auto_number) + 1;
       values[i] = Value::FromInt(next);
-      def_.next_auto_number = static_cast<std::uint32_t>(next + 1);
+      def_.last_auto_number = static_cast<std::uint32_t>(next);
       if (auto_value) *auto_value = next;
-    } else if (values[i].kind == Value::Kind::Int && values[i].i >= def_.next_auto_number) {
-      def_.next_auto_number = static_cast<std::uint32_t>(values[i].i + 1);
+    } else if (values[i].kind == Value::Kind::Int && values[i].i > static_cast<std::int64_t>(def_.last_auto_number)) {
+      def_.last_auto_number = static_cast<std::uint32_t>(values[i].i);
     }
   }
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {

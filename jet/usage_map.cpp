@@ -1,5 +1,7 @@
 #include "jet/usage_map.h"
 
+#include <algorithm>
+
 #include "jet/bytes.h"
 #include "jet/data_page.h"
 
@@ -55,6 +57,47 @@ Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::ui
 
 namespace jet {
 
+namespace {
+
+// An inline map whose window cannot name `page` becomes a reference map in the same row (as the
+// desktop product's own maps do when a table grows): map pages for what it named and for `page`.
+Status PromoteToReference(Pager& pager, std::uint32_t holder, const RowSlot& slot, std::uint32_t page) {
+  std::vector<std::uint32_t> pages;
+  {
+    PageRef ref;
+    JET_RETURN_IF_ERROR(pager.Get(holder, &ref));
+    const std::uint8_t* row = ref->data() + slot.start;
+    std::size_t n = slot.end - slot.start;
+    JET_RETURN_IF_ERROR(AddBits(row + 5, n - 5, Le32(row + 1), pager.page_count(), &pages));
+  }
+  pages.push_back(page);
+  const std::size_t n = slot.end - slot.start;
+  std::vector<std::uint32_t> map_pages((n - 1) / 4, 0);
+  for (std::uint32_t pg : pages) {
+    std::size_t k = pg / kPagesPerMapPage;
+    if (k >= map_pages.size()) return Status::Unsupported("the usage map cannot name page " + std::to_string(pg));
+    if (map_pages[k] == 0) {
+      Page* mp;
+      JET_RETURN_IF_ERROR(pager.Allocate(&map_pages[k], &mp));
+      (*mp)[0] = kPageTypeUsageMap;
+      (*mp)[1] = 0x01;
+    }
+    Page* mp;
+    JET_RETURN_IF_ERROR(pager.Write(map_pages[k], &mp));
+    std::uint32_t bit = pg % kPagesPerMapPage;
+    (*mp)[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+  }
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(holder, &p));
+  std::uint8_t* row = p->data() + slot.start;
+  std::fill(row, row + n, 0);
+  row[0] = 0x01;
+  for (std::size_t k = 0; k < map_pages.size(); ++k) PutLe32(row + 1 + 4 * k, map_pages[k]);
+  return Status::Ok();
+}
+
+}  // namespace
+
 Bytes NewReferenceMapRow() {
   Bytes row(1 + 17 * 4, 0);
   row[0] = 0x01;
@@ -86,7 +129,8 @@ Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t 
     std::uint32_t first = Le32(row + 1);
     std::uint64_t bit = static_cast<std::uint64_t>(page) - first;
     if (page < first || bit >= (n - 5) * 8) {
-      return Status::Unsupported("the table's inline usage map cannot name page " + std::to_string(page));
+      if (!owned) return Status::Ok();  // outside the map: not named anyway
+      return PromoteToReference(pager, holder, slot, page);
     }
     std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
     row[5 + bit / 8] = owned ? (row[5 + bit / 8] | m) : (row[5 + bit / 8] & ~m);

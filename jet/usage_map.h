@@ -26,8 +26,9 @@ namespace jet {
 // A reference (type 1) map row that names no pages: 0x01 and 17 zero map-page numbers, which covers
 // 17 * 32736 pages, more than the format's largest file.
 Bytes NewReferenceMapRow();
-// Adds a page to (or removes it from) the map; map pages of a reference map are allocated as needed.
-// Needs an open write transaction.
+// Adds a page to (or removes it from) the map; map pages of a reference map are allocated as needed,
+// and an inline map whose window cannot name the page becomes a reference map in its row. Needs an
+// open write transaction.
 Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t page, bool owned);
 
 }  // namespace jet

@@ -43,7 +43,7 @@ inline const std::vector<std::string>& AllFixtures() {
       "access2003-numeric.mdb",   "access2003-password.mdb",   "bigIndexTestV2000.mdb",
       "delColTestV2000.mdb",      "delTestV2000.mdb",          "fixedNumericTestV2000.mdb",
       "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",        "overflowTestV2000.mdb",
-      "testUnicodeCompV2003.mdb"};
+      "testUnicodeCompV2003.mdb", "compIndexTestV2000.mdb"};
   return names;
 }
 

@@ -9,6 +9,7 @@
 #include "jet/database.h"
 #include "jet/field_codec.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/ucs2.h"
 #include "jet_test_util.h"
 
