@@ -30,6 +30,28 @@ QFont PrintFont(double points) {
   return font;
 }
 
+// QTextLayout's work grows faster than the length of what it lays out: a source line of a megabyte (a
+// picture pasted into the entry as data) would take most of a minute. A long line is laid out in pieces
+// of at most this many characters, each cut after its last space where it has one. A piece is many
+// times wider than the paper, so a cut only decides where one printed line of it ends.
+constexpr qsizetype kPieceLength = 2000;
+
+QStringList Pieces(const QString& line) {
+  QStringList pieces;
+  qsizetype start = 0;
+  while (line.size() - start > kPieceLength) {
+    qsizetype cut = line.lastIndexOf(QLatin1Char(' '), start + kPieceLength - 1) + 1;
+    if (cut <= start) {
+      cut = start + kPieceLength;
+      if (line.at(cut - 1).isHighSurrogate()) --cut;  // a character beyond the BMP stays whole
+    }
+    pieces << line.mid(start, cut - start);
+    start = cut;
+  }
+  pieces << line.mid(start);
+  return pieces;
+}
+
 // Carriage returns end lines too (Windows-style and old Mac text), so "\r\n" and a lone "\r" become
 // "\n" and no stray character is printed.
 QString NormaliseLineEnds(const std::string& text) {
@@ -65,12 +87,14 @@ jet::Result<Bytes> LayOutPlainText(const std::string& text, const std::string& t
     const QFont font = PrintFont(setup.fontPoints);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Each source line is laid out on its own and its lines are placed one below the other; a line that
-    // does not fit below the last one on the page starts the next page. Only what lies on a page is
+    // Each source line (or piece of one) is laid out on its own and its lines are placed one below the
+    // other; a line that does not fit below the last one on the page starts the next page. Only what lies on a page is
     // drawn on it, so every character is in the document exactly once.
     double y = 0;
-    for (const QString& sourceLine : NormaliseLineEnds(text).split(QLatin1Char('\n'))) {
-      QTextLayout layout(sourceLine, font, &writer);
+    QStringList pieces;
+    for (const QString& sourceLine : NormaliseLineEnds(text).split(QLatin1Char('\n'))) pieces << Pieces(sourceLine);
+    for (const QString& piece : pieces) {
+      QTextLayout layout(piece, font, &writer);
       layout.setTextOption(option);
       layout.beginLayout();
       for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

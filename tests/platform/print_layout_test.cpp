@@ -87,6 +87,18 @@ TEST_F(PrintLayout, LinesWiderThanThePaperAreWrappedWithNothingCutOff) {
          for (int i = 0; i < 120; ++i) s += "日记";
          return s + "完";
        }()},
+      // Thousands of characters (a picture pasted as data) are laid out in pieces: none is lost or
+      // doubled where one piece ends and the next begins.
+      {"thousands of characters without a space", [] {
+         std::string s;
+         for (int i = 0; i < 900; ++i) s += std::to_string(i % 10) + "Ab/+";
+         return s;
+       }()},
+      {"thousands of characters of words", [] {
+         std::string s;
+         for (int i = 0; i < 700; ++i) s += "w" + std::to_string(i) + " ";
+         return s;
+       }()},
   };
   for (const Case& c : cases) {
     const PdfContent printed = Print("<p>\n" + c.line + "\n</p>");
