@@ -952,8 +952,8 @@ QImage DefaultSkin() {
   return im;
 }
 
-// The print window's tile, 48 x 48: the window's lavender with a faint four-petal flower and a dot,
-// each well inside the tile so that the tiling shows no seams, and light enough for the captions over
+// The print window's tile, 48 x 48: the window's lavender with a faint five-petal blossom and a dot,
+// each well inside the tile so that the tiling shows no seams, and pale enough for the captions over
 // it to read well.
 QImage PrintWindowTile() {
   QImage im(48, 48, QImage::Format_RGB32);
@@ -961,18 +961,18 @@ QImage PrintWindowTile() {
   QPainter p(&im);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor("#E5DDF0"));
-  for (int i = 0; i < 4; ++i) {
+  p.setBrush(QColor("#E9E3F1"));
+  for (int i = 0; i < 5; ++i) {
     p.save();
     p.translate(14, 14);
-    p.rotate(45 + 90 * i);
-    p.drawEllipse(QPointF(0, -4.4), 2.6, 4.0);
+    p.rotate(72 * i);
+    p.drawEllipse(QPointF(0, -3.6), 2.7, 3.4);
     p.restore();
   }
-  p.setBrush(QColor("#ECD8E6"));
-  p.drawEllipse(QPointF(14, 14), 1.9, 1.9);
-  p.setBrush(QColor("#E3DFEE"));
-  p.drawEllipse(QPointF(37, 36), 1.7, 1.7);
+  p.setBrush(QColor("#F0E3EA"));
+  p.drawEllipse(QPointF(14, 14), 1.8, 1.8);
+  p.setBrush(QColor("#E7E3EF"));
+  p.drawEllipse(QPointF(37, 36), 1.5, 1.5);
   p.end();
   return im;
 }
