@@ -44,6 +44,9 @@ PrintWindow::PrintWindow(platform::PrinterService& printers, const EntryDocument
     defaultPrinterLabel.Create(window, {.place = {108, 118, 195, 20}, .caption = "标签"});
     printButton.Create(window, {.place = {105, 146, 100, 28}, .caption = "开始打印"});
     printButton.Clicked = [this] { PrintCurrentEntry(); };
+    // The button, not the list, has the keyboard focus at first: a focused list outlines its first line,
+    // which would look chosen although it is not.
+    printButton.widget()->setFocus();
     chooseFirstHint.Create(window, {.place = {75, 190, 160, 16},
                                     .caption = "提示：先选择打印机再打印",
                                     .textColor = kHintRed});
