@@ -24,6 +24,7 @@ DiaryProgram::DiaryProgram(std::string programFolder) : diary(std::move(programF
     mainWindow.window.SetVisible(true);             // raises Shown
   };
   loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
+  mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
 }
 
 int DiaryProgram::Run() {
@@ -78,6 +79,7 @@ void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
 void DiaryProgram::CloseOtherWindows() {
   // Every window but the main one is modal and must not outlive it. The print, about, user settings
   // and skin windows join here, in this order, before and after the login window.
+  platform::UnloadWindow(printWindow.window);
   platform::UnloadWindow(loginWindow.window);
 }
 

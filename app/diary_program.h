@@ -10,8 +10,10 @@
 
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
+#include "platform/printers.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
+#include "workspace/print_window.h"
 
 namespace app {
 
@@ -29,6 +31,9 @@ class DiaryProgram {
   accounts::PasswordGate gate;
   accounts::LoginWindow loginWindow;
   workspace::MainWindow mainWindow;
+  platform::SystemPrinters printers;
+  // Prints the entry in the main window's editor; opened by its "打 印".
+  workspace::PrintWindow printWindow{printers, mainWindow.document};
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.

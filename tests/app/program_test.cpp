@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -208,6 +209,28 @@ TEST_F(ProgramFrame, CloseButtonAsksAndOnYesEndsTheRunAndEmptiesTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   // The mirror is emptied after the main window was destroyed, which empties the draft file.
   EXPECT_EQ(mirrorChanges, (std::vector<std::pair<std::string, bool>>{{"", false}}));
+}
+
+TEST_F(ProgramFrame, PrintButtonOpensThePrintWindowModallyAndTheEndOfTheRunClosesItAfterTheMainWindow) {
+  LogIn();
+  // No print service to reach: the window opens all the same (with an empty list and a message).
+  setenv("CUPS_SERVER", (folder.path() + "/no-print-service.sock").c_str(), 1);
+  testsupport::ScriptedDialogs dialogs;
+  auto& print = program->printWindow;
+  bool openAndModal = false;
+  int shutdownsWhenPrintWindowWent = -1;
+  print.window.Destroying = [&] { shutdownsWhenPrintWindowWent = shutdownCount; };
+  testsupport::RunInNextLoop([&] {
+    openAndModal = print.window.IsLoaded() && print.window.Visible() && print.window.widget()->isModal();
+    main().ExitWithoutAsking();  // the tray menu's exit while the print window is open
+  });
+  main().OpenPrintWindow();  // returns when the print window is gone
+  unsetenv("CUPS_SERVER");
+  EXPECT_TRUE(openAndModal);
+  EXPECT_EQ(print.window.Title(), "日记打印");
+  EXPECT_FALSE(print.window.IsLoaded());
+  EXPECT_EQ(shutdownsWhenPrintWindowWent, 1) << "the main window goes first";
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
 }
 
 TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
