@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateEdit>
+#include <QLocale>
 #include <cmath>
 
 namespace platform {
@@ -18,6 +19,8 @@ void DatePicker::Create(Window& window, const DatePickerDesign& design) {
   edit->setDisplayFormat(QStringLiteral("yyyy-M-d"));
   edit->setMinimumDate(QDate(100, 1, 1));
   edit->setMaximumDate(QDate(9999, 12, 31));
+  // The calendar in the program's language: 十二月, 周一 ... 周日.
+  edit->setLocale(QLocale(QLocale::Chinese, QLocale::China));
   if (!Attach(window, edit, design.place, design.visible, design.font)) return;
   ShowValue();
   QObject::connect(edit, &QDateEdit::dateChanged, context(), [this](QDate date) {
