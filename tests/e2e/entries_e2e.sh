@@ -16,6 +16,9 @@
 # today, with the draft's text, the 高兴 and 雪 pictures' bytes, and no music. A query, a pick or a
 # delete that went wrong leaves another set of entries.
 #
+# Where trayer and xwininfo are installed a tray runs on the display, and the program's icon must show
+# in it once the user has logged in.
+#
 # "editor" says that the program has the entry editor: the typed text must then be in the entry too.
 set -uo pipefail
 
@@ -120,6 +123,15 @@ pick_calendar() {  # the key that moves the calendar's day, then Return picks it
 }
 row() { click 250 $((356 + 17 * ($1 - 1))); }
 
+# A tray on the display (where trayer is installed): the program's icon must show in it after the login.
+tray_pid=""
+if command -v trayer >/dev/null && command -v xwininfo >/dev/null; then
+  trayer --edge top --align right --widthtype pixel --width 100 --height 24 --SetDockType true >/dev/null 2>&1 &
+  tray_pid=$!
+  trap 'kill "$tray_pid" 2>/dev/null; rm -rf "$folder"' EXIT
+  sleep 1
+fi
+
 "$folder/diary" & pid=$!
 login=$(wait_window '^日记登录窗口$') || fail "no login window"
 xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
@@ -129,6 +141,18 @@ xdotool key Return
 main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null
 sleep 0.5
+if [ -n "$tray_pid" ]; then
+  # The icon is a window of the program's class embedded in the tray's window.
+  in_tray=""
+  for i in $(seq 1 50); do
+    for t in $(xdotool search --class trayer 2>/dev/null); do
+      xwininfo -tree -id "$t" 2>/dev/null | grep -q '("diary"' && in_tray=1
+    done
+    [ -n "$in_tray" ] && break
+    sleep 0.1
+  done
+  [ -n "$in_tray" ] || fail "the program's icon is not in the tray"
+fi
 
 # The first entry, in the form as the start-up leaves it (a new entry, the draft in the editor): title,
 # mood, weather, text; saved.
