@@ -70,7 +70,7 @@ class MainWindow {
   void ConfirmExit();
   // The tray menu's exit: ends the run at once, keeping the draft.
   void ExitWithoutAsking();
-  // Destroying: the diary's steps at the end of a run.
+  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run.
   void ShutdownStore();
 
   // The main window's own start-up after an accepted login, in this order: the 22 units that follow the
