@@ -92,7 +92,7 @@ TEST_F(MusicPlayerTest, AnEmptyPathStopsTheMusic) {
 TEST_F(MusicPlayerTest, AFileThatIsMissingEmptyOrNoMp3PlaysNothingAndStopsWhatPlayed) {
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("empty.mp3"), {}));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("text.mp3"), platform::Bytes(3000, 'x')));
-  for (const std::string& name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
+  for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
     SCOPED_TRACE(name);
     player.PlayMp3(song, 100);
     ASSERT_TRUE(WaitUntilPlaying(player, 5000));
