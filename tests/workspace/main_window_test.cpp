@@ -478,6 +478,11 @@ TEST_F(Workspace, AnEntryWithEmptyPicturesOpensWithEmptyBoxes) {
   form().titleBox.SetText("别动");
   entries().OpenSelectedEntryOnDoubleClick();
   EXPECT_EQ(form().titleBox.Text(), "别动");
+  // Nor does opening a row whose entry something else has removed meanwhile.
+  ASSERT_TRUE(diary.DeleteEntry(*id).ok());
+  ClickRow(RowOf(*id));
+  EXPECT_EQ(form().titleBox.Text(), "别动");
+  EXPECT_EQ(form().openedEntryId, *id);  // from the opening before
 }
 
 TEST_F(Workspace, OpeningPlaysTheEntrysMusicAHundredTimes) {
