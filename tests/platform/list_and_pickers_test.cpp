@@ -49,7 +49,11 @@ struct ListWindow {
   QPoint RowPoint(int row) const { return view()->visualRect(view()->model()->index(row, 1)).center(); }
   void Fill(int n) {
     std::vector<ListRow> rows;
-    for (int i = 0; i < n; ++i) rows.push_back({{std::to_string(i + 1), "t" + std::to_string(i), "2012-1-1"}, 100 + i});
+    for (int i = 0; i < n; ++i) {
+      std::string title = "t";
+      title += std::to_string(i);
+      rows.push_back({{std::to_string(i + 1), title, "2012-1-1"}, 100 + i});
+    }
     list.SetRows(std::move(rows));
   }
 
