@@ -90,6 +90,35 @@ Result<std::vector<EntrySummary>> DiaryStore::ListEntries() {
   return entries;
 }
 
+Result<std::vector<EntrySummary>> DiaryStore::FindEntries(EntryField field, const std::string& text) {
+  // The column names come from this fixed table only; the user's text travels as a bound value.
+  const char* sql = nullptr;
+  switch (field) {
+    case EntryField::Title: sql = "select 编号, 标题, 日期 from rj where 标题 like ?"; break;
+    case EntryField::Date: sql = "select 编号, 标题, 日期 from rj where 日期 like ?"; break;
+    case EntryField::Content: sql = "select 编号, 标题, 日期 from rj where 内容 like ?"; break;
+  }
+  std::vector<EntrySummary> entries;
+  Status st = connection_.QueryEach(sql, {"%" + text + "%"}, [&](const std::vector<platform::DbValue>& row) {
+    entries.push_back({ToId(row[0]), platform::ToText(row[1]), platform::ToText(row[2])});
+    return true;
+  });
+  if (!st.ok()) return st;
+  return entries;
+}
+
+Result<bool> DiaryStore::HasEntryTitled(const std::string& title) {
+  // The engine compares texts without regard to case; the diary tells titles apart byte for byte, so the
+  // titles are compared here.
+  bool found = false;
+  Status st = connection_.QueryEach("select 标题 from rj", {}, [&](const std::vector<platform::DbValue>& row) {
+    found = platform::ToText(row[0]) == title;
+    return !found;
+  });
+  if (!st.ok()) return st;
+  return found;
+}
+
 Result<DiaryEntry> DiaryStore::ReadEntry(std::int32_t id) {
   Result<platform::RecordSet> rows = connection_.Query("select * from rj where 编号 = ?", {id});
   if (!rows.ok()) return rows.status();

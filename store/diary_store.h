@@ -19,6 +19,9 @@ namespace store {
 using jet::Result;
 using jet::Status;
 
+// The fields of an entry that a query searches.
+enum class EntryField { Title, Date, Content };
+
 class DiaryStore {
  public:
   explicit DiaryStore(std::string programFolder);
@@ -44,6 +47,14 @@ class DiaryStore {
 
   // Every entry's id, title and date, in storage order; the documents are not read.
   Result<std::vector<EntrySummary>> ListEntries();
+  // The id, title and date of every entry whose field holds the text, in storage order. The text is the
+  // middle of the LIKE pattern '%text%' and keeps the pattern language of the engine (jet/like.h): a %
+  // in it stands for any run of characters, a _ for any one character, [...] for one character of a
+  // list; letters match in either case. It is bound as a value, never part of the statement. A pattern
+  // the engine cannot read (a [ without its ]) fails with kInvalidArgument.
+  Result<std::vector<EntrySummary>> FindEntries(EntryField field, const std::string& text);
+  // Whether an entry has exactly this title: byte for byte, letter case and blanks counting.
+  Result<bool> HasEntryTitled(const std::string& title);
   // One whole entry; kNotFound when there is no entry with that id.
   Result<DiaryEntry> ReadEntry(std::int32_t id);
   // Adds the entry (its id is ignored) and returns the id it got.

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/digest.h"
 #include "platform/files.h"
@@ -242,6 +243,23 @@ TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
+}
+
+TEST_F(ProgramFrame, AnAcceptedLoginPreparesTheMainWindowForWork) {
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>', 'd', '<', '/', 'p', '>'}));
+  LogIn();
+  EXPECT_TRUE(platform::FileExists(folder.file("Skin.ini")));
+  EXPECT_EQ(main().anchorLayout.records().size(), 19u);  // no editor, toolbar or advert pane yet
+  EXPECT_EQ(main().trayIcon.Tip(), "岚笺日记本");
+  EXPECT_EQ(main().entryForm.entryDate, platform::FormatEntryDate(platform::GetNow()));
+  EXPECT_EQ(main().entryList.list.RowCount(), 0);
+  // The draft came back into the mirror while the window was there.
+  EXPECT_EQ(mirrorChanges, (std::vector<std::pair<std::string, bool>>{{"<p>d</p>", true}}));
+  // The store is open for the window's work.
+  main().entryList.ReloadAllEntries();
+  EXPECT_EQ(main().entryList.list.RowCount(), 1);
+  platform::DestroyWindow(main().window);
+  EXPECT_FALSE(main().trayIcon.IsShown());
 }
 
 }  // namespace

@@ -415,4 +415,82 @@ TEST_F(DiaryStoreOperations, TheUserChangesNameAndDigest) {
   EXPECT_EQ(diary.UpdateUser({.id = 9999, .name = "x"}).code(), jet::StatusCode::kNotFound);
 }
 
+// Queries by title, date and content: the user's text is a bound value inside '%...%', with the
+// engine's LIKE language (% any run, _ any one character, [..] one of a list, letters in either case).
+TEST_F(DiaryStoreOperations, QueriesFindEntriesByTheTextInTheirTitleDateOrContent) {
+  const std::vector<store::DiaryEntry> entries = {
+      {.title = "春天要来了的日记", .date = "2012-1-1", .html = "<p>樱花开了</p>"},
+      {.title = "It's 100% sunny", .date = "2012-1-10", .html = "<p>Zebra 斑马</p>"},
+      {.title = "[重要] 会议", .date = "2012-1-19", .html = "<p>a_b</p>"},
+      {.title = "x' or '1'='1", .date = "2012-10-1", .html = "<p>樱花</p>"},
+  };
+  std::vector<std::int32_t> ids;
+  for (const store::DiaryEntry& e : entries) {
+    const jet::Result<std::int32_t> id = diary.InsertEntry(e);
+    ASSERT_TRUE(id.ok()) << id.status().ToString();
+    ids.push_back(*id);
+  }
+  const std::int32_t help = 539;  // the template's help entry, 2009-1-24
+  struct Case {
+    store::EntryField field;
+    std::string text;
+    std::vector<std::int32_t> want;
+  };
+  const Case cases[] = {
+      {store::EntryField::Title, "日记", {help, ids[0]}},
+      {store::EntryField::Title, "'", {ids[1], ids[3]}},               // a quote is a character like any other
+      {store::EntryField::Title, "x' or '1'='1", {ids[3]}},           // never part of the statement
+      {store::EntryField::Title, "SUNNY", {ids[1]}},                  // letters in either case
+      {store::EntryField::Title, "100%", {ids[1]}},                   // % stands for any run
+      {store::EntryField::Title, "1_0", {ids[1]}},                    // _ for any one character
+      {store::EntryField::Title, "[重要]", {ids[0], ids[2]}},          // one character of the list
+      {store::EntryField::Title, "[[]重要]", {ids[2]}},                // a [ itself, as a list of one
+      {store::EntryField::Date, "2012-1-1", {ids[0], ids[1], ids[2]}},  // 2012-1-10 and 2012-1-19 too
+      {store::EntryField::Date, "2012-10", {ids[3]}},
+      {store::EntryField::Content, "樱花", {ids[0], ids[3]}},
+      {store::EntryField::Content, "zebra", {ids[1]}},
+      {store::EntryField::Content, "a_b", {ids[2]}},
+      {store::EntryField::Content, "没有的词", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const jet::Result<std::vector<store::EntrySummary>> found = diary.FindEntries(c.field, c.text);
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    std::vector<std::int32_t> got;
+    for (const store::EntrySummary& e : *found) got.push_back(e.id);
+    EXPECT_EQ(got, c.want);
+  }
+  const jet::Result<std::vector<store::EntrySummary>> byTitle = diary.FindEntries(store::EntryField::Title, "会议");
+  ASSERT_TRUE(byTitle.ok());
+  ASSERT_EQ(byTitle->size(), 1u);
+  EXPECT_EQ((*byTitle)[0].title, "[重要] 会议");
+  EXPECT_EQ((*byTitle)[0].date, "2012-1-19");
+  // A [ without its ] is no pattern: the query fails, it does not find nothing.
+  EXPECT_EQ(diary.FindEntries(store::EntryField::Title, "[重要").status().code(), jet::StatusCode::kInvalidArgument);
+}
+
+TEST_F(DiaryStoreOperations, ATitleIsTakenOnlyWhenAnEntryHasItByteForByte) {
+  ASSERT_TRUE(diary.InsertEntry({.title = "Spring", .date = "2012-2-5"}).ok());
+  struct Case {
+    std::string title;
+    bool taken;
+  };
+  const Case cases[] = {{"Spring", true}, {"spring", false}, {"Spring ", false}, {" Spring", false},
+                        {"岚笺日记帮助", true}, {"岚笺日记", false},  {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const jet::Result<bool> taken = diary.HasEntryTitled(c.title);
+    ASSERT_TRUE(taken.ok());
+    EXPECT_EQ(*taken, c.taken);
+  }
+}
+
+TEST(DiaryStoreClosed, QueriesOnAStoreThatIsNotOpenFail) {
+  testsupport::TempFolder folder;
+  store::DiaryStore diary(folder.path());
+  EXPECT_FALSE(diary.FindEntries(store::EntryField::Title, "x").ok());
+  EXPECT_FALSE(diary.HasEntryTitled("x").ok());
+  EXPECT_FALSE(diary.ListEntries().ok());
+}
+
 }  // namespace
