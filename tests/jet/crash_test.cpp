@@ -141,30 +141,34 @@ class JetCrash : public ::testing::Test {
   std::string base_;
 };
 
-// A commit voids its journal before removing it; when the removal does not happen (or a power cut
-// undoes it), the journal left behind is void and must not undo the commit.
+// A commit ends by voiding its journal; the file stays for the next commit, and the last connection to
+// close removes it. When the removal does not happen (or a power cut undoes it), the journal left behind
+// is void and must not undo the commit.
 TEST_F(JetCrash, AVoidedJournalLeftBehindIsNotPlayedBack) {
   const std::string path = dir_.file("void.mdb");
   std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
   std::string old_state;
+  jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
+    return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
+  });
   {
     std::unique_ptr<jet::Database> db;
     ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
     old_state = Snapshot(*db);
-    jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
-      return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
-    });
-    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
-    jet::SetFaultHook(nullptr);
+    // The commit needs no removal.
+    EXPECT_TRUE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
   }
+  jet::SetFaultHook(nullptr);
   ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
-  std::unique_ptr<jet::Database> db;
-  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+    const std::string state = Snapshot(*db);
+    EXPECT_NE(state, old_state);
+    EXPECT_NE(state.find("|kept|"), std::string::npos);
+  }
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
-  const std::string state = Snapshot(*db);
-  EXPECT_NE(state, old_state);
-  EXPECT_NE(state.find("|kept|"), std::string::npos);
 }
 
 TEST_F(JetCrash, InsertWithLongValues) {
@@ -336,48 +340,6 @@ TEST(JetConnections, WriterInAnotherProcess) {
   ASSERT_TRUE(done);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(last, static_cast<std::size_t>(kRows));
-}
-
-}  // namespace
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
-
-namespace {
-
-// A commit leaves a modification time that is marked as a commit's (exact) and later than the one it
-// found, whatever that was: marked or not, behind the clock or ahead of it (another machine's clock,
-// a clock set back).
-TEST(JetFile, CommitTimesAreMarkedAndMoveForward) {
-  testsupport::TempFolder dir;
-  const std::string path = dir.file("f.bin");
-  std::unique_ptr<jet::FileAccess> f;
-  ASSERT_TRUE(jet::OpenPosixFile(path, false, true, &f).ok());
-  std::vector<std::uint8_t> page(4096, 7);
-  ASSERT_TRUE(f->Write(0, page.data(), page.size()).ok());
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  struct Case {
-    std::int64_t offset_sec;  // from now
-    long nsec;
-  };
-  const Case cases[] = {{0, -1}, {3600, 123456999}, {3600, 123456998}, {-3600, 5}, {0, 999999999}, {1, 0}};
-  for (const Case& c : cases) {
-    if (c.nsec >= 0) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + c.offset_sec, c.nsec}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    }
-    const jet::FileStamp before = f->Stamp();
-    f->MarkChanged(before);
-    const jet::FileStamp after = f->Stamp();
-    EXPECT_TRUE(after.exact) << c.offset_sec << " " << c.nsec;
-    EXPECT_GT(std::make_pair(after.mtime_sec, after.mtime_nsec), std::make_pair(before.mtime_sec, before.mtime_nsec))
-        << c.offset_sec << " " << c.nsec;
-    EXPECT_FALSE(after.Unchanged(before));
-    EXPECT_TRUE(f->Stamp().Unchanged(after));
-  }
 }
 
 }  // namespace

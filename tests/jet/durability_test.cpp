@@ -57,13 +57,13 @@ bool LockedByOthers(const std::string& path) {
   return locked;
 }
 
-// Overwrites one page of the file from outside the engine.
+// Overwrites one page of the file from outside the engine, moving the commit counter on as every writer
+// does.
 void WritePage(const std::string& path, std::uint32_t pgno, const std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<jet::FileAccess> f;
   ASSERT_TRUE(jet::OpenPosixFile(path, false, false, &f).ok());
-  const jet::FileStamp before = f->Stamp();
   ASSERT_TRUE(f->Write(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
-  f->MarkChanged(before);
+  ASSERT_TRUE(jet::BumpCommitCounter(*f).ok());
 }
 
 std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) {
