@@ -108,7 +108,9 @@ bool DiaryConnection::OpenDatabaseFile(const std::string& path, const std::strin
   std::unique_ptr<jet::Database> db;
   jet::Status st = jet::Database::Open(path, password, &db, jet::Database::Mode::kReadWrite);
   // A file that may not be written still answers queries; its statements fail.
-  if (st.code() == jet::StatusCode::kIoError) st = jet::Database::Open(path, password, &db);
+  if (st.code() == jet::StatusCode::kIoError || st.code() == jet::StatusCode::kReadOnly) {
+    st = jet::Database::Open(path, password, &db);
+  }
   if (!st.ok()) return false;
   impl_->db = std::move(db);
   impl_->tables = std::make_unique<jet::EngineTables>(*impl_->db);
