@@ -2,12 +2,27 @@
 #pragma once
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "jet/cursor.h"
 #include "jet/database.h"
+#include "jet/status.h"
+
+namespace jet {
+
+// Status codes by name in test failures.
+inline void PrintTo(StatusCode code, std::ostream* os) {
+  static const char* const kNames[] = {"kOk",      "kNotFound", "kNotJet",          "kUnsupported",
+                                       "kWrongPassword", "kCorrupt", "kIoError", "kInvalidArgument",
+                                       "kBusy",    "kReadOnly", "kDiskFull"};
+  const auto i = static_cast<std::size_t>(code);
+  *os << (i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "code ") << (i < sizeof kNames / sizeof kNames[0] ? "" : std::to_string(i));
+}
+
+}  // namespace jet
 
 namespace jettest {
 
