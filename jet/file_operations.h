@@ -22,10 +22,10 @@ struct FileOperationOptions {
 // of the file that a commit ended, never one torn by a writer at work nor a half-written file without
 // the journal that mends it. They go to a new file in the destination's folder, which gets the
 // source's permission bits, is synced and renamed over the destination; then the folder is synced. A
-// destination that is a symbolic link keeps the link and gets its file replaced. A destination that
-// is the source itself under any spelling (relative, through links, a hard link) is refused with
-// kInvalidArgument and nothing is written. Errors keep their kind (kBusy, kReadOnly, kDiskFull,
-// kIoError); on failure the destination is as it was.
+// destination that is a symbolic link to a file keeps the link and gets its file replaced. A
+// destination that is the source itself under any spelling (relative, through links, a hard link) is
+// refused with kInvalidArgument and nothing is written. Errors keep their kind (kBusy, kReadOnly,
+// kDiskFull, kIoError); on failure the destination is as it was.
 Status CopyDatabaseFile(const std::string& source, const std::string& destination,
                         const FileOperationOptions& options = {});
 

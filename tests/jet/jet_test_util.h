@@ -16,10 +16,14 @@ namespace jet {
 // Status codes by name in test failures.
 inline void PrintTo(StatusCode code, std::ostream* os) {
   static const char* const kNames[] = {"kOk",      "kNotFound", "kNotJet",          "kUnsupported",
-                                       "kWrongPassword", "kCorrupt", "kIoError", "kInvalidArgument",
+                                       "kWrongPassword", "kCorrupt",  "kIoError", "kInvalidArgument",
                                        "kBusy",    "kReadOnly", "kDiskFull"};
   const auto i = static_cast<std::size_t>(code);
-  *os << (i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "code ") << (i < sizeof kNames / sizeof kNames[0] ? "" : std::to_string(i));
+  if (i < sizeof kNames / sizeof kNames[0]) {
+    *os << kNames[i];
+  } else {
+    *os << "code " << i;
+  }
 }
 
 }  // namespace jet
