@@ -45,6 +45,10 @@ class DiaryProgram {
   void BringToFront();
 };
 
+// What the user is told when the diary cannot be opened at the start: which file or folder, why, where
+// the last good copy is, and that nothing was changed.
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder);
+
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
 void PrepareApplication();
 

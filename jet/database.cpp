@@ -21,39 +21,75 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 Status Database::Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out, Mode mode) {
-  std::unique_ptr<FileAccess> file;
-  bool writable = mode == Mode::kReadWrite;
-  JET_RETURN_IF_ERROR(OpenPosixFile(path, /*read_only=*/!writable, /*create=*/false, &file));
-  std::string journal = path + "-journal";
-  if (FileExists(journal)) {
-    // A writer died mid-commit: put the file back before reading anything.
-    std::unique_ptr<Pager> pager;
-    std::unique_ptr<FileAccess> f2;
-    JET_RETURN_IF_ERROR(OpenPosixFile(path, false, false, &f2));
-    JET_RETURN_IF_ERROR(f2->Lock(true));
-    Status st = Pager::Open(std::move(f2), &pager, journal);
-    if (st.ok()) st = pager->RecoverJournal();
-    if (!st.ok()) return st;
+  OpenOptions options;
+  options.mode = mode;
+  return Open(path, password, options, out);
+}
+
+Status Database::Open(const std::string& path, std::string_view password, const OpenOptions& options,
+                      std::unique_ptr<Database>* out) {
+  if (options.header_alias && options.mode != Mode::kProbe) {
+    return Status::InvalidArgument("a header alias is only for looking at a file at rest");
   }
-  // Read-only connections know the journal too: a writer that dies later leaves one that their next
+  FileSystem& fs = options.file_system ? *options.file_system : PosixFileSystem();
+  // The journal is named from the file the path reaches, so that a link to the file and the file's own
+  // name share it: a connection through either finds what a writer through the other left.
+  std::string resolved;
+  Status st = fs.Resolve(path, &resolved);
+  if (st.code() == StatusCode::kNotFound) return Status::IoError("cannot open " + path + ": no such file");
+  JET_RETURN_IF_ERROR(st);
+  const bool writable = options.mode == Mode::kReadWrite;
+  std::unique_ptr<FileAccess> file;
+  JET_RETURN_IF_ERROR(fs.Open(resolved, writable ? OpenMode::kReadWrite : OpenMode::kReadOnly, &file));
+  PagerOptions pager_options;
+  pager_options.file_system = &fs;
+  // Read-only connections know the journal too: a writer that dies leaves one that their next
   // statement must play back rather than read the half-written file.
-  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, journal));
-  (*out)->writable_ = writable;
-  return Status::Ok();
+  pager_options.journal_path = JournalPathFor(resolved);
+  pager_options.lock_timeout = options.lock_timeout;
+  pager_options.read_through_journals = options.mode == Mode::kProbe;
+  pager_options.header_alias = options.header_alias;
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), std::move(pager_options), &pager));
+  return Finish(std::move(pager), password, writable, out);
+}
+
+Status Database::Probe(const std::string& path, std::string_view password, const HeaderBytes& alias,
+                       std::unique_ptr<Database>* out, std::chrono::milliseconds lock_timeout) {
+  OpenOptions options;
+  options.mode = Mode::kProbe;
+  options.header_alias = alias;
+  options.lock_timeout = lock_timeout;
+  return Open(path, password, options, out);
 }
 
 Status Database::OpenBytes(std::vector<std::uint8_t> bytes, std::string_view password, std::unique_ptr<Database>* out) {
-  JET_RETURN_IF_ERROR(OpenFile(std::make_unique<MemoryFile>(std::move(bytes)), password, out));
-  (*out)->writable_ = true;  // in memory: the journal lives in memory too
-  return Status::Ok();
+  // In memory: the journal lives in memory too.
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::make_unique<MemoryFile>(std::move(bytes)), &pager));
+  return Finish(std::move(pager), password, /*writable=*/true, out);
 }
 
 Status Database::OpenFile(std::unique_ptr<FileAccess> file, std::string_view password, std::unique_ptr<Database>* out,
                           std::string journal_path) {
+  const bool writable = !file->ReadOnly();
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), &pager, std::move(journal_path)));
+  return Finish(std::move(pager), password, writable, out);
+}
+
+Status Database::Finish(std::unique_ptr<Pager> pager, std::string_view password, bool writable,
+                        std::unique_ptr<Database>* out) {
   std::unique_ptr<Database> db(new Database());
-  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), &db->pager_, std::move(journal_path)));
-  JET_RETURN_IF_ERROR(CheckPassword(db->pager_->header(), password));
-  JET_RETURN_IF_ERROR(db->LoadCatalog());
+  db->pager_ = std::move(pager);
+  db->writable_ = writable;
+  // Page 0 and the catalog are read under the shared lock like any statement: a writer committing
+  // meanwhile can neither make them look corrupt nor leave them half old, half new.
+  JET_RETURN_IF_ERROR(db->pager_->BeginRead());
+  Status st = CheckPassword(db->pager_->header(), password);
+  if (st.ok()) st = db->LoadCatalog();
+  db->pager_->EndRead();
+  JET_RETURN_IF_ERROR(st);
   *out = std::move(db);
   return Status::Ok();
 }

@@ -30,13 +30,17 @@ class DiaryStore {
 
   const std::string& programFolder() const { return programFolder_; }
 
-  // The start of a run, in this order: rj.fdb made from the template when it is missing (a journal of
-  // a former rj.fdb removed first; then a legacy data file rj.数据 imported when there is a sound one),
-  // a journal of a save cut short played back, the file copied as it lies to the login backup
-  // 自动备份.数据, the Jet signature written back over the mask, and the connection opened.
+  // The start of a run, in this order: the program folder must be writable (kReadOnly otherwise); rj.fdb
+  // made from the template when it is missing (a journal of a former rj.fdb removed first; then a legacy
+  // data file rj.数据 imported when there is a sound one); an existing rj.fdb checked, without writing
+  // anything, to be a diary database (CheckDiaryDatabase); the file copied as it lies to the login
+  // backup 自动备份.数据 (a journal of a save cut short played back first); the Jet signature written
+  // back over the mask; the connection opened. When the folder cannot be written or rj.fdb is no usable
+  // diary, nothing at all is written: the failure says why, and the run must end.
   Status OpenAtStart();
   // The end of a run: the connection closed, the header mask written over rj.fdb, rj.数据 removed.
-  // Safe on every way out, also when OpenAtStart failed or never ran.
+  // Safe on every way out, also when OpenAtStart never ran. After a start that refused the folder or
+  // the file it writes nothing.
   void CloseAtEnd();
   bool IsOpen() const { return connection_.IsOpen(); }
 
@@ -66,6 +70,8 @@ class DiaryStore {
   Status DeleteEntry(std::int32_t id);
 
  private:
+  // Whether the start refused the folder or the file: then the end writes nothing either.
+  bool refused_ = false;
   std::string programFolder_;
   platform::DiaryConnection connection_;
 };

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "app/diary_program.h"
+#include "support/database_bytes.h"
 #include "store/database_file.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
@@ -30,11 +31,11 @@ using platform::Bytes;
 
 const char kExitQuestion[] = "真的要退出吗？“是”或“否”。";
 
-Bytes Concat(const Bytes& a, const Bytes& b) {
-  Bytes out = a;
-  out.insert(out.end(), b.begin(), b.end());
-  return out;
+Bytes Masked(Bytes file) {
+  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
+  return file;
 }
+
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -148,8 +149,7 @@ TEST_F(ProgramFrame, AcceptedLoginShowsTheMainWindowOnlyAfterTheLogin) {
 
 TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   // A database left by an earlier run (masked), a legacy file and a draft.
-  const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const Bytes masked = Concat(store::DatabaseHeaderMask(), body);
+  const Bytes masked = Masked(store::DatabaseTemplate());
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), masked));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {42}));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
@@ -168,11 +168,66 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(duringLogin, Concat(store::JetSignature(), body));
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), masked);
+  EXPECT_EQ(storetest::WithoutCounter(duringLogin), storetest::WithoutCounter(store::DatabaseTemplate()));
+  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(masked));
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
   EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据", "bak"}));
+}
+
+// A rj.fdb that is no diary: the user is told which file, why, and where the good copy is; the run
+// ends before the login, and no file is changed.
+TEST_F(ProgramFrame, ADamagedDiaryIsReportedAndNothingIsTouched) {
+  Bytes damaged(100 * 1024);
+  for (std::size_t i = 0; i < damaged.size(); ++i) damaged[i] = static_cast<std::uint8_t>((i * 7919 + 13) % 251);
+  const Bytes goodBackup = Masked(store::DatabaseTemplate());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
+  testsupport::ScriptedDialogs dialogs;
+  platform::ShowStartWindow(main().window);
+  platform::RunMessageLoop();  // no window is left: returns at once
+
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find(folder.file("rj.fdb")), std::string::npos) << text;
+  EXPECT_NE(text.find("不是日记数据库"), std::string::npos) << text;
+  EXPECT_NE(text.find("自动备份.数据"), std::string::npos) << text;
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Stop);
+  EXPECT_EQ(shownCount, 0);
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), damaged);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), goodBackup);
+  EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据", "bak"}));
+}
+
+TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
+  testsupport::TempFolder folder;
+  struct Case {
+    jet::Status failure;
+    bool backup;
+    std::vector<std::string> says;
+    std::vector<std::string> doesNotSay;
+  };
+  const Case cases[] = {
+      {jet::Status::NotJet("x"), true, {"rj.fdb", "不是日记数据库", "自动备份.数据", "没有改动任何文件"}, {}},
+      {jet::Status::Corrupt("x"), false, {"rj.fdb", "已损坏"}, {"自动备份.数据"}},
+      {jet::Status::WrongPassword("x"), true, {"密码"}, {}},
+      {jet::Status::ReadOnly("x"), false, {"无法写入", folder.path()}, {"rj.fdb"}},
+      {jet::Status::Busy("x"), false, {"其他程序", "rj.fdb"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure.ToString());
+    if (c.backup) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
+    } else {
+      platform::RemoveFile(folder.file("自动备份.数据"));
+    }
+    const std::string text = app::StartFailureMessage(c.failure, folder.path());
+    for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+    for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+  }
 }
 
 TEST_F(ProgramFrame, LoginRefusedByTheShownCheckEndsTheRun) {

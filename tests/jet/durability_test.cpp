@@ -57,13 +57,13 @@ bool LockedByOthers(const std::string& path) {
   return locked;
 }
 
-// Overwrites one page of the file from outside the engine.
+// Overwrites one page of the file from outside the engine, moving the commit counter on as every writer
+// does.
 void WritePage(const std::string& path, std::uint32_t pgno, const std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<jet::FileAccess> f;
   ASSERT_TRUE(jet::OpenPosixFile(path, false, false, &f).ok());
-  const jet::FileStamp before = f->Stamp();
   ASSERT_TRUE(f->Write(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
-  f->MarkChanged(before);
+  ASSERT_TRUE(jet::BumpCommitCounter(*f).ok());
 }
 
 std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) {
@@ -226,6 +226,70 @@ TEST(JetDurability, AHotJournalInMemoryIsPlayedBackBeforeTheNextRead) {
     EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
     EXPECT_TRUE(jet::CheckDatabase(*db).ok());
     db->EndRead();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rollback journal belongs to the file, not to the path that led to it: a writer that dies leaves
+// a journal that a connection through another spelling of the path (a symbolic link to the file or to
+// its folder) finds and plays back before it reads, and a commit it makes is not undone later by the
+// journal played back over it.
+TEST(JetDurability, AJournalIsFoundThroughEverySpellingOfThePath) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  std::filesystem::create_directory(dir.file("real"));
+  const std::string real = dir.file("real/x.mdb");
+  std::filesystem::create_symlink(real, dir.file("link.mdb"));
+  std::filesystem::create_directory_symlink(dir.file("real"), dir.file("folder"));
+  struct Case {
+    const char* what;
+    std::string crash_through;  // the writer that dies
+    std::string next_through;   // the connection after it
+  };
+  const Case cases[] = {
+      {"dies through a link to the file", dir.file("link.mdb"), real},
+      {"dies through the file's name, next through a link", real, dir.file("link.mdb")},
+      {"dies through a link to the folder", dir.file("folder/x.mdb"), real},
+      {"dies through the file's name, next through a link to the folder", real, dir.file("folder/x.mdb")},
+  };
+  std::string old_rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(base, real, std::filesystem::copy_options::overwrite_existing);
+    {
+      std::unique_ptr<jet::Database> writer;
+      ASSERT_TRUE(jet::Database::Open(c.crash_through, "", &writer, jet::Database::Mode::kReadWrite).ok());
+      old_rows = Rows(*writer);
+      // The journal gets written whole and two pages of the file; then the process dies.
+      int left = 2;
+      jet::SetFaultHook([&left](jet::FileOp op, const std::string& p) {
+        return p.ends_with("-journal") || (op == jet::FileOp::kWrite && left-- > 0);
+      });
+      EXPECT_FALSE(writer->Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'n'))}}).ok());
+      jet::SetFaultHook(nullptr);
+    }
+    {
+      std::unique_ptr<jet::Database> next;
+      ASSERT_TRUE(jet::Database::Open(c.next_through, "", &next, jet::Database::Mode::kReadWrite).ok());
+      ASSERT_TRUE(next->BeginRead().ok());
+      EXPECT_EQ(Rows(*next), old_rows);
+      next->EndRead();
+      ASSERT_TRUE(next->Insert("t", {{"v", jet::Value::FromText("after")}}).ok());
+    }
+    std::unique_ptr<jet::Database> last;
+    ASSERT_TRUE(jet::Database::Open(c.crash_through, "", &last, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(last->BeginRead().ok());
+    EXPECT_EQ(Rows(*last), old_rows + "4:after\n");
+    EXPECT_TRUE(jet::CheckDatabase(*last).ok());
+    last->EndRead();
+    last.reset();
+    for (const std::string& p : {real, dir.file("link.mdb"), dir.file("folder/x.mdb")}) {
+      EXPECT_FALSE(std::filesystem::exists(p + "-journal")) << p;
+    }
   }
 }
 
