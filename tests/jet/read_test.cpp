@@ -10,6 +10,8 @@
 #include "jet/field_codec.h"
 #include "jet/index_page.h"
 #include "jet/ucs2.h"
+#include "jet/schema.h"
+#include "jet/usage_map.h"
 #include "jet_test_util.h"
 
 namespace {
@@ -234,6 +236,50 @@ TEST(JetRead, EveryIndexHoldsOneEntryPerRow) {
       }
     }
   }
+}
+
+// Reading a usage map from its end gives the end of the whole map, for maps of both kinds: the usage and
+// free-space maps of every table of every fixture.
+TEST(JetRead, TheLastPagesOfAUsageMapEndTheWholeMap) {
+  std::size_t maps = 0, nonempty = 0;
+  for (const std::string& name : jettest::AllFixtures()) {
+    auto db = OpenFixture(name);
+    for (const std::string& t : db->TableNames(true)) {
+      std::shared_ptr<const jet::TableDef> def;
+      ASSERT_TRUE(db->GetTableDef(t, &def).ok());
+      for (std::uint32_t map : {def->usage_map, def->free_map}) {
+        std::vector<std::uint32_t> all;
+        ASSERT_TRUE(jet::ReadUsageMap(db->pager(), map, &all).ok()) << name << " " << t;
+        ++maps;
+        nonempty += !all.empty();
+        for (std::size_t count : {std::size_t{1}, std::size_t{4}, all.size(), all.size() + 7}) {
+          std::vector<std::uint32_t> last;
+          ASSERT_TRUE(jet::ReadLastPagesOfUsageMap(db->pager(), map, count, &last).ok()) << name << " " << t;
+          const std::vector<std::uint32_t> expected(all.rbegin(), all.rbegin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+          EXPECT_EQ(last, expected) << name << " " << t << " " << count;
+        }
+      }
+    }
+  }
+  EXPECT_GT(nonempty, 20u);
+  EXPECT_GT(maps, nonempty);
+
+  // A map of the kind this engine writes (reference maps, with map pages), over many pages.
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(jet::CreateDatabaseImage(o, &image).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::OpenBytes(image, "", &db).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"s", jet::ColumnType::Text, 255}}, "ID"}, 45000).ok());
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(db->Insert("t", {{"s", jet::Value::FromText(std::string(200, 'x'))}}).ok());
+  std::shared_ptr<const jet::TableDef> def;
+  ASSERT_TRUE(db->GetTableDef("t", &def).ok());
+  std::vector<std::uint32_t> all, last;
+  ASSERT_TRUE(jet::ReadUsageMap(db->pager(), def->usage_map, &all).ok());
+  ASSERT_GT(all.size(), 20u);
+  ASSERT_TRUE(jet::ReadLastPagesOfUsageMap(db->pager(), def->usage_map, 5, &last).ok());
+  EXPECT_EQ(last, std::vector<std::uint32_t>(all.rbegin(), all.rbegin() + 5));
 }
 
 TEST(JetCodec, ScaledIntegersDatesGuidsAndLongKeys) {
