@@ -124,6 +124,7 @@ Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uin
     return memory_.Sync();
   }
   JET_RETURN_IF_ERROR(Attach(Access::kCreate));
+  // Pager rule 1: the images, and the journal's name, are durable before any page is overwritten.
   JET_RETURN_IF_ERROR(file_->Write(0, j.data(), j.size()));
   JET_RETURN_IF_ERROR(file_->Sync());
   if (!name_synced_) {
@@ -137,6 +138,7 @@ Status Journal::Void() {
   static constexpr std::uint8_t kVoid[8] = {};
   if (in_memory()) return memory_.Truncate(0);
   JET_RETURN_IF_ERROR(Attach(Access::kWrite));
+  // Pager rule 3: the void magic on the disk is the commit point.
   JET_RETURN_IF_ERROR(file_->Write(0, kVoid, sizeof kVoid));
   return file_->Sync();
 }
@@ -180,9 +182,9 @@ Status PlayBackJournal(FileSystem& fs, FileAccess& db, Journal& journal, const J
     JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(pgno) * kPageSize, image->data(), kPageSize));
   }
   JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(contents.original_page_count) * kPageSize));
-  // Connections that kept pages of the file as it was before must read it again (rule 5).
+  // Connections that kept pages of the file as it was before must read it again (pager rule 5).
   JET_RETURN_IF_ERROR(BumpCommitCounter(*target));
-  // The pages are back for good before the journal that could put them back again goes (rule 4).
+  // The pages are back for good before the journal that could put them back again goes (pager rule 4).
   JET_RETURN_IF_ERROR(target->Sync());
   JET_RETURN_IF_ERROR(journal.Void());
   return journal.Remove();
