@@ -275,7 +275,8 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     std::vector<Value> row;
-    for (auto& c : cols) row.push_back(c ? *c : Value::Null());
+    row.reserve(cols.size());
+    for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
     NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Insert(row, nullptr, auto_value);

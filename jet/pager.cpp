@@ -301,7 +301,8 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
       originals_[pgno] = std::move(raw);
     }
   }
-  auto copy = std::make_shared<Page>(*current);
+  std::shared_ptr<Page> copy = NewPage();  // a spare buffer where there is one
+  *copy = *current;
   *out = copy.get();
   dirty_[pgno] = std::move(copy);
   CheckInvariants();
@@ -312,7 +313,7 @@ Status Pager::Allocate(std::uint32_t* pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
   if (page_count_ >= 0xFFFFFFu) return Status::Unsupported("the file has reached the largest size the format allows");
   *pgno = page_count_++;
-  auto page = std::make_shared<Page>();
+  std::shared_ptr<Page> page = NewPage();
   page->fill(0);
   *out = page.get();
   dirty_[*pgno] = std::move(page);
