@@ -77,6 +77,30 @@ class PosixFile final : public FileAccess {
     return Status::Ok();
   }
 
+  Status WriteBlocks(std::uint64_t offset, const std::uint8_t* const* ins, std::size_t count, std::size_t block) override {
+    if (!FaultHookAllows(FileOp::kWrite, path_)) return Status::IoError("write refused by fault hook");
+    constexpr std::size_t kMaxParts = 64;
+    struct iovec iov[kMaxParts];
+    for (std::size_t first = 0; first < count; first += kMaxParts) {
+      const std::size_t n = std::min(kMaxParts, count - first);
+      for (std::size_t i = 0; i < n; ++i) iov[i] = {const_cast<std::uint8_t*>(ins[first + i]), block};
+      ssize_t r;
+      do {
+        r = ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(offset + first * block));
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return Status::FromErrno(errno, "cannot write " + path_);
+      // A short write: the rest block by block (pwrite goes on where it stopped).
+      for (std::size_t done = static_cast<std::size_t>(r); done < n * block;) {
+        const std::size_t i = done / block, at = done % block;
+        ssize_t w = ::pwrite(fd_, ins[first + i] + at, block - at, static_cast<off_t>(offset + (first + i) * block + at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return Status::FromErrno(errno, "cannot write " + path_);
+        done += static_cast<std::size_t>(w);
+      }
+    }
+    return Status::Ok();
+  }
+
   Status Sync() override {
     if (!FaultHookAllows(FileOp::kSync, path_)) return Status::IoError("sync refused by fault hook");
 #if defined(__linux__)
