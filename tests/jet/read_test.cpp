@@ -422,6 +422,60 @@ TEST(JetCodec, TextDecodingInPiecesMatchesTheObviousDecoding) {
   EXPECT_EQ(jet::DecodeJetText(cases[4].data(), 4), "\xF0\x9F\x98\x80");
 }
 
+// UTF-8 to UTF-16 the slow, obvious way: one code point at a time; what is no well-formed sequence
+// (stray continuation bytes, sequences cut short, overlong forms, surrogates, beyond U+10FFFF) gives
+// U+FFFD for its first byte and goes on after it.
+std::u16string ReferenceUtf16(const std::string& s) {
+  std::u16string out;
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  auto cont = [&](std::size_t k) { return k < s.size() && (b[k] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0xFFFD;
+    std::size_t len = 1;
+    const std::uint32_t c = b[i];
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && cont(i + 1)) {
+      len = 2;
+      cp = ((c & 0x1F) << 6) | (b[i + 1] & 0x3F);
+      if (cp < 0x80) cp = 0xFFFD;
+    } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+      len = 3;
+      cp = ((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      len = 4;
+      cp = ((c & 0x07) << 18) | ((b[i + 1] & 0x3F) << 12) | ((b[i + 2] & 0x3F) << 6) | (b[i + 3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Texts as the diary holds them (runs of ASCII markup, Chinese, emoji) and bytes that are no UTF-8,
+// cut at every length: the conversion agrees with the obvious one.
+TEST(JetCodec, Utf8ToUtf16MatchesTheObviousConversion) {
+  const std::string pieces[] = {"<p style=\"color:red\">", "中文日记", "😀", "a", "\xE4\xB8", "\x80", "\xC0\xAF",
+                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "0123456789abcdef", "\xF0\x9F\x98"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 40);
+    for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+    for (std::size_t cut = 0; cut <= text.size(); cut += 1 + text.size() / 17) {
+      const std::string part = text.substr(0, cut);
+      ASSERT_EQ(jet::Utf8ToUtf16(part), ReferenceUtf16(part)) << round << " " << cut;
+    }
+  }
+}
+
 TEST(JetCodec, TextCompressionRoundTrips) {
   const std::string texts[] = {"", "abc", "中文日记", "mixed 中 text", "😀 non-BMP", "x\u0100y"};
   for (const std::string& t : texts) {
