@@ -188,18 +188,37 @@ Status Database::Begin() {
 
 Status Database::Commit() {
   explicit_transaction_ = false;
+  // A transaction that wrote to the catalog: the catalog it leaves, read while the lock still holds.
+  if (catalog_changed_) {
+    Status cat = LoadCatalog();
+    if (!cat.ok()) {
+      catalog_changed_ = false;
+      pager_->Rollback();
+      ReloadCatalog();
+      return cat;
+    }
+  }
   Status st = pager_->Commit();
-  // The catalog as loaded stays right unless the transaction wrote to it or did not commit.
-  Status cat = catalog_changed_ || !st.ok() ? LoadCatalog() : LoadCatalogIfChanged();
+  if (!st.ok()) ReloadCatalog();
   catalog_changed_ = false;
-  return st.ok() ? cat : st;
+  return st;
 }
 
 void Database::Rollback() {
+  // The catalog loaded at Begin() is the file's again.
   explicit_transaction_ = false;
   catalog_changed_ = false;
   pager_->Rollback();
-  (void)LoadCatalog();
+}
+
+void Database::ReloadCatalog() {
+  // Under the shared lock like every read; failing that, the next statement loads it under its own.
+  Status st = pager_->BeginRead();
+  if (st.ok()) {
+    st = LoadCatalog();
+    pager_->EndRead();
+  }
+  if (!st.ok()) catalog_generation_ = 0;
 }
 
 template <class F>
@@ -219,19 +238,18 @@ Status Database::Statement(F body) {
   if (!own) pager_->BeginStatement();
   Status st = body();
   if (!own) pager_->EndStatement(st.ok());
+  if (!own) return st;
+  // The catalog loaded at the start is the file's again after a rollback; after a commit that wrote
+  // to it, it is read while the exclusive lock still holds.
+  if (st.ok() && catalog_changed_) st = LoadCatalog();
+  catalog_changed_ = false;
   if (!st.ok()) {
-    if (own) {
-      pager_->Rollback();
-      catalog_changed_ = false;
-      (void)LoadCatalog();
-    }
+    pager_->Rollback();
+    if (catalog_generation_ == 0) ReloadCatalog();
     return st;
   }
-  if (own) {
-    st = pager_->Commit();
-    if (!st.ok() || catalog_changed_) (void)LoadCatalog();
-    catalog_changed_ = false;
-  }
+  st = pager_->Commit();
+  if (!st.ok()) ReloadCatalog();
   return st;
 }
 
@@ -257,7 +275,8 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     std::vector<Value> row;
-    for (auto& c : cols) row.push_back(c ? *c : Value::Null());
+    row.reserve(cols.size());
+    for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
     NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Insert(row, nullptr, auto_value);
@@ -306,7 +325,6 @@ Status Database::CreateTable(const TableSpec& table_spec, double date) {
     JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, &catalog));
     return AddCatalogRow(*pager_, catalog, def.page, table_spec.name, date, 0);
   });
-  if (st.ok() && !pager_->in_transaction()) st = LoadCatalog();
   return st;
 }
 

@@ -106,6 +106,8 @@ class Database {
   Status LoadCatalog();
   // LoadCatalog() unless the pager has kept its view of the file since the last load.
   Status LoadCatalogIfChanged();
+  // LoadCatalog() in a reading statement of its own (after a transaction that did not commit).
+  void ReloadCatalog();
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);

@@ -77,6 +77,30 @@ class PosixFile final : public FileAccess {
     return Status::Ok();
   }
 
+  Status WriteBlocks(std::uint64_t offset, const std::uint8_t* const* ins, std::size_t count, std::size_t block) override {
+    if (!FaultHookAllows(FileOp::kWrite, path_)) return Status::IoError("write refused by fault hook");
+    constexpr std::size_t kMaxParts = 64;
+    struct iovec iov[kMaxParts];
+    for (std::size_t first = 0; first < count; first += kMaxParts) {
+      const std::size_t n = std::min(kMaxParts, count - first);
+      for (std::size_t i = 0; i < n; ++i) iov[i] = {const_cast<std::uint8_t*>(ins[first + i]), block};
+      ssize_t r;
+      do {
+        r = ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(offset + first * block));
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return Status::FromErrno(errno, "cannot write " + path_);
+      // A short write: the rest block by block (pwrite goes on where it stopped).
+      for (std::size_t done = static_cast<std::size_t>(r); done < n * block;) {
+        const std::size_t i = done / block, at = done % block;
+        ssize_t w = ::pwrite(fd_, ins[first + i] + at, block - at, static_cast<off_t>(offset + (first + i) * block + at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return Status::FromErrno(errno, "cannot write " + path_);
+        done += static_cast<std::size_t>(w);
+      }
+    }
+    return Status::Ok();
+  }
+
   Status Sync() override {
     if (!FaultHookAllows(FileOp::kSync, path_)) return Status::IoError("sync refused by fault hook");
 #if defined(__linux__)
@@ -107,22 +131,16 @@ class PosixFile final : public FileAccess {
   Status Lock(LockMode mode, std::chrono::milliseconds timeout) override {
     // flock waits without end; a holder that stopped (a process halted in a debugger, a frozen
     // machine on a network share) would hang every other connection. So try, and wait in growing
-    // steps until the time is up.
-    const int op = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    // steps until the time is up. Trying alone would let readers that follow each other without a
+    // gap shut a writer out for good; so whoever waits holds a gate first - readers together, a writer
+    // alone - and newcomers queue at the gate while a writer waits for the readers already in.
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::chrono::microseconds pause{500};
-    for (;;) {
-      if (::flock(fd_, op) == 0) return Status::Ok();
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return Status::FromErrno(errno, "cannot lock " + path_);
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) {
-        return Status::Busy(path_ + " is in use by another connection (waited " + std::to_string(timeout.count()) +
-                            " ms for its lock)");
-      }
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(50));
-    }
+    Status st = Retry(deadline, timeout, [&] { return Gate(mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK); });
+    if (!st.ok()) return st;
+    const int op = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    st = Retry(deadline, timeout, [&] { return ::flock(fd_, op) == 0 ? 0 : errno; });
+    Gate(F_UNLCK);
+    return st;
   }
   void Unlock() override { ::flock(fd_, LOCK_UN); }
 
@@ -135,6 +153,38 @@ class PosixFile final : public FileAccess {
   int fd() const { return fd_; }
 
  private:
+  // The gate: a lock on one byte far past any data (locks of open file descriptions, which flock's
+  // locks do not meet). 0 when taken (or when the handle cannot take it: a write lock needs a handle
+  // open for writing, and a reader repairing a file goes without), else errno.
+  int Gate(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(1) << 62;
+    range.l_len = 1;
+    if (::fcntl(fd_, F_OFD_SETLK, &range) == 0) return 0;
+    return errno == EAGAIN || errno == EACCES || errno == EINTR ? EWOULDBLOCK : 0;
+  }
+
+  // Runs `attempt` (0: done, EWOULDBLOCK: held by another, else errno) until done or the deadline.
+  template <class Attempt>
+  Status Retry(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds timeout, Attempt attempt) {
+    std::chrono::microseconds pause{200};
+    for (;;) {
+      const int error = attempt();
+      if (error == 0) return Status::Ok();
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK) return Status::FromErrno(error, "cannot lock " + path_);
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
+        return Status::Busy(path_ + " is in use by another connection (waited " + std::to_string(timeout.count()) +
+                            " ms for its lock)");
+      }
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+
   int fd_;
   std::string path_;
   bool read_only_;

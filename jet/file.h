@@ -49,6 +49,11 @@ class FileAccess {
     return Status::Ok();
   }
   virtual Status Write(std::uint64_t offset, const void* data, std::size_t n) = 0;
+  // Writes consecutive blocks of `block` bytes from separate buffers (one system call where possible).
+  virtual Status WriteBlocks(std::uint64_t offset, const std::uint8_t* const* ins, std::size_t count, std::size_t block) {
+    for (std::size_t i = 0; i < count; ++i) JET_RETURN_IF_ERROR(Write(offset + i * block, ins[i], block));
+    return Status::Ok();
+  }
   // Makes the written bytes and the size durable (not necessarily the file times).
   virtual Status Sync() = 0;
   virtual Status Truncate(std::uint64_t size) = 0;

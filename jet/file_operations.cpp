@@ -121,7 +121,7 @@ Status WriteDatabaseHeader(const std::string& path, const HeaderBytes& header, c
     return Status::NotJet(path + " is too short to be a database");
   }
   JET_RETURN_IF_ERROR(file->Write(0, header.data(), header.size()));
-  // Page 0 changed: connections that keep it read it again (rule 5 of the pager).
+  // Page 0 changed: connections that keep it read it again (pager rule 5).
   JET_RETURN_IF_ERROR(BumpCommitCounter(*file));
   return file->Sync();
 }

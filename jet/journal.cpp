@@ -8,16 +8,47 @@
 namespace jet {
 namespace {
 
-constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '1'};
+// Journals of this layout end with a checksum computed four words at a time; "JetJrnl1" journals (of
+// earlier builds) with FNV-1a over every byte. Both are played back.
+constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '2'};
+constexpr char kJournalMagicBytewise[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '1'};
 constexpr std::size_t kJournalHeader = 16;  // magic, original page count, record count
 constexpr std::size_t kJournalRecord = 4 + kPageSize;
 
-std::uint64_t Checksum(const std::uint8_t* p, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ull) {
+std::uint64_t BytewiseChecksum(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
   for (std::size_t i = 0; i < n; ++i) {  // FNV-1a
     h ^= p[i];
     h *= 0x100000001b3ull;
   }
   return h;
+}
+
+std::uint64_t Rotl(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+std::uint64_t Le64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(Le32(p)) | (static_cast<std::uint64_t>(Le32(p + 4)) << 32);
+}
+
+// A checksum that changes with any change of the bytes: four independent lanes take 8-byte words in
+// turn (multiply, rotate, multiply), so the processor works on four at once; the lanes, the length and
+// the last bytes are mixed together at the end. Byte by byte, checksumming a commit's journal cost as
+// much as a tenth of the insert it belonged to.
+std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
+  constexpr std::uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full, k3 = 0x165667B19E3779F9ull;
+  std::uint64_t lane[4] = {k1 + k2, k2, 0, 0 - k1};
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int l = 0; l < 4; ++l) lane[l] = Rotl(lane[l] + Le64(p + i + 8 * l) * k2, 31) * k1;
+  }
+  std::uint64_t h = Rotl(lane[0], 1) + Rotl(lane[1], 7) + Rotl(lane[2], 12) + Rotl(lane[3], 18) + n;
+  for (; i + 8 <= n; i += 8) h = Rotl(h ^ (Rotl(Le64(p + i) * k2, 31) * k1), 27) * k1 + k3;
+  for (; i < n; ++i) h = Rotl(h ^ (p[i] * k3), 11) * k1;
+  h ^= h >> 33;
+  h *= k2;
+  h ^= h >> 29;
+  h *= k3;
+  return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -79,13 +110,15 @@ Status Journal::Read(bool* hot, JournalContents* contents) {
   if (size < kJournalHeader + 8) return Status::Ok();
   std::uint8_t head[kJournalHeader];
   JET_RETURN_IF_ERROR(f->Read(0, head, sizeof head));
-  if (std::memcmp(head, kJournalMagic, 8) != 0) return Status::Ok();  // void (or not a journal at all)
+  const bool bytewise = std::memcmp(head, kJournalMagicBytewise, 8) == 0;
+  if (!bytewise && std::memcmp(head, kJournalMagic, 8) != 0) return Status::Ok();  // void (or no journal at all)
   const std::uint64_t records = Le32(head + 12);
   const std::uint64_t body = kJournalHeader + records * kJournalRecord;
   if (body + 8 > size) return Status::Ok();  // never written whole
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(body + 8));
   JET_RETURN_IF_ERROR(f->Read(0, bytes.data(), bytes.size()));
-  const std::uint64_t sum = Checksum(bytes.data(), static_cast<std::size_t>(body));
+  const std::uint64_t sum = bytewise ? BytewiseChecksum(bytes.data(), static_cast<std::size_t>(body))
+                                     : Checksum(bytes.data(), static_cast<std::size_t>(body));
   if (Le32(bytes.data() + body) != static_cast<std::uint32_t>(sum) ||
       Le32(bytes.data() + body + 4) != static_cast<std::uint32_t>(sum >> 32)) {
     return Status::Ok();  // never synced whole: the database was not touched
@@ -105,7 +138,9 @@ Status Journal::Read(bool* hot, JournalContents* contents) {
 }
 
 Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uint32_t, PageRef>& originals) {
-  std::vector<std::uint8_t> j(kJournalHeader + originals.size() * kJournalRecord + 8);
+  // One buffer for the whole journal, kept from commit to commit.
+  std::vector<std::uint8_t>& j = buffer_;
+  j.resize(kJournalHeader + originals.size() * kJournalRecord + 8);
   std::memcpy(j.data(), kJournalMagic, 8);
   PutLe32(j.data() + 8, original_page_count);
   PutLe32(j.data() + 12, static_cast<std::uint32_t>(originals.size()));
@@ -124,6 +159,7 @@ Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uin
     return memory_.Sync();
   }
   JET_RETURN_IF_ERROR(Attach(Access::kCreate));
+  // Pager rule 1: the images, and the journal's name, are durable before any page is overwritten.
   JET_RETURN_IF_ERROR(file_->Write(0, j.data(), j.size()));
   JET_RETURN_IF_ERROR(file_->Sync());
   if (!name_synced_) {
@@ -137,6 +173,7 @@ Status Journal::Void() {
   static constexpr std::uint8_t kVoid[8] = {};
   if (in_memory()) return memory_.Truncate(0);
   JET_RETURN_IF_ERROR(Attach(Access::kWrite));
+  // Pager rule 3: the void magic on the disk is the commit point.
   JET_RETURN_IF_ERROR(file_->Write(0, kVoid, sizeof kVoid));
   return file_->Sync();
 }
@@ -180,9 +217,9 @@ Status PlayBackJournal(FileSystem& fs, FileAccess& db, Journal& journal, const J
     JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(pgno) * kPageSize, image->data(), kPageSize));
   }
   JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(contents.original_page_count) * kPageSize));
-  // Connections that kept pages of the file as it was before must read it again (rule 5).
+  // Connections that kept pages of the file as it was before must read it again (pager rule 5).
   JET_RETURN_IF_ERROR(BumpCommitCounter(*target));
-  // The pages are back for good before the journal that could put them back again goes (rule 4).
+  // The pages are back for good before the journal that could put them back again goes (pager rule 4).
   JET_RETURN_IF_ERROR(target->Sync());
   JET_RETURN_IF_ERROR(journal.Void());
   return journal.Remove();

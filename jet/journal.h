@@ -1,10 +1,11 @@
 // The rollback journal of a database file: FILE-journal, where FILE is the database's resolved name (so
 // that every path to the file, through symbolic links or not, finds the same journal). Layout:
-//    0  8  magic "JetJrnl1"; eight zero bytes instead: the journal is void (its commit ended it)
+//    0  8  magic "JetJrnl2"; eight zero bytes instead: the journal is void (its commit ended it)
 //    8  4  the database's page count before the transaction
 //   12  4  number of records n
 //   16     n records: 4 page number, then the page's 4096 bytes as they were on disk
-//   16 + 4100 n   8  checksum: FNV-1a (64 bits) over every byte before it
+//   16 + 4100 n   8  checksum (64 bits) over every byte before it, computed 8-byte word by word
+//                    (journal.cpp); a journal with the magic "JetJrnl1" has FNV-1a over every byte
 // Whatever follows the checksum means nothing: the file is written over in place from one commit to the
 // next and keeps the length of its longest journal, which spares every commit the creation of a file
 // and the sync of its folder. The last connection to close removes a void journal.
@@ -75,6 +76,7 @@ class Journal {
   FileIdentity identity_;
   bool file_writable_ = false;
   bool name_synced_ = false;
+  std::vector<std::uint8_t> buffer_;  // the journal being written
 };
 
 // The journal's name for a database file's resolved name.

@@ -26,6 +26,7 @@
 // written without the lock.
 #include "jet/pager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -301,7 +302,8 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
       originals_[pgno] = std::move(raw);
     }
   }
-  auto copy = std::make_shared<Page>(*current);
+  std::shared_ptr<Page> copy = NewPage();  // a spare buffer where there is one
+  *copy = *current;
   *out = copy.get();
   dirty_[pgno] = std::move(copy);
   CheckInvariants();
@@ -312,7 +314,7 @@ Status Pager::Allocate(std::uint32_t* pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
   if (page_count_ >= 0xFFFFFFu) return Status::Unsupported("the file has reached the largest size the format allows");
   *pgno = page_count_++;
-  auto page = std::make_shared<Page>();
+  std::shared_ptr<Page> page = NewPage();
   page->fill(0);
   *out = page.get();
   dirty_[*pgno] = std::move(page);
@@ -355,15 +357,28 @@ Status Pager::Commit() {
   const std::uint32_t counter = counter_ + 1;
   auto page0 = dirty_.find(0);
   if (page0 != dirty_.end()) PutLe32(page0->second->data() + kCommitCounterOffset, counter);
+  // Runs of consecutive pages go in one write each (a new long value's pages, a table's new pages).
+  std::vector<const std::uint8_t*> run;
+  std::vector<Page> encoded;  // pages stored otherwise than they are kept (page 0, scrambled pages)
+  encoded.reserve(header_.database_key != 0 ? dirty_.size() : 1);
+  std::uint32_t run_start = 0;
   for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
-    const std::uint64_t offset = static_cast<std::uint64_t>(it->first) * kPageSize;
+    if (!run.empty() && it->first != run_start + run.size()) {
+      st = file_->WriteBlocks(static_cast<std::uint64_t>(run_start) * kPageSize, run.data(), run.size(), kPageSize);
+      run.clear();
+      if (!st.ok()) break;
+    }
+    if (run.empty()) run_start = it->first;
     if (it->first != 0 && header_.database_key == 0) {
-      st = file_->Write(offset, it->second->data(), kPageSize);  // stored as it is
+      run.push_back(it->second->data());  // stored as it is
       continue;
     }
-    Page disk = *it->second;
-    EncodeForDisk(it->first, &disk);
-    st = file_->Write(offset, disk.data(), kPageSize);
+    encoded.push_back(*it->second);
+    EncodeForDisk(it->first, &encoded.back());
+    run.push_back(encoded.back().data());
+  }
+  if (st.ok() && !run.empty()) {
+    st = file_->WriteBlocks(static_cast<std::uint64_t>(run_start) * kPageSize, run.data(), run.size(), kPageSize);
   }
   if (st.ok() && page0 == dirty_.end()) {
     std::uint8_t bytes[4];
@@ -393,7 +408,7 @@ Status Pager::Commit() {
   originals_.clear();
   writing_ = false;
   counter_ = counter;
-  file_size_ = file_->Size();
+  file_size_ = std::max<std::uint64_t>(file_size_, static_cast<std::uint64_t>(page_count_) * kPageSize);
   locked_ = false;
   file_->Unlock();
   return Status::Ok();

@@ -141,11 +141,11 @@ Status TableWriter::EncodeFields(const std::vector<Value>& values, std::vector<b
 }
 
 Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer) {
+  // The newest pages have room most often: look from the end, a few pages at most (read from the end
+  // of the usage map: a walk over all of a big table's pages cost more than the rest of an insert).
   std::vector<std::uint32_t> pages;
-  JET_RETURN_IF_ERROR(ReadUsageMap(pager_, def_.usage_map, &pages));
-  // The newest pages have room most often: look from the end, a few pages at most.
-  int looked = 0;
-  for (auto it = pages.rbegin(); it != pages.rend() && looked < 4; ++it, ++looked) {
+  JET_RETURN_IF_ERROR(ReadLastPagesOfUsageMap(pager_, def_.usage_map, 4, &pages));
+  for (auto it = pages.begin(); it != pages.end(); ++it) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
     if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;

@@ -23,7 +23,58 @@ Status AddBits(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std
   return Status::Ok();
 }
 
+// Like AddBits, from the last bit backwards, until `pages` holds `count` pages. False when it does.
+bool AddBitsBackwards(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std::uint32_t page_count,
+                      std::size_t count, std::vector<std::uint32_t>* pages, Status* st) {
+  for (std::size_t i = n; i-- > 0;) {
+    const std::uint8_t b = bits[i];
+    if (b == 0) continue;
+    for (int k = 7; k >= 0; --k) {
+      if (!((b >> k) & 1)) continue;
+      const std::uint64_t pg = first + i * 8 + static_cast<std::uint64_t>(k);
+      if (pg >= page_count) {
+        *st = Status::Corrupt("a usage map names a page past the end of the file");
+        return false;
+      }
+      pages->push_back(static_cast<std::uint32_t>(pg));
+      if (pages->size() >= count) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+Status ReadLastPagesOfUsageMap(Pager& pager, std::uint32_t map_pointer, std::size_t count,
+                               std::vector<std::uint32_t>* pages) {
+  pages->clear();
+  if (count == 0) return Status::Ok();
+  PageRef page;
+  RowSlot slot;
+  JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &page, &slot));
+  const std::uint8_t* row = page->data() + slot.start;
+  const std::size_t n = slot.end - slot.start;
+  if (n < 1) return Status::Corrupt("a usage map row is empty");
+  Status st;
+  if (row[0] == 0x00) {
+    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
+    AddBitsBackwards(row + 5, n - 5, Le32(row + 1), pager.page_count(), count, pages, &st);
+    return st;
+  }
+  if (row[0] != 0x01) return Status::Corrupt("unknown usage map type " + std::to_string(row[0]));
+  for (std::size_t k = (n - 1) / 4; k-- > 0;) {
+    const std::uint32_t map_page = Le32(row + 1 + 4 * k);
+    if (map_page == 0) continue;
+    PageRef mp;
+    JET_RETURN_IF_ERROR(pager.Get(map_page, &mp));
+    if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
+    if (!AddBitsBackwards(mp->data() + 4, kPageSize - 4, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
+                          pager.page_count(), count, pages, &st)) {
+      break;
+    }
+  }
+  return st;
+}
 
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages) {
   pages->clear();

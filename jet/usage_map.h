@@ -18,6 +18,10 @@ constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
 
 // The pages a map names, ascending. Pages past the end of the file are an error.
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages);
+// The highest pages a map names, at most `count` of them, highest first: what ReadUsageMap would end
+// with, read from the end of the map (a table's newest pages without a walk over all of them).
+Status ReadLastPagesOfUsageMap(Pager& pager, std::uint32_t map_pointer, std::size_t count,
+                               std::vector<std::uint32_t>* pages);
 
 }  // namespace jet
 

@@ -7,8 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "jet/bytes.h"
 #include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
@@ -290,6 +292,102 @@ TEST(JetDurability, AJournalIsFoundThroughEverySpellingOfThePath) {
     for (const std::string& p : {real, dir.file("link.mdb"), dir.file("folder/x.mdb")}) {
       EXPECT_FALSE(std::filesystem::exists(p + "-journal")) << p;
     }
+  }
+}
+
+}  // namespace
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A journal is played back when it is whole - in this build's layout or in the one of earlier builds
+// (magic "JetJrnl1", FNV-1a over every byte) - and only then: a journal with one byte changed, or a
+// void one, beside a file that committed, leaves the commit in place.
+TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  const std::string path = dir.file("j.mdb");
+  const std::string journal = path + "-journal";
+  auto insert = [](jet::Database& db) { return db.Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'n'))}}); };
+  // The file and journal of an insert stopped at the sync of the file (every page written), and the
+  // file of the same insert committed.
+  std::vector<std::uint8_t> half, hot_journal, committed;
+  std::string old_rows, new_rows;
+  {
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_rows = Rows(*db);
+    bool stopped = false;  // from the sync of the file on, nothing more is written
+    jet::SetFaultHook([&stopped](jet::FileOp op, const std::string& p) {
+      stopped = stopped || (op == jet::FileOp::kSync && !p.ends_with("-journal"));
+      return !stopped;
+    });
+    EXPECT_FALSE(insert(*db).ok());
+    jet::SetFaultHook([](jet::FileOp, const std::string&) { return false; });
+    db.reset();
+    jet::SetFaultHook(nullptr);
+    half = ReadBytes(path);
+    hot_journal = ReadBytes(journal);
+  }
+  {
+    std::filesystem::remove(journal);
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(insert(*db).ok());
+    new_rows = Rows(*db);
+    db.reset();
+    committed = ReadBytes(path);
+  }
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(hot_journal.size(), 16u + 4100u);
+  ASSERT_NE(half, ReadBytes(base));
+  // The earlier builds' layout: other magic, checksum byte by byte, at the end of the records.
+  std::vector<std::uint8_t> bytewise = hot_journal;
+  std::memcpy(bytewise.data(), "JetJrnl1", 8);
+  const std::size_t body = 16 + static_cast<std::size_t>(jet::Le32(hot_journal.data() + 12)) * (4 + jet::kPageSize);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < body; ++i) h = (h ^ bytewise[i]) * 0x100000001b3ull;
+  jet::PutLe32(bytewise.data() + body, static_cast<std::uint32_t>(h));
+  jet::PutLe32(bytewise.data() + body + 4, static_cast<std::uint32_t>(h >> 32));
+  std::vector<std::uint8_t> changed = hot_journal;
+  changed[16 + 4 + 100] ^= 0x01;
+  std::vector<std::uint8_t> void_journal = hot_journal;
+  std::memset(void_journal.data(), 0, 8);
+  struct Case {
+    const char* what;
+    const std::vector<std::uint8_t>* file;
+    const std::vector<std::uint8_t>* journal;
+    const std::string* expected;
+  };
+  const Case cases[] = {
+      {"this build's journal", &half, &hot_journal, &old_rows},
+      {"an earlier build's journal", &half, &bytewise, &old_rows},
+      {"a journal with a byte changed", &committed, &changed, &new_rows},
+      {"a void journal", &committed, &void_journal, &new_rows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, *c.file);
+    WriteBytes(journal, *c.journal);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+    EXPECT_EQ(Rows(*db), *c.expected);
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
   }
 }
 

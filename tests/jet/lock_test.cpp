@@ -3,6 +3,7 @@
 // and nothing reads a file another process is writing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,53 @@ TEST_F(JetLocks, NothingReadsAFileInTheMiddleOfACommit) {
   EXPECT_TRUE(jet::CheckDatabase(*db).ok());
   db->EndRead();
   EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+}
+
+// Readers in other processes that read without pause, their statements overlapping, never leave the
+// file without a shared lock; a writer still gets its turn within its timeout, every time.
+TEST_F(JetLocks, ReadersThatNeverPauseDoNotShutAWriterOut) {
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  std::vector<pid_t> readers;
+  for (int r = 0; r < 3; ++r) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(stop[1]);
+      ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+      std::unique_ptr<jet::Database> db;
+      if (!jet::Database::Open(path_, "", &db).ok()) _exit(2);
+      char c;
+      while (::read(stop[0], &c, 1) < 0 && errno == EAGAIN) {
+        if (db->BeginRead().ok()) {
+          (void)CountRows(*db);
+          std::this_thread::sleep_for(3ms);  // a long statement
+          db->EndRead();
+        }
+      }
+      _exit(0);
+    }
+    readers.push_back(pid);
+  }
+  ::close(stop[0]);
+  std::this_thread::sleep_for(100ms);  // the readers are at it
+  jet::Database::OpenOptions options = Options(jet::Database::Mode::kReadWrite);
+  options.lock_timeout = 2s;
+  std::unique_ptr<jet::Database> writer;
+  ASSERT_TRUE(jet::Database::Open(path_, "", options, &writer).ok());
+  int done = 0;
+  for (int i = 0; i < 20; ++i) {
+    jet::Status st = writer->Insert("t", {{"v", jet::Value::FromText(std::string(2000, 'w'))}});
+    EXPECT_TRUE(st.ok()) << i << ": " << st.ToString();
+    done += st.ok();
+  }
+  ::close(stop[1]);
+  for (pid_t pid : readers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(done, 20);
 }
 
 }  // namespace
