@@ -7,29 +7,33 @@
 #include <QTranslator>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/web_views.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
+#include "store/database_file.h"
 
 namespace app {
 
 DiaryProgram::DiaryProgram(std::string programFolder)
     : diary(std::move(programFolder)),
       mainWindow(diary),
-      entryEditor(mainWindow.htmlMirror),
-      draftFile(diary.programFolder(), mainWindow.htmlMirror) {
+      entryEditor(mainWindow.htmlMirror) {
   resources::LoadProgramResources();  // the windows' icon and pictures
   mainWindow.RunLogin = [this] { platform::LoadWindow(loginWindow.window, true); };
   mainWindow.CloseOtherWindows = [this] { CloseOtherWindows(); };
   mainWindow.window.Shown = [this] { CloseMainWindowUnlessLoggedIn(); };
   loginWindow.Opening = [this] { InitLoginWindow(); };
   loginWindow.Accepted = [this] {
+    // Without an open diary there is nothing to show (a start that refused the file ends the run).
+    if (!diary.IsOpen()) return;
     platform::LoadWindow(mainWindow.window, true);  // already loaded: returns at once
     mainWindow.window.SetVisible(true);             // raises Shown
   };
   loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
   WireEntryEditor();
+  mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
 }
 
 int DiaryProgram::Run() {
@@ -67,14 +71,52 @@ void DiaryProgram::BringToFront() {
 }
 
 void DiaryProgram::InitLoginWindow() {
-  // A diary that does not open leaves both windows as they were made: no name, no stored digest, and
-  // every login is refused.
-  if (!diary.OpenAtStart().ok()) return;
+  const jet::Status opened = diary.OpenAtStart();
+  if (!opened.ok()) {
+    // Nothing was written; the user learns what is wrong, and the run ends (the end writes nothing
+    // either), so no file is harmed.
+    platform::Tell(StartFailureMessage(opened, diary.programFolder()), platform::Icon::Stop, "岚笺日记本");
+    platform::DestroyWindow(loginWindow.window);
+    platform::DestroyWindow(mainWindow.window);
+    return;
+  }
   const jet::Result<store::UserAccount> user = diary.FirstUser();
   if (!user.ok()) return;
   loginWindow.ShowAccount(*user);
   gate.RememberStoredDigest(user->passwordDigest);
   mainWindow.ShowUserName(user->name);
+}
+
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder) {
+  const std::string database = store::DiaryDatabasePath(programFolder);
+  const std::string backup = store::LoginBackupPath(programFolder);
+  using jet::StatusCode;
+  std::string text;
+  switch (failure.code()) {
+    case StatusCode::kReadOnly:
+    case StatusCode::kDiskFull:
+      text = "程序所在的文件夹无法写入：\n" + programFolder +
+             "\n日记无法在这里保存任何内容。请把程序放到可以写入的文件夹中（或腾出磁盘空间）后再启动。";
+      break;
+    case StatusCode::kBusy:
+      text = "日记文件正被其他程序使用：\n" + database + "\n请关闭使用它的程序后再启动。";
+      break;
+    default: {
+      std::string why;
+      switch (failure.code()) {
+        case StatusCode::kNotJet: why = "它不是日记数据库（也可能是空文件或已被其他内容覆盖）"; break;
+        case StatusCode::kWrongPassword: why = "它的数据库密码与本程序不符"; break;
+        case StatusCode::kNotFound: why = "它缺少日记的数据表，不是本程序的日记数据库"; break;
+        case StatusCode::kUnsupported: why = "它是本程序不支持的数据库版本"; break;
+        default: why = "文件已损坏或无法读取"; break;
+      }
+      text = "日记文件无法使用：\n" + database + "\n" + why + "。";
+      if (platform::FileExists(backup)) {
+        text += "\n上次登录时的完好副本保存在“自动备份.数据”中：关闭程序后，可以用它换下损坏的文件。";
+      }
+    }
+  }
+  return text + "\n为免丢失内容，程序没有改动任何文件，现在将退出。";
 }
 
 void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
@@ -84,6 +126,7 @@ void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
 void DiaryProgram::CloseOtherWindows() {
   // Every window but the main one is modal and must not outlive it. The print, about, user settings
   // and skin windows join here, in this order, before and after the login window.
+  platform::UnloadWindow(printWindow.window);
   platform::UnloadWindow(loginWindow.window);
 }
 
@@ -94,8 +137,6 @@ void DiaryProgram::WireEntryEditor() {
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
   document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
-  // The start-up's steps; the draft restore stays the last of them.
-  mainWindow.StartParts = [this] { draftFile.RestoreDraft(mainWindow.document); };
   // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
   // still there; then the main window's own end steps.
   auto endSteps = mainWindow.window.Destroying;

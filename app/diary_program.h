@@ -11,9 +11,10 @@
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
 #include "editor/entry_editor.h"
+#include "platform/printers.h"
 #include "store/diary_store.h"
-#include "workspace/draft_file.h"
 #include "workspace/main_window.h"
+#include "workspace/print_window.h"
 
 namespace app {
 
@@ -31,9 +32,11 @@ class DiaryProgram {
   accounts::PasswordGate gate;
   accounts::LoginWindow loginWindow;
   workspace::MainWindow mainWindow;
-  // The entry editor on the main window, and the draft file that keeps the main window's HTML mirror.
+  // The entry editor on the main window; its document is the main window's.
   editor::EntryEditor entryEditor;
-  workspace::DraftFile draftFile;
+  platform::SystemPrinters printers;
+  // Prints the entry in the main window's editor; opened by its "打 印".
+  workspace::PrintWindow printWindow{printers, mainWindow.document};
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
@@ -43,9 +46,13 @@ class DiaryProgram {
   void CloseOtherWindows();
   // A second start of the program asked to see this one.
   void BringToFront();
-  // The editor on the main window: its units, its document as the main window's, the draft.
+  // The editor on the main window: its units, and its document as the main window's.
   void WireEntryEditor();
 };
+
+// What the user is told when the diary cannot be opened at the start: which file or folder, why, where
+// the last good copy is, and that nothing was changed.
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder);
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
 void PrepareApplication();

@@ -6,6 +6,7 @@
 #include "jet/bytes.h"
 #include "jet/data_page.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -81,8 +82,9 @@ Status CheckTable(Database& db, const std::string& table) {
     int k = def->FindColumn(col.name);
     for (const auto& row : rows) {
       const Value& v = row[static_cast<std::size_t>(k)];
-      if (!v.IsNull() && v.i >= static_cast<std::int64_t>(def->next_auto_number)) {
-        return fail("auto-number " + std::to_string(v.i) + " is not below the counter " + std::to_string(def->next_auto_number));
+      if (!v.IsNull() && v.i > static_cast<std::int64_t>(def->last_auto_number)) {
+        return fail("auto-number " + std::to_string(v.i) + " is above the last number handed out, " +
+                    std::to_string(def->last_auto_number));
       }
     }
   }
@@ -96,11 +98,36 @@ Status CheckTable(Database& db, const std::string& table) {
       if (it == def->columns.end() || it->type != ColumnType::Long) keyable = false;
       else cols.push_back(static_cast<std::size_t>(it - def->columns.begin()));
     }
-    std::vector<IndexEntry> entries;
+    // Its pages: the index's usage map names every one of them and nothing but index pages of this table.
+    std::vector<std::uint32_t> index_pages, index_mapped;
+    JET_RETURN_IF_ERROR(CollectIndexPages(pager, ix.root_page, &index_pages));
+    if (ix.usage_map == 0) return fail("an index has no usage map");
+    JET_RETURN_IF_ERROR(ReadUsageMap(pager, ix.usage_map, &index_mapped));
+    for (std::uint32_t pg : index_pages) {
+      if (!std::binary_search(index_mapped.begin(), index_mapped.end(), pg)) {
+        return fail("index page " + std::to_string(pg) + " is missing from the index's usage map");
+      }
+    }
+    for (std::uint32_t pg : index_mapped) {
+      PageRef p;
+      JET_RETURN_IF_ERROR(pager.Get(pg, &p));
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def->page) {
+        return fail("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
+      }
+    }
+    // Its entries, read forward and backward.
+    std::vector<IndexEntry> entries, backward;
     JET_RETURN_IF_ERROR(ReadIndexEntries(pager, ix, &entries));
+    JET_RETURN_IF_ERROR(ReadIndexEntriesBackward(pager, ix, &backward));
     for (std::size_t i = 1; i < entries.size(); ++i) {
       if (IndexEntryLess(entries[i], entries[i - 1])) return fail("index entries out of order");
     }
+    bool same = backward.size() == entries.size();
+    for (std::size_t i = 0; same && i < entries.size(); ++i) {
+      const IndexEntry& b = backward[entries.size() - 1 - i];
+      same = b.key == entries[i].key && b.row_pointer == entries[i].row_pointer;
+    }
+    if (!same) return fail("an index reads differently backward than forward");
     if (!keyable) continue;  // keys of other types are the desktop product's to check
     std::vector<IndexEntry> expected;
     for (std::size_t r = 0; r < rows.size(); ++r) {

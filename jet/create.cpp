@@ -1,12 +1,18 @@
 // Making databases and tables from nothing. The system tables are those an empty Access 2000 database
-// holds, with their columns; their rows are the catalog's containers and system-table entries. The
-// catalog gets only its primary key on Id (the desktop product adds an index on ParentId and Name whose
-// text keys depend on the collation's sort bytes, which this engine does not produce).
+// holds, with their columns; their rows are the catalog's containers and system-table entries. Every
+// index gets a usage map of its pages and the flags the desktop product gives it.
+//
+// The catalog gets only its primary key on Id. The desktop product adds an index ParentIdName on
+// ParentId and Name; its Name keys are sort keys of the database's collation (2052, Chinese by
+// pronunciation, for the diary), which only the Windows collation tables define. Keys this engine made
+// up would be sorted differently from the desktop product's, so a lookup by name there would miss
+// rows: the index is left out, as readers that find it missing scan the catalog instead.
 #include <cstring>
 
 #include "jet/bytes.h"
 #include "jet/database.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/page_layout.h"
 #include "jet/schema.h"
 #include "jet/table_writer.h"
@@ -122,7 +128,7 @@ Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std:
     }
     RealIndexDef r;
     r.columns.push_back({out->columns[static_cast<std::size_t>(k)].number, true});
-    r.flags = 0x01;  // unique
+    r.flags = kIndexUnique | kIndexRequired | kIndexAlwaysSet;  // as the desktop product marks a primary key
     out->real_indexes.push_back(r);
     IndexDef ix;
     ix.name = "PrimaryKey";
@@ -144,10 +150,12 @@ Status AllocateTable(Pager& pager, TableDef* def, std::uint32_t tdef_page) {
   JET_RETURN_IF_ERROR(PlaceMapRow(pager, &def->usage_map));
   JET_RETURN_IF_ERROR(PlaceMapRow(pager, &def->free_map));
   for (RealIndexDef& r : def->real_indexes) {
+    JET_RETURN_IF_ERROR(PlaceMapRow(pager, &r.usage_map));
     JET_RETURN_IF_ERROR(pager.Allocate(&r.root_page, &p));
     p->fill(0);
     (*p)[0] = kPageTypeIndexLeaf;
     (*p)[1] = 0x01;
+    JET_RETURN_IF_ERROR(SetPageInUsageMap(pager, r.usage_map, r.root_page, true));
     JET_RETURN_IF_ERROR(WriteIndex(pager, def->page, r, {}));
   }
   return WriteTableDef(pager, def);

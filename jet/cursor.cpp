@@ -5,6 +5,7 @@
 
 #include "jet/bytes.h"
 #include "jet/field_codec.h"
+#include "jet/index_tree.h"
 #include "jet/usage_map.h"
 
 namespace jet {

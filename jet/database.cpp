@@ -21,39 +21,75 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 Status Database::Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out, Mode mode) {
-  std::unique_ptr<FileAccess> file;
-  bool writable = mode == Mode::kReadWrite;
-  JET_RETURN_IF_ERROR(OpenPosixFile(path, /*read_only=*/!writable, /*create=*/false, &file));
-  std::string journal = path + "-journal";
-  if (FileExists(journal)) {
-    // A writer died mid-commit: put the file back before reading anything.
-    std::unique_ptr<Pager> pager;
-    std::unique_ptr<FileAccess> f2;
-    JET_RETURN_IF_ERROR(OpenPosixFile(path, false, false, &f2));
-    JET_RETURN_IF_ERROR(f2->Lock(true));
-    Status st = Pager::Open(std::move(f2), &pager, journal);
-    if (st.ok()) st = pager->RecoverJournal();
-    if (!st.ok()) return st;
+  OpenOptions options;
+  options.mode = mode;
+  return Open(path, password, options, out);
+}
+
+Status Database::Open(const std::string& path, std::string_view password, const OpenOptions& options,
+                      std::unique_ptr<Database>* out) {
+  if (options.header_alias && options.mode != Mode::kProbe) {
+    return Status::InvalidArgument("a header alias is only for looking at a file at rest");
   }
-  // Read-only connections know the journal too: a writer that dies later leaves one that their next
+  FileSystem& fs = options.file_system ? *options.file_system : PosixFileSystem();
+  // The journal is named from the file the path reaches, so that a link to the file and the file's own
+  // name share it: a connection through either finds what a writer through the other left.
+  std::string resolved;
+  Status st = fs.Resolve(path, &resolved);
+  if (st.code() == StatusCode::kNotFound) return Status::IoError("cannot open " + path + ": no such file");
+  JET_RETURN_IF_ERROR(st);
+  const bool writable = options.mode == Mode::kReadWrite;
+  std::unique_ptr<FileAccess> file;
+  JET_RETURN_IF_ERROR(fs.Open(resolved, writable ? OpenMode::kReadWrite : OpenMode::kReadOnly, &file));
+  PagerOptions pager_options;
+  pager_options.file_system = &fs;
+  // Read-only connections know the journal too: a writer that dies leaves one that their next
   // statement must play back rather than read the half-written file.
-  JET_RETURN_IF_ERROR(OpenFile(std::move(file), password, out, journal));
-  (*out)->writable_ = writable;
-  return Status::Ok();
+  pager_options.journal_path = JournalPathFor(resolved);
+  pager_options.lock_timeout = options.lock_timeout;
+  pager_options.read_through_journals = options.mode == Mode::kProbe;
+  pager_options.header_alias = options.header_alias;
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), std::move(pager_options), &pager));
+  return Finish(std::move(pager), password, writable, out);
+}
+
+Status Database::Probe(const std::string& path, std::string_view password, const HeaderBytes& alias,
+                       std::unique_ptr<Database>* out, std::chrono::milliseconds lock_timeout) {
+  OpenOptions options;
+  options.mode = Mode::kProbe;
+  options.header_alias = alias;
+  options.lock_timeout = lock_timeout;
+  return Open(path, password, options, out);
 }
 
 Status Database::OpenBytes(std::vector<std::uint8_t> bytes, std::string_view password, std::unique_ptr<Database>* out) {
-  JET_RETURN_IF_ERROR(OpenFile(std::make_unique<MemoryFile>(std::move(bytes)), password, out));
-  (*out)->writable_ = true;  // in memory: the journal lives in memory too
-  return Status::Ok();
+  // In memory: the journal lives in memory too.
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::make_unique<MemoryFile>(std::move(bytes)), &pager));
+  return Finish(std::move(pager), password, /*writable=*/true, out);
 }
 
 Status Database::OpenFile(std::unique_ptr<FileAccess> file, std::string_view password, std::unique_ptr<Database>* out,
                           std::string journal_path) {
+  const bool writable = !file->ReadOnly();
+  std::unique_ptr<Pager> pager;
+  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), &pager, std::move(journal_path)));
+  return Finish(std::move(pager), password, writable, out);
+}
+
+Status Database::Finish(std::unique_ptr<Pager> pager, std::string_view password, bool writable,
+                        std::unique_ptr<Database>* out) {
   std::unique_ptr<Database> db(new Database());
-  JET_RETURN_IF_ERROR(Pager::Open(std::move(file), &db->pager_, std::move(journal_path)));
-  JET_RETURN_IF_ERROR(CheckPassword(db->pager_->header(), password));
-  JET_RETURN_IF_ERROR(db->LoadCatalog());
+  db->pager_ = std::move(pager);
+  db->writable_ = writable;
+  // Page 0 and the catalog are read under the shared lock like any statement: a writer committing
+  // meanwhile can neither make them look corrupt nor leave them half old, half new.
+  JET_RETURN_IF_ERROR(db->pager_->BeginRead());
+  Status st = CheckPassword(db->pager_->header(), password);
+  if (st.ok()) st = db->LoadCatalog();
+  db->pager_->EndRead();
+  JET_RETURN_IF_ERROR(st);
   *out = std::move(db);
   return Status::Ok();
 }
@@ -152,18 +188,37 @@ Status Database::Begin() {
 
 Status Database::Commit() {
   explicit_transaction_ = false;
+  // A transaction that wrote to the catalog: the catalog it leaves, read while the lock still holds.
+  if (catalog_changed_) {
+    Status cat = LoadCatalog();
+    if (!cat.ok()) {
+      catalog_changed_ = false;
+      pager_->Rollback();
+      ReloadCatalog();
+      return cat;
+    }
+  }
   Status st = pager_->Commit();
-  // The catalog as loaded stays right unless the transaction wrote to it or did not commit.
-  Status cat = catalog_changed_ || !st.ok() ? LoadCatalog() : LoadCatalogIfChanged();
+  if (!st.ok()) ReloadCatalog();
   catalog_changed_ = false;
-  return st.ok() ? cat : st;
+  return st;
 }
 
 void Database::Rollback() {
+  // The catalog loaded at Begin() is the file's again.
   explicit_transaction_ = false;
   catalog_changed_ = false;
   pager_->Rollback();
-  (void)LoadCatalog();
+}
+
+void Database::ReloadCatalog() {
+  // Under the shared lock like every read; failing that, the next statement loads it under its own.
+  Status st = pager_->BeginRead();
+  if (st.ok()) {
+    st = LoadCatalog();
+    pager_->EndRead();
+  }
+  if (!st.ok()) catalog_generation_ = 0;
 }
 
 template <class F>
@@ -183,19 +238,18 @@ Status Database::Statement(F body) {
   if (!own) pager_->BeginStatement();
   Status st = body();
   if (!own) pager_->EndStatement(st.ok());
+  if (!own) return st;
+  // The catalog loaded at the start is the file's again after a rollback; after a commit that wrote
+  // to it, it is read while the exclusive lock still holds.
+  if (st.ok() && catalog_changed_) st = LoadCatalog();
+  catalog_changed_ = false;
   if (!st.ok()) {
-    if (own) {
-      pager_->Rollback();
-      catalog_changed_ = false;
-      (void)LoadCatalog();
-    }
+    pager_->Rollback();
+    if (catalog_generation_ == 0) ReloadCatalog();
     return st;
   }
-  if (own) {
-    st = pager_->Commit();
-    if (!st.ok() || catalog_changed_) (void)LoadCatalog();
-    catalog_changed_ = false;
-  }
+  st = pager_->Commit();
+  if (!st.ok()) ReloadCatalog();
   return st;
 }
 
@@ -221,7 +275,8 @@ Status Database::Insert(std::string_view table, const NamedValues& values, std::
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     std::vector<Value> row;
-    for (auto& c : cols) row.push_back(c ? *c : Value::Null());
+    row.reserve(cols.size());
+    for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
     NoteWriteTo(def);
     TableWriter w(*pager_, def);
     return w.Insert(row, nullptr, auto_value);
@@ -270,7 +325,6 @@ Status Database::CreateTable(const TableSpec& table_spec, double date) {
     JET_RETURN_IF_ERROR(ReadTableDef(*pager_, kCatalogPage, &catalog));
     return AddCatalogRow(*pager_, catalog, def.page, table_spec.name, date, 0);
   });
-  if (st.ok() && !pager_->in_transaction()) st = LoadCatalog();
   return st;
 }
 

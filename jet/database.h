@@ -1,6 +1,7 @@
 // The engine's entry point: a Jet 4 database file opened with its password, its catalog (the
 // MSysObjects table, whose definition is always at page 2), and its tables.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,14 +34,36 @@ using NamedValues = std::vector<std::pair<std::string, Value>>;
 
 class Database {
  public:
-  enum class Mode { kReadOnly, kReadWrite };
-  // Opens a file. An empty password opens files that have none. kReadWrite plays back a journal left
-  // by a writer that died and allows the write calls below.
+  enum class Mode {
+    kReadOnly,   // reads; a journal a dead writer left is played back (the file is repaired) first
+    kReadWrite,  // reads and writes
+    kProbe,      // writes nothing at all, ever: a hot journal is read through, not played back
+  };
+  struct OpenOptions {
+    Mode mode = Mode::kReadOnly;
+    // How long a statement (and the open itself) waits for a lock another connection holds.
+    std::chrono::milliseconds lock_timeout = kDefaultLockTimeout;
+    // kProbe only: first 16 bytes read as if they were the Jet signature (a program's mask of a file
+    // at rest); the signature itself is accepted too.
+    std::optional<HeaderBytes> header_alias;
+    FileSystem* file_system = nullptr;  // nullptr: the operating system's files
+  };
+
+  // Opens a file: reads page 0 and the catalog under the shared lock (after playing back a journal a
+  // writer that died left, except in kProbe). An empty password opens files that have none.
+  static Status Open(const std::string& path, std::string_view password, const OpenOptions& options,
+                     std::unique_ptr<Database>* out);
   static Status Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out,
                      Mode mode = Mode::kReadOnly);
+  // Looks at a file without writing anything to it or beside it: a file whose first 16 bytes are the
+  // Jet signature or `alias` opens as a Jet file with its password checked and its catalog loaded (a
+  // journal left by a writer that died is read through: the catalog and tables are those the file
+  // holds once the journal is played back). Not a Jet file: kNotJet (or kCorrupt when truncated).
+  static Status Probe(const std::string& path, std::string_view password, const HeaderBytes& alias,
+                      std::unique_ptr<Database>* out, std::chrono::milliseconds lock_timeout = kDefaultLockTimeout);
   // Opens a database held in memory (tests, fuzzing).
   static Status OpenBytes(std::vector<std::uint8_t> bytes, std::string_view password, std::unique_ptr<Database>* out);
-  // Opens over any file access (the layer below).
+  // Opens over any file access (the layer below); the journal in memory when `journal_path` is empty.
   static Status OpenFile(std::unique_ptr<FileAccess> file, std::string_view password, std::unique_ptr<Database>* out,
                          std::string journal_path = "");
 
@@ -77,9 +100,14 @@ class Database {
 
  private:
   Database() = default;
+  // Loads page 0 and the catalog under the shared lock and checks the password.
+  static Status Finish(std::unique_ptr<Pager> pager, std::string_view password, bool writable,
+                       std::unique_ptr<Database>* out);
   Status LoadCatalog();
   // LoadCatalog() unless the pager has kept its view of the file since the last load.
   Status LoadCatalogIfChanged();
+  // LoadCatalog() in a reading statement of its own (after a transaction that did not commit).
+  void ReloadCatalog();
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);

@@ -2,21 +2,29 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/uio.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace jet {
 namespace {
 
 std::mutex g_hook_mutex;
 FaultHook g_hook;
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
 
 class PosixFile final : public FileAccess {
  public:
@@ -32,7 +40,7 @@ class PosixFile final : public FileAccess {
       ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return Status::IoError("read failed: " + std::string(std::strerror(errno)));
+        return Status::FromErrno(errno, "cannot read " + path_);
       }
       if (r == 0) return Status::Corrupt("file ends early (truncated?)");
       done += static_cast<std::size_t>(r);
@@ -62,9 +70,33 @@ class PosixFile final : public FileAccess {
       ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
-        return Status::IoError("write failed: " + std::string(std::strerror(errno)));
+        return Status::FromErrno(errno, "cannot write " + path_);
       }
       done += static_cast<std::size_t>(r);
+    }
+    return Status::Ok();
+  }
+
+  Status WriteBlocks(std::uint64_t offset, const std::uint8_t* const* ins, std::size_t count, std::size_t block) override {
+    if (!FaultHookAllows(FileOp::kWrite, path_)) return Status::IoError("write refused by fault hook");
+    constexpr std::size_t kMaxParts = 64;
+    struct iovec iov[kMaxParts];
+    for (std::size_t first = 0; first < count; first += kMaxParts) {
+      const std::size_t n = std::min(kMaxParts, count - first);
+      for (std::size_t i = 0; i < n; ++i) iov[i] = {const_cast<std::uint8_t*>(ins[first + i]), block};
+      ssize_t r;
+      do {
+        r = ::pwritev(fd_, iov, static_cast<int>(n), static_cast<off_t>(offset + first * block));
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return Status::FromErrno(errno, "cannot write " + path_);
+      // A short write: the rest block by block (pwrite goes on where it stopped).
+      for (std::size_t done = static_cast<std::size_t>(r); done < n * block;) {
+        const std::size_t i = done / block, at = done % block;
+        ssize_t w = ::pwrite(fd_, ins[first + i] + at, block - at, static_cast<off_t>(offset + (first + i) * block + at));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return Status::FromErrno(errno, "cannot write " + path_);
+        done += static_cast<std::size_t>(w);
+      }
     }
     return Status::Ok();
   }
@@ -74,18 +106,16 @@ class PosixFile final : public FileAccess {
 #if defined(__linux__)
     // The bytes and what it takes to read them back (the size, the blocks) - all that recovery needs;
     // the file's times are left to the system, which saves writing the inode when only data changed.
-    if (::fdatasync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+    if (::fdatasync(fd_) != 0) return Status::FromErrno(errno, "cannot sync " + path_);
 #else
-    if (::fsync(fd_) != 0) return Status::IoError("sync failed: " + std::string(std::strerror(errno)));
+    if (::fsync(fd_) != 0) return Status::FromErrno(errno, "cannot sync " + path_);
 #endif
     return Status::Ok();
   }
 
   Status Truncate(std::uint64_t size) override {
     if (!FaultHookAllows(FileOp::kTruncate, path_)) return Status::IoError("truncate refused by fault hook");
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-      return Status::IoError("truncate failed: " + std::string(std::strerror(errno)));
-    }
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Status::FromErrno(errno, "cannot truncate " + path_);
     return Status::Ok();
   }
 
@@ -98,74 +128,152 @@ class PosixFile final : public FileAccess {
   const std::string& Path() const override { return path_; }
   bool ReadOnly() const override { return read_only_; }
 
-  Status Lock(bool exclusive) override {
-    while (::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-      if (errno != EINTR) return Status::Busy("cannot lock " + path_ + ": " + std::strerror(errno));
-    }
-    return Status::Ok();
+  Status Lock(LockMode mode, std::chrono::milliseconds timeout) override {
+    // flock waits without end; a holder that stopped (a process halted in a debugger, a frozen
+    // machine on a network share) would hang every other connection. So try, and wait in growing
+    // steps until the time is up. Trying alone would let readers that follow each other without a
+    // gap shut a writer out for good; so whoever waits holds a gate first - readers together, a writer
+    // alone - and newcomers queue at the gate while a writer waits for the readers already in.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Status st = Retry(deadline, timeout, [&] { return Gate(mode == LockMode::kExclusive ? F_WRLCK : F_RDLCK); });
+    if (!st.ok()) return st;
+    const int op = (mode == LockMode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    st = Retry(deadline, timeout, [&] { return ::flock(fd_, op) == 0 ? 0 : errno; });
+    Gate(F_UNLCK);
+    return st;
   }
   void Unlock() override { ::flock(fd_, LOCK_UN); }
 
-  FileStamp Stamp() const override {
+  FileIdentity Identity() const override {
     struct stat st {};
-    FileStamp s;
-    if (::fstat(fd_, &st) != 0) return s;  // not exact: nothing is kept
-    s.size = static_cast<std::uint64_t>(st.st_size);
-    s.mtime_sec = st.st_mtim.tv_sec;
-    s.mtime_nsec = st.st_mtim.tv_nsec;
-    s.device = static_cast<std::uint64_t>(st.st_dev);
-    s.inode = static_cast<std::uint64_t>(st.st_ino);
-    s.exact = IsCommitTime(st.st_mtim.tv_nsec);
-    return s;
+    if (::fstat(fd_, &st) != 0) return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   }
 
-  void MarkChanged(const FileStamp& before) override {
-    // The time the writes gave the file is the clock's coarse tick, which two commits in one tick
-    // share. Set it instead to now - and past the time the commit found - with 999 as its last three
-    // digits of nanoseconds: the mark of a time a commit set. Only such times are trusted, so where
-    // the time cannot be set so (file systems that keep coarser times, a writer not allowed to set
-    // times), the commit leaves an unmarked time and every connection reads the file again.
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t before_ns = before.mtime_sec * 1000000000 + before.mtime_nsec;
-    std::int64_t t = std::max(static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec, before_ns + 1);
-    t += 999 - t % 1000;
-    struct timespec times[2] = {{0, UTIME_OMIT},
-                                {static_cast<time_t>(t / 1000000000), static_cast<long>(t % 1000000000)}};
-    if (::futimens(fd_, times) == 0) {
-      FileStamp after = Stamp();
-      if (after.exact && after.mtime_sec == times[1].tv_sec && after.mtime_nsec == times[1].tv_nsec) return;
-    }
-    // Not set as asked: make sure the time is an unmarked one (the system's "now" ends in 999 once in
-    // a thousand times; then ask again).
-    times[1] = {0, UTIME_NOW};
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      if (::futimens(fd_, times) != 0 || !Stamp().exact) return;
-    }
-  }
+  int fd() const { return fd_; }
 
  private:
-  static bool IsCommitTime(long nsec) { return nsec % 1000 == 999; }
+  // The gate: a lock on one byte far past any data (locks of open file descriptions, which flock's
+  // locks do not meet). 0 when taken (or when the handle cannot take it: a write lock needs a handle
+  // open for writing, and a reader repairing a file goes without), else errno.
+  int Gate(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(1) << 62;
+    range.l_len = 1;
+    if (::fcntl(fd_, F_OFD_SETLK, &range) == 0) return 0;
+    return errno == EAGAIN || errno == EACCES || errno == EINTR ? EWOULDBLOCK : 0;
+  }
+
+  // Runs `attempt` (0: done, EWOULDBLOCK: held by another, else errno) until done or the deadline.
+  template <class Attempt>
+  Status Retry(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds timeout, Attempt attempt) {
+    std::chrono::microseconds pause{200};
+    for (;;) {
+      const int error = attempt();
+      if (error == 0) return Status::Ok();
+      if (error == EINTR) continue;
+      if (error != EWOULDBLOCK) return Status::FromErrno(error, "cannot lock " + path_);
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= deadline) {
+        return Status::Busy(path_ + " is in use by another connection (waited " + std::to_string(timeout.count()) +
+                            " ms for its lock)");
+      }
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+      pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+  }
+
   int fd_;
   std::string path_;
   bool read_only_;
 };
 
+class Posix final : public FileSystem {
+ public:
+  Status Open(const std::string& path, OpenMode mode, std::unique_ptr<FileAccess>* out) override {
+    int flags = mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR;
+    if (mode == OpenMode::kCreate) flags |= O_CREAT;
+    flags |= O_CLOEXEC;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Status::FromErrno(errno, "cannot open " + path);
+    return Adopt(fd, path, mode == OpenMode::kReadOnly, out);
+  }
+
+  Status CreateUnique(const std::string& prefix, std::string* path, std::unique_ptr<FileAccess>* out) override {
+    std::string name = prefix + "XXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return Status::FromErrno(errno, "cannot create a file in " + FolderOf(prefix));
+    *path = name;
+    return Adopt(fd, name, false, out);
+  }
+
+  Status Identify(const std::string& path, FileIdentity* out) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return Status::NotFound("no file " + path);
+      return Status::FromErrno(errno, "cannot look at " + path);
+    }
+    *out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return Status::Ok();
+  }
+
+  Status Remove(const std::string& path) override { return RemoveFile(path); }
+
+  Status Rename(const std::string& from, const std::string& to) override {
+    if (!FaultHookAllows(FileOp::kRename, to)) return Status::IoError("rename refused by fault hook");
+    if (::rename(from.c_str(), to.c_str()) != 0) return Status::FromErrno(errno, "cannot rename " + from + " to " + to);
+    return Status::Ok();
+  }
+
+  Status SyncFolderOf(const std::string& path) override { return jet::SyncFolderOf(path); }
+
+  Status Resolve(const std::string& path, std::string* out) override {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      if (errno == ENOENT || errno == ENOTDIR) return Status::NotFound("no file " + path);
+      return Status::FromErrno(errno, "cannot resolve " + path);
+    }
+    *out = resolved;
+    std::free(resolved);
+    return Status::Ok();
+  }
+
+  Status CopyPermissions(const std::string& like, FileAccess& to) override {
+    struct stat st {};
+    if (::stat(like.c_str(), &st) != 0) return Status::FromErrno(errno, "cannot look at " + like);
+    auto* file = dynamic_cast<PosixFile*>(&to);
+    if (file == nullptr) return Status::Ok();
+    if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return Status::FromErrno(errno, "cannot set the mode of " + to.Path());
+    return Status::Ok();
+  }
+
+ private:
+  static Status Adopt(int fd, const std::string& path, bool read_only, std::unique_ptr<FileAccess>* out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Status::IoError(path + " is not a regular file");
+    }
+    *out = std::make_unique<PosixFile>(fd, path, read_only);
+    return Status::Ok();
+  }
+};
+
 }  // namespace
 
+FileSystem& PosixFileSystem() {
+  static Posix posix;
+  return posix;
+}
+
 Status OpenPosixFile(const std::string& path, bool read_only, bool create, std::unique_ptr<FileAccess>* out) {
-  int flags = read_only ? O_RDONLY : O_RDWR;
-  if (create && !read_only) flags |= O_CREAT;
-  flags |= O_CLOEXEC;
-  int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return Status::IoError("cannot open " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Status::IoError(path + " is not a regular file");
-  }
-  *out = std::make_unique<PosixFile>(fd, path, read_only);
-  return Status::Ok();
+  OpenMode mode = read_only ? OpenMode::kReadOnly : create ? OpenMode::kCreate : OpenMode::kReadWrite;
+  return PosixFileSystem().Open(path, mode, out);
 }
 
 Status MemoryFile::Read(std::uint64_t offset, void* out, std::size_t n) {
@@ -176,7 +284,6 @@ Status MemoryFile::Read(std::uint64_t offset, void* out, std::size_t n) {
 
 Status MemoryFile::Write(std::uint64_t offset, const void* data, std::size_t n) {
   if (!FaultHookAllows(FileOp::kWrite, name_)) return Status::IoError("write refused by fault hook");
-  ++changes_;
   if (offset + n > bytes_.size()) bytes_.resize(offset + n);
   if (n) std::memcpy(bytes_.data() + offset, data, n);
   return Status::Ok();
@@ -189,7 +296,6 @@ Status MemoryFile::Sync() {
 
 Status MemoryFile::Truncate(std::uint64_t size) {
   if (!FaultHookAllows(FileOp::kTruncate, name_)) return Status::IoError("truncate refused by fault hook");
-  ++changes_;
   bytes_.resize(size);
   return Status::Ok();
 }
@@ -201,21 +307,20 @@ bool FileExists(const std::string& path) {
 
 Status SyncFolderOf(const std::string& path) {
   if (!FaultHookAllows(FileOp::kSync, path)) return Status::IoError("sync refused by fault hook");
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string dir = FolderOf(path);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::IoError("cannot open folder " + dir + ": " + std::strerror(errno));
+  if (fd < 0) return Status::FromErrno(errno, "cannot open folder " + dir);
   int r = ::fsync(fd);
+  const int error = errno;
   ::close(fd);
-  if (r != 0) return Status::IoError("cannot sync folder " + dir + ": " + std::strerror(errno));
+  // Some file systems do not sync folders (EINVAL): there the name is as durable as it gets.
+  if (r != 0 && error != EINVAL) return Status::FromErrno(error, "cannot sync folder " + dir);
   return Status::Ok();
 }
 
 Status RemoveFile(const std::string& path) {
   if (!FaultHookAllows(FileOp::kRemove, path)) return Status::IoError("remove refused by fault hook");
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    return Status::IoError("cannot remove " + path + ": " + std::strerror(errno));
-  }
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Status::FromErrno(errno, "cannot remove " + path);
   return Status::Ok();
 }
 

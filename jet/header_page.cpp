@@ -86,3 +86,25 @@ Status StorePassword(std::uint8_t* page, std::string_view password) {
 }
 
 }  // namespace jet
+
+namespace jet {
+
+Status ReadCommitCounter(FileAccess& file, std::uint32_t* counter) {
+  *counter = 0;
+  if (file.Size() < kCommitCounterOffset + 4) return Status::Ok();
+  std::uint8_t bytes[4];
+  JET_RETURN_IF_ERROR(file.Read(kCommitCounterOffset, bytes, sizeof bytes));
+  *counter = Le32(bytes);
+  return Status::Ok();
+}
+
+Status BumpCommitCounter(FileAccess& file) {
+  std::uint32_t counter = 0;
+  JET_RETURN_IF_ERROR(ReadCommitCounter(file, &counter));
+  if (file.Size() < kCommitCounterOffset + 4) return Status::Ok();
+  std::uint8_t bytes[4];
+  PutLe32(bytes, counter + 1);
+  return file.Write(kCommitCounterOffset, bytes, sizeof bytes);
+}
+
+}  // namespace jet

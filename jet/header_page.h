@@ -6,17 +6,36 @@
 //        0x42 40 database password, UCS-2, XOR-masked with the integer part of the creation date
 //             repeated over its four bytes, 0x6E 4 default sort order (locale, version),
 //        0x72 8 creation date (OLE day count, double)
+//   0x0C00 4 the commit counter (this engine's; see below)
+//
+// The commit counter: every change a connection makes to the file under the exclusive lock (a commit, a
+// journal played back, a header written) adds one to it before the lock is let go, so a connection can
+// keep its page cache from one statement to the next exactly while the counter (and the file's length)
+// stay as it saw them. It lives in page 0 where every reader of the format looks at nothing: Access,
+// Jackcess, mdbtools and mdb-reader read page 0 only up to 0x98 (signature, version, the scrambled block
+// with code page, database key, password, sort order and creation date); Access's own files carry
+// version text at 0x98 and a table at 0xE00 to the page's end, and zeros between, which is where the
+// counter goes. A file Access wrote reads as counter zero.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "jet/file.h"
 #include "jet/status.h"
 
 namespace jet {
 
 constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kCommitCounterOffset = 0x0C00;
+
+// The first 16 bytes of a file: the Jet signature, or what a program puts in its place while the file
+// is at rest (see Database::Probe).
+using HeaderBytes = std::array<std::uint8_t, 16>;
+inline constexpr HeaderBytes kJetSignature = {0x00, 0x01, 0x00, 0x00, 'S', 't', 'a', 'n',
+                                              'd',  'a',  'r',  'd',  ' ', 'J', 'e', 't'};
 
 struct HeaderInfo {
   std::uint8_t version = 0;
@@ -37,5 +56,11 @@ void EncodeHeaderPage(std::uint8_t* page);
 Status CheckPassword(const HeaderInfo& info, std::string_view password);
 // Writes `password` (at most 20 characters) masked with the creation date into a decoded page 0.
 Status StorePassword(std::uint8_t* page, std::string_view password);
+
+// The commit counter as the file holds it now (zero for a file too short to hold it).
+Status ReadCommitCounter(FileAccess& file, std::uint32_t* counter);
+// Adds one to the commit counter; a file too short to hold it is left alone. The caller holds the
+// exclusive lock.
+Status BumpCommitCounter(FileAccess& file);
 
 }  // namespace jet

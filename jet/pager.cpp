@@ -1,47 +1,75 @@
+// The pager's rules. Every change to the database file keeps to them; the code cites them by number.
+//
+//  1. A page below the transaction's original page count is overwritten only after the journal holds
+//     its on-disk image and the original page count, and the journal is synced - its bytes, and its
+//     name in the folder the first time this connection writes it. Pages at or past the original page
+//     count need no image: cutting the file back undoes them. The one exception is the commit counter
+//     (four bytes of page 0 outside every page image): it carries no data, and a value a crash loses
+//     or tears only costs other connections a reload of their cache.
+//  2. The database file is synced after its last page is written and before the journal is voided.
+//  3. The commit point is the journal's void magic reaching the disk (written, then synced). Before it,
+//     a crash leaves a hot journal and the transaction is undone; after it, the transaction stays,
+//     whatever becomes of the journal's file. Nothing is reported done before the commit point.
+//  4. A hot journal is played back before anyone reads the file, by the holder of the exclusive lock:
+//     the images are written back, the file cut to its original length and synced, and only then the
+//     journal voided (file_lock.h, journal.h).
+//  5. Every change to the file under the exclusive lock - a commit, a playback, a header written -
+//     moves the commit counter on before the lock is let go. A connection keeps its cache from one
+//     statement to the next only while the counter and the file's length are as it last saw them.
+//  6. Pages are read only under a lock: the shared one for a reading statement, the exclusive one for
+//     the whole of a write transaction (a read inside it keeps it). No lock wait outlasts the timeout.
+//  7. A commit that fails puts the original pages back from its journal before it lets go of the
+//     lock; where even that fails, the journal stays hot and the next connection plays it back.
+//
+// Invariants, asserted in debug builds: an open statement implies an open write transaction; dirty
+// pages lie below the page count; saved originals lie below the original page count; no page is
+// written without the lock.
 #include "jet/pager.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/file_lock.h"
 #include "jet/rc4.h"
 
 namespace jet {
-namespace {
 
-constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '1'};
-constexpr std::size_t kJournalHeader = 16;  // magic, original page count, record count
-constexpr std::size_t kJournalRecord = 4 + kPageSize;
+Pager::Pager(std::unique_ptr<FileAccess> file, PagerOptions options)
+    : file_(std::move(file)),
+      options_(std::move(options)),
+      journal_(options_.file_system ? options_.file_system : &PosixFileSystem(), options_.journal_path,
+               !options_.read_through_journals && !file_->ReadOnly()) {}
 
-std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
-  std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
-  for (std::size_t i = 0; i < n; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
+Status Pager::Open(std::unique_ptr<FileAccess> file, PagerOptions options, std::unique_ptr<Pager>* out) {
+  std::unique_ptr<Pager> pager(new Pager(std::move(file), std::move(options)));
+  // Page 0 is read under the shared lock like every page (rule 6).
+  JET_RETURN_IF_ERROR(pager->BeginRead());
+  pager->EndRead();
+  *out = std::move(pager);
+  return Status::Ok();
 }
 
-}  // namespace
-
 Status Pager::Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out, std::string journal_path) {
-  std::unique_ptr<Pager> p(new Pager(std::move(file)));
-  p->journal_path_ = std::move(journal_path);
-  if (p->journal_path_.empty()) p->memory_journal_ = std::make_unique<MemoryFile>(std::vector<std::uint8_t>{}, ":journal:");
-  std::uint64_t size = p->file_->Size();
-  if (size < 16) return Status::NotJet("the file is too short to be a Jet database");
-  if (size < kPageSize) {
-    // Enough to tell a foreign file from a truncated database.
-    Page head{};
-    JET_RETURN_IF_ERROR(p->file_->Read(0, head.data(), static_cast<std::size_t>(size)));
-    HeaderInfo ignored;
-    JET_RETURN_IF_ERROR(DecodeHeaderPage(head.data(), &ignored));
-    return Status::Corrupt("the file is truncated: shorter than one page");
-  }
-  JET_RETURN_IF_ERROR(p->Refresh());
-  // Read without a lock: the first statement reads again.
-  p->stale_ = true;
-  *out = std::move(p);
-  return Status::Ok();
+  PagerOptions options;
+  options.journal_path = std::move(journal_path);
+  return Open(std::move(file), std::move(options), out);
+}
+
+Pager::~Pager() {
+  if (writing_) Rollback();
+  // The last connection to go removes the journal it leaves void, so that no journal lies beside a
+  // file no one uses. One that is hot stays for the next connection to play back.
+  if (journal_.in_memory() || options_.read_through_journals || file_->ReadOnly() || !journal_.FileExists()) return;
+  if (!file_->Lock(LockMode::kExclusive, std::chrono::milliseconds(0)).ok()) return;  // others are at work
+  bool hot = true;
+  if (journal_.Read(&hot).ok() && !hot) journal_.Remove().IgnoreError();
+  file_->Unlock();
+}
+
+FileSystem& Pager::file_system() const {
+  return options_.file_system ? *options_.file_system : PosixFileSystem();
 }
 
 std::shared_ptr<Page> Pager::NewPage() {
@@ -57,28 +85,92 @@ void Pager::Recycle(std::shared_ptr<Page>&& page) {
   page.reset();
 }
 
-// Re-reads page 0 and the page count; drops the cache.
+void Pager::CheckInvariants() const {
+#ifndef NDEBUG
+  assert(!statement_ || writing_);
+  assert(!writing_ || locked_);
+  for (const auto& [pgno, page] : dirty_) assert(pgno < page_count_);
+  for (const auto& [pgno, page] : originals_) assert(pgno < original_page_count_);
+  for (const auto& [pgno, page] : statement_saved_) assert(pgno < statement_page_count_);
+#endif
+}
+
+Status Pager::Lock(LockMode mode) {
+  LockOutcome outcome;
+  JET_RETURN_IF_ERROR(LockDatabaseFile(file_system(), *file_, journal_, mode, options_.lock_timeout,
+                                       options_.read_through_journals ? HotJournal::kReadThrough : HotJournal::kPlayBack,
+                                       &outcome));
+  locked_ = true;
+  if (outcome.played_back) known_ = false;
+  if (outcome.hot || overlay_page_count_) {
+    // Reading through a hot journal: the file as it was before the dead writer's transaction.
+    overlay_.clear();
+    overlay_page_count_.reset();
+    if (outcome.hot) {
+      for (auto& [pgno, image] : outcome.contents.records) overlay_[pgno] = std::move(image);
+      overlay_page_count_ = outcome.contents.original_page_count;
+    }
+    known_ = false;
+  }
+  Status st = Revalidate();
+  if (!st.ok()) {
+    locked_ = false;
+    file_->Unlock();
+  }
+  return st;
+}
+
 Status Pager::Refresh() {
+  known_ = false;
   for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
   ++generation_;
-  stale_ = true;
-  stamp_ = file_->Stamp();
-  std::uint64_t size = file_->Size();
-  if (size < kPageSize) return Status::Corrupt("the file is truncated: shorter than one page");
+  const std::uint64_t size = file_->Size();
   std::shared_ptr<Page> page0 = NewPage();
-  JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
-  JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
+  page0->fill(0);
   std::uint64_t pages = size / kPageSize;
+  if (overlay_page_count_) {
+    pages = *overlay_page_count_;
+    auto it = overlay_.find(0);
+    if (it != overlay_.end()) {
+      *page0 = *it->second;
+    } else {
+      JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
+    }
+  } else if (size < kPageSize) {
+    // Enough to tell a foreign file from a truncated database.
+    if (size < 16) return Status::NotJet("the file is too short to be a Jet database");
+    JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), static_cast<std::size_t>(size)));
+  } else {
+    JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
+  }
+  const std::uint32_t counter = Le32(page0->data() + kCommitCounterOffset);
+  if (options_.header_alias && std::memcmp(page0->data(), options_.header_alias->data(), 16) == 0) {
+    std::memcpy(page0->data(), kJetSignature.data(), 16);
+  }
+  JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
+  if (pages == 0) return Status::Corrupt("the file is truncated: shorter than one page");
   if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
   page_count_ = static_cast<std::uint32_t>(pages);
   cache_[0] = std::move(page0);
-  stale_ = false;
+  counter_ = counter;
+  file_size_ = size;
+  // Through a journal nothing is kept: the next statement reads the journal and the file again.
+  known_ = !overlay_page_count_;
   return Status::Ok();
 }
 
 Status Pager::Revalidate() {
-  if (!stale_ && file_->Stamp().Unchanged(stamp_)) return Status::Ok();
+  if (!known_) return Refresh();
+  // Rule 5: the counter and the length tell whether anyone changed the file since.
+  const std::uint64_t size = file_->Size();
+  std::uint32_t counter = 0;
+  if (size >= kCommitCounterOffset + 4) {
+    std::uint8_t bytes[4];
+    JET_RETURN_IF_ERROR(file_->Read(kCommitCounterOffset, bytes, sizeof bytes));
+    counter = Le32(bytes);
+  }
+  if (size == file_size_ && counter == counter_) return Status::Ok();
   return Refresh();
 }
 
@@ -104,8 +196,9 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
                            std::to_string(page_count_) + " pages)");
   }
   if (cache_.size() + kReadAhead >= kCacheLimit) Evict();
-  // Read ahead: rows, long values and maps of a table mostly lie on neighbouring pages.
-  std::uint32_t n = std::min<std::uint32_t>(kReadAhead, page_count_ - pgno);
+  // Read ahead: rows, long values and maps of a table mostly lie on neighbouring pages. Not through a
+  // journal, whose pages come one by one.
+  std::uint32_t n = overlay_page_count_ ? 1 : std::min<std::uint32_t>(kReadAhead, page_count_ - pgno);
   for (std::uint32_t k = 1; k < n; ++k) {
     if (cache_.count(pgno + k) || dirty_.count(pgno + k)) {
       n = k;
@@ -118,7 +211,13 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
     pages[k] = NewPage();
     outs[k] = pages[k]->data();
   }
-  Status st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  Status st;
+  auto overlaid = overlay_.find(pgno);
+  if (overlaid != overlay_.end()) {
+    *pages[0] = *overlaid->second;
+  } else {
+    st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  }
   if (!st.ok()) {
     for (std::uint32_t k = 0; k < n; ++k) Recycle(std::move(pages[k]));
     return st;
@@ -160,44 +259,24 @@ void Pager::Evict() {
 Status Pager::BeginRead() {
   // Inside a write transaction the exclusive lock is held already and reads see its changes. Asking
   // for the shared lock would turn the exclusive one into it (flock converts the lock a handle
-  // holds), and EndRead would then let go of the lock the commit still needs.
+  // holds), and EndRead would then let go of the lock the commit still needs (rule 6).
   if (writing_) return Status::Ok();
-  JET_RETURN_IF_ERROR(file_->Lock(false));
-  // A journal in memory is hot when a failed commit could not put the pages back.
-  const bool hot = journal_path_.empty() ? !memory_journal_->bytes().empty() : FileExists(journal_path_);
-  if (hot) {
-    // A writer died mid-commit: only an exclusive holder may repair the file.
-    file_->Unlock();
-    JET_RETURN_IF_ERROR(file_->Lock(true));
-    Status st = RecoverJournal();
-    file_->Unlock();
-    JET_RETURN_IF_ERROR(st);
-    JET_RETURN_IF_ERROR(file_->Lock(false));
-  }
-  // Another connection may have committed since: then start from the file as it is now.
-  Status st = Revalidate();
-  if (!st.ok()) {
-    file_->Unlock();
-    return st;
-  }
-  return Status::Ok();
+  return Lock(LockMode::kShared);
 }
 
 void Pager::EndRead() {
-  if (!writing_) file_->Unlock();
+  if (writing_) return;
+  locked_ = false;
+  file_->Unlock();
 }
 
 Status Pager::Begin() {
   if (writing_) return Status::InvalidArgument("a write transaction is already open");
-  JET_RETURN_IF_ERROR(file_->Lock(true));
-  Status st = RecoverJournal();
-  if (st.ok()) st = Revalidate();
-  if (!st.ok()) {
-    file_->Unlock();
-    return st;
-  }
+  if (options_.read_through_journals) return Status::InvalidArgument("the database was opened to be looked at, not written");
+  JET_RETURN_IF_ERROR(Lock(LockMode::kExclusive));
   writing_ = true;
   original_page_count_ = page_count_;
+  CheckInvariants();
   return Status::Ok();
 }
 
@@ -213,6 +292,7 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
   }
   PageRef current;
   JET_RETURN_IF_ERROR(Get(pgno, &current));
+  // The image the journal keeps (rule 1). Pages past the original count need none.
   if (pgno < original_page_count_ && originals_.find(pgno) == originals_.end()) {
     if (pgno != 0 && header_.database_key == 0) {
       originals_[pgno] = current;  // stored as it is: the cached page is the on-disk image
@@ -222,9 +302,11 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
       originals_[pgno] = std::move(raw);
     }
   }
-  auto copy = std::make_shared<Page>(*current);
+  std::shared_ptr<Page> copy = NewPage();  // a spare buffer where there is one
+  *copy = *current;
   *out = copy.get();
   dirty_[pgno] = std::move(copy);
+  CheckInvariants();
   return Status::Ok();
 }
 
@@ -232,10 +314,11 @@ Status Pager::Allocate(std::uint32_t* pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
   if (page_count_ >= 0xFFFFFFu) return Status::Unsupported("the file has reached the largest size the format allows");
   *pgno = page_count_++;
-  auto page = std::make_shared<Page>();
+  std::shared_ptr<Page> page = NewPage();
   page->fill(0);
   *out = page.get();
   dirty_[*pgno] = std::move(page);
+  CheckInvariants();
   return Status::Ok();
 }
 
@@ -249,150 +332,63 @@ void Pager::EncodeForDisk(std::uint32_t pgno, Page* page) const {
   }
 }
 
-Status Pager::WriteJournal() {
-  std::vector<std::uint8_t> j(kJournalHeader + originals_.size() * kJournalRecord + 8);
-  std::memcpy(j.data(), kJournalMagic, 8);
-  PutLe32(j.data() + 8, original_page_count_);
-  PutLe32(j.data() + 12, static_cast<std::uint32_t>(originals_.size()));
-  std::size_t pos = kJournalHeader;
-  for (const auto& [pgno, image] : originals_) {
-    PutLe32(j.data() + pos, pgno);
-    std::memcpy(j.data() + pos + 4, image->data(), kPageSize);
-    pos += kJournalRecord;
-  }
-  std::uint64_t sum = Checksum(j.data(), pos);
-  PutLe32(j.data() + pos, static_cast<std::uint32_t>(sum));
-  PutLe32(j.data() + pos + 4, static_cast<std::uint32_t>(sum >> 32));
-  FileAccess* target = memory_journal_.get();
-  if (!journal_path_.empty()) {
-    JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, false, true, &journal_file_));
-    target = journal_file_.get();
-  }
-  JET_RETURN_IF_ERROR(target->Truncate(0));
-  JET_RETURN_IF_ERROR(target->Write(0, j.data(), j.size()));
-  JET_RETURN_IF_ERROR(target->Sync());
-  // The journal's name in its folder must be durable too before the database changes.
-  return journal_path_.empty() ? Status::Ok() : SyncFolderOf(journal_path_);
-}
-
-Status Pager::EndJournal() {
-  if (journal_path_.empty() || !journal_file_) return RemoveJournal();
-  // The commit point. Spoil the journal's magic and sync that one block: from then on the journal is
-  // void - one that comes back (a power cut can undo the removal below, which is not synced) fails
-  // its check and is removed without being played back. This makes the commit as durable as a sync
-  // of the folder after the removal would, at the cost of a data-only sync of a block in place.
-  static constexpr std::uint8_t kVoid[8] = {};
-  Status st = journal_file_->Write(0, kVoid, sizeof kVoid);
-  if (st.ok()) st = journal_file_->Sync();
-  journal_file_.reset();
-  JET_RETURN_IF_ERROR(st);
-  return RemoveFile(journal_path_);
-}
-
-Status Pager::RemoveJournal() {
-  journal_file_.reset();
-  if (journal_path_.empty()) return memory_journal_->Truncate(0);
-  JET_RETURN_IF_ERROR(RemoveFile(journal_path_));
-  // The removal is the commit: make it durable, or a power cut could bring the journal back and undo
-  // a statement already reported as done.
-  return SyncFolderOf(journal_path_);
-}
-
-Status Pager::ReadJournal(bool* present, std::vector<std::uint8_t>* bytes) {
-  bytes->clear();
-  *present = false;
-  if (journal_path_.empty()) {
-    *bytes = memory_journal_->bytes();
-    *present = !bytes->empty();
-    return Status::Ok();
-  }
-  if (!FileExists(journal_path_)) return Status::Ok();
-  std::unique_ptr<FileAccess> jf;
-  JET_RETURN_IF_ERROR(OpenPosixFile(journal_path_, true, false, &jf));
-  bytes->resize(jf->Size());
-  *present = true;
-  if (bytes->empty()) return Status::Ok();
-  return jf->Read(0, bytes->data(), bytes->size());
-}
-
-Status Pager::PlayBack(const std::vector<std::uint8_t>& j) {
-  std::uint32_t original_pages = Le32(j.data() + 8);
-  std::uint32_t records = Le32(j.data() + 12);
-  const FileStamp before = file_->Stamp();
-  stale_ = true;  // whatever happens below, the cache no longer stands for the file
-  // A connection that only reads must repair the file all the same before it reads it: through a
-  // handle of its own that may write (the same file, not one put in its place since).
-  FileAccess* target = file_.get();
-  std::unique_ptr<FileAccess> writable;
-  if (file_->ReadOnly()) {
-    JET_RETURN_IF_ERROR(OpenPosixFile(file_->Path(), false, false, &writable));
-    const FileStamp other = writable->Stamp();
-    if (other.device != before.device || other.inode != before.inode) {
-      return Status::Busy("the database file was replaced while a journal was left to play back");
-    }
-    target = writable.get();
-  }
-  for (std::uint32_t r = 0; r < records; ++r) {
-    const std::uint8_t* rec = j.data() + kJournalHeader + static_cast<std::size_t>(r) * kJournalRecord;
-    JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(Le32(rec)) * kPageSize, rec + 4, kPageSize));
-  }
-  JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(original_pages) * kPageSize));
-  target->MarkChanged(before);
-  stale_ = true;
-  JET_RETURN_IF_ERROR(target->Sync());
-  JET_RETURN_IF_ERROR(RemoveJournal());
-  return Refresh();
-}
-
-Status Pager::RecoverJournal() {
-  bool present = false;
-  std::vector<std::uint8_t> j;
-  JET_RETURN_IF_ERROR(ReadJournal(&present, &j));
-  if (!present) return Status::Ok();
-  bool complete = j.size() >= kJournalHeader + 8 && std::memcmp(j.data(), kJournalMagic, 8) == 0;
-  if (complete) {
-    std::uint64_t records = Le32(j.data() + 12);
-    std::size_t body = kJournalHeader + static_cast<std::size_t>(records) * kJournalRecord;
-    complete = j.size() == body + 8;
-    if (complete) {
-      std::uint64_t sum = Checksum(j.data(), body);
-      complete = Le32(j.data() + body) == static_cast<std::uint32_t>(sum) &&
-                 Le32(j.data() + body + 4) == static_cast<std::uint32_t>(sum >> 32);
-    }
-  }
-  // Never synced whole (the file was not touched), or voided after its commit: nothing to undo.
-  if (!complete) return RemoveJournal();
-  return PlayBack(j);
+void Pager::UndoFailedCommit() {
+  known_ = false;
+  bool hot = false;
+  JournalContents contents;
+  // Where this fails too, the journal stays hot for the next connection (rule 7).
+  if (journal_.Read(&hot, &contents).ok() && hot) PlayBackJournal(file_system(), *file_, journal_, contents).IgnoreError();
 }
 
 Status Pager::Commit() {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
+  CheckInvariants();
   if (dirty_.empty()) {
     writing_ = false;
     originals_.clear();
+    locked_ = false;
     file_->Unlock();
     return Status::Ok();
   }
-  Status st = WriteJournal();
-  bool journal_written = st.ok();
+  // Rule 1: the originals are durable in the journal before any page is overwritten.
+  Status st = journal_.Write(original_page_count_, originals_);
+  const bool journal_written = st.ok();
+  // Rule 5: the commit moves the counter on. In page 0 when the transaction writes it, else alone.
+  const std::uint32_t counter = counter_ + 1;
+  auto page0 = dirty_.find(0);
+  if (page0 != dirty_.end()) PutLe32(page0->second->data() + kCommitCounterOffset, counter);
+  // Runs of consecutive pages go in one write each (a new long value's pages, a table's new pages).
+  std::vector<const std::uint8_t*> run;
+  std::vector<Page> encoded;  // pages stored otherwise than they are kept (page 0, scrambled pages)
+  encoded.reserve(header_.database_key != 0 ? dirty_.size() : 1);
+  std::uint32_t run_start = 0;
   for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
-    const std::uint64_t offset = static_cast<std::uint64_t>(it->first) * kPageSize;
+    if (!run.empty() && it->first != run_start + run.size()) {
+      st = file_->WriteBlocks(static_cast<std::uint64_t>(run_start) * kPageSize, run.data(), run.size(), kPageSize);
+      run.clear();
+      if (!st.ok()) break;
+    }
+    if (run.empty()) run_start = it->first;
     if (it->first != 0 && header_.database_key == 0) {
-      st = file_->Write(offset, it->second->data(), kPageSize);  // stored as it is
+      run.push_back(it->second->data());  // stored as it is
       continue;
     }
-    Page disk = *it->second;
-    EncodeForDisk(it->first, &disk);
-    st = file_->Write(offset, disk.data(), kPageSize);
+    encoded.push_back(*it->second);
+    EncodeForDisk(it->first, &encoded.back());
+    run.push_back(encoded.back().data());
   }
-  // Other connections must see a new stamp: the pages changed.
-  if (journal_written) file_->MarkChanged(stamp_);
-  if (st.ok()) st = file_->Sync();
-  if (st.ok()) st = EndJournal();
+  if (st.ok() && !run.empty()) {
+    st = file_->WriteBlocks(static_cast<std::uint64_t>(run_start) * kPageSize, run.data(), run.size(), kPageSize);
+  }
+  if (st.ok() && page0 == dirty_.end()) {
+    std::uint8_t bytes[4];
+    PutLe32(bytes, counter);
+    st = file_->Write(kCommitCounterOffset, bytes, sizeof bytes);
+  }
+  if (st.ok()) st = file_->Sync();  // rule 2
+  if (st.ok()) st = journal_.Void();  // rule 3: the commit point
   if (!st.ok()) {
-    stale_ = true;
-    // Put the file back as it was; if even that fails the journal stays hot for the next open.
-    if (journal_written) (void)RecoverJournal();
+    if (journal_written) UndoFailedCommit();  // rule 7
     Rollback();
     return st;
   }
@@ -411,12 +407,15 @@ Status Pager::Commit() {
   dirty_.clear();
   originals_.clear();
   writing_ = false;
-  stamp_ = file_->Stamp();
+  counter_ = counter;
+  file_size_ = std::max<std::uint64_t>(file_size_, static_cast<std::uint64_t>(page_count_) * kPageSize);
+  locked_ = false;
   file_->Unlock();
   return Status::Ok();
 }
 
 void Pager::BeginStatement() {
+  assert(writing_);
   statement_ = writing_;
   statement_page_count_ = page_count_;
   statement_saved_.clear();
@@ -436,6 +435,7 @@ void Pager::EndStatement(bool keep) {
   }
   statement_ = false;
   statement_saved_.clear();
+  CheckInvariants();
 }
 
 void Pager::Rollback() {
@@ -443,8 +443,11 @@ void Pager::Rollback() {
   statement_saved_.clear();
   dirty_.clear();
   originals_.clear();
-  if (writing_) page_count_ = original_page_count_;
-  if (writing_) file_->Unlock();
+  if (writing_) {
+    page_count_ = original_page_count_;
+    locked_ = false;
+    file_->Unlock();
+  }
   writing_ = false;
 }
 

@@ -2,54 +2,58 @@
 // where the file changes. Page 0 is kept decoded (its header descrambled); in files with a database key
 // every other page is descrambled on read and scrambled again on write. Layers above see decoded pages.
 //
-// Writing: Begin() takes the exclusive file lock; Write() and Allocate() hand out writable copies of
-// pages; Commit() makes them durable atomically with a rollback journal, in the manner of SQLite:
-//   1. the journal FILE-journal receives the original image of every page about to change and the
-//      original page count, with a checksum over all of it; it and its folder are synced;
-//   2. the changed pages are written to the database file, which is synced;
-//   3. the journal's magic is overwritten and synced - the commit point: a void journal is never
-//      played back - and the journal is removed.
-// A journal found at open (a "hot" journal: the writer died between 1 and 3) whose checksum holds is
-// played back: the original images are written, the file is cut to its original length and synced, and
-// the journal removed. A journal whose checksum fails was never complete, so the file was not touched
-// yet, or was voided after the commit; it is removed. Readers take the shared lock for each statement
-// (BeginRead/EndRead) and play back a hot journal first - connections opened read-only too, through a
-// writable handle of their own.
+// Statements: BeginRead/EndRead bracket a reading statement under the shared lock; Begin() takes the
+// exclusive lock for a write transaction, Write() and Allocate() hand out writable copies of pages, and
+// Commit() makes them durable atomically with the rollback journal (journal.h) in the manner of SQLite.
+// Every lock is taken through LockDatabaseFile, which plays back a hot journal a dead writer left
+// before anyone reads the file, and waits at most the lock timeout.
 //
-// The cache lasts from statement to statement only while the file provably did not change: every
-// statement, read or write, compares the file's stamp (FileStamp: size, modification time) under its
-// lock with the stamp it saw last, and every committing writer - and every journal playback - moves
-// the stamp on before it unlocks. A different (or inexact) stamp empties the cache, so no connection,
-// in this process or another, serves pages another one has changed.
+// The cache lasts from statement to statement while the commit counter in page 0 and the file's length
+// stay as the connection last saw them; every change to the file moves the counter on (the rules at
+// the top of pager.cpp say when a page may be overwritten, when the journal is synced, and where the
+// commit point is).
 #pragma once
-#include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "jet/file.h"
 #include "jet/header_page.h"
+#include "jet/journal.h"
+#include "jet/page.h"
 #include "jet/status.h"
 
 namespace jet {
 
-using Page = std::array<std::uint8_t, kPageSize>;
-using PageRef = std::shared_ptr<const Page>;
+struct PagerOptions {
+  FileSystem* file_system = nullptr;  // where the journal lives; nullptr: the operating system's files
+  std::string journal_path;           // empty: the journal is kept in memory (databases in memory)
+  std::chrono::milliseconds lock_timeout = kDefaultLockTimeout;
+  // Write nothing, ever: a hot journal is read through (its pages stand in for the file's) instead of
+  // played back. Write transactions are refused.
+  bool read_through_journals = false;
+  // First 16 bytes that are read as if they were the Jet signature (a program's mask of a file at rest).
+  std::optional<HeaderBytes> header_alias;
+};
 
 class Pager {
  public:
-  // Takes the file, reads and checks page 0 (signature, version) and descrambles it. `journal_path`
-  // empty: the journal is kept in memory (databases in memory).
+  // Takes the file, reads and checks page 0 (under the shared lock, after playing back a hot journal).
+  static Status Open(std::unique_ptr<FileAccess> file, PagerOptions options, std::unique_ptr<Pager>* out);
+  // A pager whose journal is kept in memory, or in the file `journal_path`.
   static Status Open(std::unique_ptr<FileAccess> file, std::unique_ptr<Pager>* out, std::string journal_path = "");
+  ~Pager();
 
   const HeaderInfo& header() const { return header_; }
   std::uint32_t page_count() const { return page_count_; }
   // A page, decoded. Fails for page numbers past the end of the file.
   Status Get(std::uint32_t pgno, PageRef* out);
-  // Drops every cached page (another connection may have changed the file).
+  // Drops every cached page.
   void ClearCache();
   std::size_t cached_pages() const { return cache_.size(); }
   // Changes whenever the cache is emptied because the file may have changed under it (another
@@ -57,7 +61,7 @@ class Pager {
   // stays good while it stays the same - apart from the caller's own commits, which it knows of.
   std::uint64_t generation() const { return generation_; }
 
-  // Statement brackets for readers: shared lock, stale cache dropped.
+  // Statement brackets for readers: shared lock, hot journal played back, stale cache dropped.
   Status BeginRead();
   void EndRead();
 
@@ -74,46 +78,55 @@ class Pager {
   void BeginStatement();
   void EndStatement(bool keep);
 
-  // Plays back or removes a journal left by a writer that died (also done by Open for writable files).
-  Status RecoverJournal();
-  const std::string& journal_path() const { return journal_path_; }
+  const std::string& journal_path() const { return journal_.path(); }
+  std::chrono::milliseconds lock_timeout() const { return options_.lock_timeout; }
+  void set_lock_timeout(std::chrono::milliseconds timeout) { options_.lock_timeout = timeout; }
 
  private:
-  explicit Pager(std::unique_ptr<FileAccess> file) : file_(std::move(file)) {}
+  Pager(std::unique_ptr<FileAccess> file, PagerOptions options);
+  FileSystem& file_system() const;
+  // Takes the file's lock through LockDatabaseFile and brings the cache up to date under it.
+  Status Lock(LockMode mode);
   void Evict();
   Status ReadRaw(std::uint32_t pgno, Page* out);
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
-  Status WriteJournal();
-  Status RemoveJournal();
-  Status EndJournal();  // after a commit's pages are durable
-  Status ReadJournal(bool* present, std::vector<std::uint8_t>* bytes);
-  Status PlayBack(const std::vector<std::uint8_t>& journal);
+  // Re-reads page 0, the page count and the commit counter; drops the cache.
   Status Refresh();
-  // Refresh() unless the file provably did not change since the cache was filled.
+  // Refresh() unless the counter and the length show the file unchanged since the cache was filled.
   Status Revalidate();
+  // Puts the pages of a commit that failed back from its journal (rule 7).
+  void UndoFailedCommit();
   std::shared_ptr<Page> NewPage();
   void Recycle(std::shared_ptr<Page>&& page);
+  void CheckInvariants() const;
 
   std::unique_ptr<FileAccess> file_;
-  std::string journal_path_;
-  std::unique_ptr<MemoryFile> memory_journal_;  // when journal_path_ is empty
-  std::unique_ptr<FileAccess> journal_file_;     // the journal of the commit under way
+  PagerOptions options_;
+  Journal journal_;
   HeaderInfo header_;
   std::uint32_t page_count_ = 0;
-  FileStamp stamp_;          // the file's stamp when the cache was last known good
-  bool stale_ = true;        // the cache may not match the file whatever the stamp says
+  // What the cache stands for: the file with this commit counter and this length. `known_` false: the
+  // cache may not match the file whatever the counter says.
+  bool known_ = false;
+  std::uint32_t counter_ = 0;
+  std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
   std::vector<std::shared_ptr<Page>> spare_;  // page buffers no one holds, for the next reads
+  // A hot journal read through (read_through_journals): its original images stand in for the file's
+  // pages, and the file is as long as it was before that transaction.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Page>> overlay_;
+  std::optional<std::uint32_t> overlay_page_count_;
   // Pages (4 MB). Small enough that the buffers a long scan recycles are still in the processor's
   // cache when the next pages are read into them: a larger cache made full reads slower.
   static constexpr std::size_t kCacheLimit = 1024;
   static constexpr std::uint32_t kReadAhead = 16;   // pages read at once on a miss
 
+  bool locked_ = false;  // by this pager, for a statement or a transaction
   bool writing_ = false;
   std::uint32_t original_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> dirty_;      // decoded new contents
-  std::map<std::uint32_t, std::shared_ptr<const Page>> originals_;  // on-disk images before the change
+  std::map<std::uint32_t, PageRef> originals_;                // on-disk images before the change
   bool statement_ = false;
   std::uint32_t statement_page_count_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Page>> statement_saved_;  // nullptr: the page was clean

@@ -14,6 +14,9 @@ constexpr std::size_t kRealIndexHeader = 12;
 constexpr std::size_t kColumnEntry = 25;
 constexpr std::size_t kRealIndexEntry = 52;
 constexpr std::size_t kLogicalIndexEntry = 28;
+constexpr std::uint32_t kTableMagic = 1625;   // at 12, in every column entry and logical index entry
+constexpr std::uint32_t kRealIndexMagic = 1923;
+constexpr std::size_t kRealIndexFlags = 46;
 
 // A name stored as 2-byte length + text; advances `pos`.
 bool ReadName(ByteView& v, std::size_t& pos, std::string* out) {
@@ -73,7 +76,7 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
   }
   ByteView v(buf.data(), buf.size());
   out->row_count = v.U32(16);
-  out->next_auto_number = v.U32(20);
+  out->last_auto_number = v.U32(20);
   out->table_type = v.U8(40);
   out->max_columns = v.U16(41);
   out->var_columns = v.U16(43);
@@ -131,7 +134,7 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
     }
     r.usage_map = e.U32(34);
     r.root_page = e.U32(38);
-    r.flags = e.U8(42);
+    r.flags = e.U8(kRealIndexFlags);
     pos += kRealIndexEntry;
   }
   out->indexes.resize(num_indexes);
@@ -141,14 +144,43 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
     IndexDef& ix = out->indexes[i];
     ix.number = e.U32(4);
     ix.real_index = e.U32(8);
+    ix.related_table_type = e.U8(12);
+    ix.related_index = e.U32(13);
+    ix.related_table_page = e.U32(17);
+    ix.cascade_updates = e.U8(21);
+    ix.cascade_deletes = e.U8(22);
     ix.type = e.U8(23);
     pos += kLogicalIndexEntry;
   }
   for (std::uint32_t i = 0; i < num_indexes; ++i) {
     if (!ReadName(v, pos, &out->indexes[i].name)) return Status::Corrupt("index names are cut short");
   }
-  std::stable_sort(out->columns.begin(), out->columns.end(),
-                   [](const ColumnDef& a, const ColumnDef& b) { return a.number < b.number; });
+  // Usage maps of long-value columns, up to the 0xFFFF that ends the definition (a definition cut short
+  // here only loses them).
+  const std::uint32_t def_length = v.U32(8);
+  for (std::size_t k = 0; k < 4096 && pos + 10 <= def_length; ++k) {
+    std::uint16_t col = v.U16(pos);
+    if (v.bad() || col == 0xFFFF) break;
+    LongValueMaps m{col, v.U32(pos + 2), v.U32(pos + 6)};
+    if (v.bad()) break;
+    out->long_value_maps.push_back(m);
+    pos += 10;
+  }
+  // Columns by number; the entries' order is kept for writing the definition back.
+  std::vector<std::size_t> by_number(out->columns.size());
+  for (std::size_t i = 0; i < by_number.size(); ++i) by_number[i] = i;
+  std::stable_sort(by_number.begin(), by_number.end(),
+                   [&](std::size_t a, std::size_t b) { return out->columns[a].number < out->columns[b].number; });
+  std::vector<ColumnDef> sorted;
+  std::vector<std::size_t> order(by_number.size());
+  for (std::size_t i = 0; i < by_number.size(); ++i) {
+    sorted.push_back(std::move(out->columns[by_number[i]]));
+    order[by_number[i]] = i;
+  }
+  out->columns = std::move(sorted);
+  bool in_order = true;
+  for (std::size_t i = 0; i < order.size(); ++i) in_order = in_order && order[i] == i;
+  if (!in_order) out->entry_order = std::move(order);
   return Status::Ok();
 }
 
@@ -175,11 +207,10 @@ Bytes EncodeTableDef(const TableDef& def) {
   Bytes b(63, 0);
   b[0] = kPageTypeTableDef;
   b[1] = 0x01;
+  Put32(b, 12, kTableMagic);
   Put32(b, 16, def.row_count);
-  Put32(b, 20, def.next_auto_number);
-  bool has_auto = false;
-  for (const ColumnDef& c : def.columns) has_auto = has_auto || c.IsAutoNumber();
-  b[24] = has_auto ? 1 : 0;
+  Put32(b, 20, def.last_auto_number);
+  b[24] = 0x01;  // the desktop product sets it in every table
   b[40] = def.table_type;
   std::uint16_t var_cols = 0;
   for (const ColumnDef& c : def.columns) {
@@ -193,13 +224,20 @@ Bytes EncodeTableDef(const TableDef& def) {
   Put32(b, 55, def.usage_map);
   Put32(b, 59, def.free_map);
   for (const RealIndexDef& r : def.real_indexes) {
-    Bytes e(12, 0);
+    Bytes e(kRealIndexHeader, 0);
     PutLe32(e.data() + 4, r.row_count);
     b.insert(b.end(), e.begin(), e.end());
   }
-  for (const ColumnDef& c : def.columns) {
-    Bytes e(25, 0);
+  std::vector<std::size_t> order = def.entry_order;
+  if (order.size() != def.columns.size()) {
+    order.resize(def.columns.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  }
+  for (std::size_t at : order) {
+    const ColumnDef& c = def.columns[at];
+    Bytes e(kColumnEntry, 0);
     e[0] = c.raw_type ? c.raw_type : static_cast<std::uint8_t>(c.type);
+    PutLe32(e.data() + 1, kTableMagic);
     PutLe16(e.data() + 5, c.number);
     PutLe16(e.data() + 7, c.var_index);
     PutLe16(e.data() + 9, c.number);
@@ -215,64 +253,92 @@ Bytes EncodeTableDef(const TableDef& def) {
     PutLe16(e.data() + 23, c.length);
     b.insert(b.end(), e.begin(), e.end());
   }
-  for (const ColumnDef& c : def.columns) AppendName(b, c.name);
+  for (std::size_t at : order) AppendName(b, def.columns[at].name);
   for (const RealIndexDef& r : def.real_indexes) {
-    Bytes e(52, 0);
+    Bytes e(kRealIndexEntry, 0);
+    PutLe32(e.data(), kRealIndexMagic);
     for (int k = 0; k < 10; ++k) {
       if (static_cast<std::size_t>(k) < r.columns.size()) {
         PutLe16(e.data() + 4 + 3 * k, r.columns[static_cast<std::size_t>(k)].column_number);
-        e[6 + 3 * k] = r.columns[static_cast<std::size_t>(k)].ascending ? 0x01 : 0x02;
+        e[6 + 3 * k] = r.columns[static_cast<std::size_t>(k)].ascending ? 0x01 : 0x00;
       } else {
         PutLe16(e.data() + 4 + 3 * k, 0xFFFF);
       }
     }
     PutLe32(e.data() + 34, r.usage_map);
     PutLe32(e.data() + 38, r.root_page);
-    e[42] = r.flags;
+    e[kRealIndexFlags] = r.flags;
     b.insert(b.end(), e.begin(), e.end());
   }
   for (const IndexDef& ix : def.indexes) {
-    Bytes e(28, 0);
+    Bytes e(kLogicalIndexEntry, 0);
+    PutLe32(e.data(), kTableMagic);
     PutLe32(e.data() + 4, ix.number);
     PutLe32(e.data() + 8, ix.real_index);
-    PutLe32(e.data() + 13, 0xFFFFFFFFu);
+    e[12] = ix.related_table_type;
+    PutLe32(e.data() + 13, ix.related_index);
+    PutLe32(e.data() + 17, ix.related_table_page);
+    e[21] = ix.cascade_updates;
+    e[22] = ix.cascade_deletes;
     e[23] = ix.type;
     b.insert(b.end(), e.begin(), e.end());
   }
   for (const IndexDef& ix : def.indexes) AppendName(b, ix.name);
-  b.push_back(0xFF);  // no usage maps of variable columns
+  for (const LongValueMaps& m : def.long_value_maps) {
+    std::uint8_t e[10];
+    PutLe16(e, m.column_number);
+    PutLe32(e + 2, m.usage_map);
+    PutLe32(e + 6, m.free_map);
+    b.insert(b.end(), e, e + 10);
+  }
   b.push_back(0xFF);
-  Put32(b, 8, static_cast<std::uint32_t>(b.size() - 8));
+  b.push_back(0xFF);
+  Put32(b, 8, static_cast<std::uint32_t>(b.size()));
   return b;
+}
+
+std::size_t TableDefPageCount(std::size_t def_size) {
+  if (def_size <= kPageSize) return 1;
+  return 1 + (def_size - kPageSize + (kPageSize - 8) - 1) / (kPageSize - 8);
+}
+
+std::vector<Page> LayOutTableDefPages(const Bytes& b, const std::vector<std::uint32_t>& pages) {
+  std::vector<Page> out(TableDefPageCount(b.size()));
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    Page& p = out[i];
+    p.fill(0);
+    const std::size_t header = i == 0 ? 0 : 8;
+    const std::size_t n = std::min(b.size() - at, kPageSize - header);
+    std::memcpy(p.data() + header, b.data() + at, n);
+    at += n;
+    p[0] = kPageTypeTableDef;
+    p[1] = 0x01;
+    // The free space the desktop product records is 8 bytes short of what is left.
+    const std::size_t left = kPageSize - header - n;
+    PutLe16(p.data() + 2, static_cast<std::uint16_t>(left > 8 ? left - 8 : 0));
+    PutLe32(p.data() + 4, i + 1 < out.size() && i + 1 < pages.size() ? pages[i + 1] : 0);
+  }
+  return out;
 }
 
 Status WriteTableDef(Pager& pager, TableDef* def) {
   Bytes b = EncodeTableDef(*def);
-  // Pieces: the first page takes 4096 bytes, each further page 4088 after its 8-byte header.
-  std::vector<std::pair<std::size_t, std::size_t>> pieces;
-  pieces.push_back({0, std::min(b.size(), kPageSize)});
-  for (std::size_t at = kPageSize; at < b.size(); at += kPageSize - 8) {
-    pieces.push_back({at, std::min(b.size() - at, kPageSize - 8)});
-  }
+  const std::size_t count = TableDefPageCount(b.size());
   if (def->def_pages.empty()) def->def_pages.push_back(def->page);
-  while (def->def_pages.size() < pieces.size()) {
+  while (def->def_pages.size() < count) {
     std::uint32_t pg;
     Page* p;
     JET_RETURN_IF_ERROR(pager.Allocate(&pg, &p));
     def->def_pages.push_back(pg);
   }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  def->def_pages.resize(count);
+  std::vector<Page> pages = LayOutTableDefPages(b, def->def_pages);
+  for (std::size_t i = 0; i < count; ++i) {
     Page* p;
     JET_RETURN_IF_ERROR(pager.Write(def->def_pages[i], &p));
-    p->fill(0);
-    std::size_t header = i == 0 ? 0 : 8;
-    std::memcpy(p->data() + header, b.data() + pieces[i].first, pieces[i].second);
-    (*p)[0] = kPageTypeTableDef;
-    (*p)[1] = 0x01;
-    PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - header - pieces[i].second));
-    PutLe32(p->data() + 4, i + 1 < pieces.size() ? def->def_pages[i + 1] : 0);
+    *p = pages[i];
   }
-  def->def_pages.resize(pieces.size());
   return Status::Ok();
 }
 
@@ -280,7 +346,7 @@ Status UpdateTableCounts(Pager& pager, const TableDef& def) {
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(def.page, &p));
   PutLe32(p->data() + 16, def.row_count);
-  PutLe32(p->data() + 20, def.next_auto_number);
+  PutLe32(p->data() + 20, def.last_auto_number);
   for (std::size_t i = 0; i < def.real_indexes.size() && 63 + 12 * i + 8 <= kPageSize; ++i) {
     PutLe32(p->data() + 63 + 12 * i + 4, def.real_indexes[i].row_count);
   }

@@ -1,19 +1,26 @@
 // Table definitions (TDEF pages, type 0x02). A definition may span several pages: each page starts with
-// 0x02 0x01, 2 bytes free space, 4 bytes next definition page (0: last); the definition is the first
-// page whole followed by every further page from byte 8. Offsets in that buffer (Jet 4):
-//    8 4 length of the definition      16 4 number of rows           20 4 next auto-number value
+// 0x02 0x01, 2 bytes free space (bytes after its part of the definition, less 8), 4 bytes next definition
+// page (0: last); the definition is the first page whole followed by every further page from byte 8.
+// Offsets in that buffer (Jet 4):
+//    8 4 length of the definition (these header bytes included)   12 4 1625   16 4 number of rows
+//   20 4 last auto-number value handed out (0: none yet)   24 1 0x01   25..39 unknown
 //   40 1 table type (0x4E user, 0x53 system)                          41 2 highest column number + 1
 //   43 2 variable columns   45 2 columns   47 4 logical indexes   51 4 real indexes
 //   55 4 usage map of the table's pages (row pointer)   59 4 map of pages with free space
 //   63 12 per real index (rows counted at +4); then 25 bytes per column:
-//      +0 type, +5 column number (null-mask bit), +7 position in the variable table, +9 column number,
-//      +11 precision / sort order, +12 scale, +15 flags (0x01 fixed length, 0x02 nullable,
-//      0x04 auto-number, 0x40 GUID auto-number), +16 0x01 Unicode compression,
-//      +21 offset among the fixed columns, +23 length
-//   then the column names (2-byte byte length, UCS-2), 52 bytes per real index (10 x (2 column number,
-//   1 order 0x01 ascending), +34 usage map, +38 root page, +42 flags 0x01 unique 0x02 ignore nulls),
-//   28 bytes per logical index (+4 number, +8 real index, +23 type 1 primary key 2 foreign key), the
-//   logical index names, then usage maps of variable columns up to a 0xFFFF column number.
+//      +0 type, +1 1625, +5 column number (null-mask bit), +7 position in the variable table,
+//      +9 unknown (written: the column number), +11 sort order (Decimal: +11 precision, +12 scale),
+//      +15 flags (0x01 fixed length, 0x02 nullable, 0x04 auto-number, 0x40 GUID auto-number),
+//      +16 0x01 Unicode compression, +21 offset among the fixed columns, +23 length
+//   then the column names (2-byte byte length, UCS-2) in the same order, 52 bytes per real index
+//      (+0 1923, +4 10 x (2 column number or 0xFFFF, 1 order 0x01 ascending), +34 usage map of the
+//      index's pages (row pointer), +38 root page, +42 unknown, +46 flags 0x01 unique 0x02 ignore
+//      nulls 0x08 required 0x80 always set by the desktop product),
+//   28 bytes per logical index (+0 1625, +4 number, +8 real index, +12 related table's type, +13
+//      related index (-1: none), +17 related table page, +21 cascade updates, +22 cascade deletes (0x04
+//      both when not a foreign key), +23 type 1 primary key 2 foreign key), the logical index names,
+//   then per long-value column (2 column number, 4 usage map, 4 free-space map) up to a 0xFFFF column
+//   number, which ends the definition.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +39,11 @@ constexpr std::uint8_t kColumnNullable = 0x02;
 constexpr std::uint8_t kColumnAutoNumber = 0x04;
 constexpr std::uint8_t kColumnAutoGuid = 0x40;
 constexpr std::uint8_t kColumnCompressedUnicode = 0x01;  // in extra_flags
+
+constexpr std::uint8_t kIndexUnique = 0x01;
+constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
+constexpr std::uint8_t kIndexRequired = 0x08;
+constexpr std::uint8_t kIndexAlwaysSet = 0x80;
 
 struct ColumnDef {
   std::string name;  // UTF-8
@@ -62,9 +74,9 @@ struct IndexColumn {
 struct RealIndexDef {
   std::vector<IndexColumn> columns;
   std::uint32_t row_count = 0;
-  std::uint32_t usage_map = 0;  // row pointer
+  std::uint32_t usage_map = 0;  // row pointer of the map of the index's pages
   std::uint32_t root_page = 0;
-  std::uint8_t flags = 0;       // 0x01 unique, 0x02 ignore nulls, 0x08 required
+  std::uint8_t flags = 0;       // kIndexUnique, kIndexIgnoreNulls, kIndexRequired, kIndexAlwaysSet
 };
 
 // An index as the user sees it; several may share one real index.
@@ -73,22 +85,39 @@ struct IndexDef {
   std::uint32_t number = 0;
   std::uint32_t real_index = 0;  // position in TableDef::real_indexes
   std::uint8_t type = 0;         // 1 primary key, 2 foreign key
+  // Foreign keys: the other table's type, index and definition page, and the cascade flags.
+  std::uint8_t related_table_type = 0;
+  std::uint32_t related_index = 0xFFFFFFFFu;
+  std::uint32_t related_table_page = 0;
+  std::uint8_t cascade_updates = 0x04;
+  std::uint8_t cascade_deletes = 0x04;
   bool IsPrimaryKey() const { return type == 1; }
+};
+
+// The usage maps (row pointers) of a Memo or OLE column's long-value pages.
+struct LongValueMaps {
+  std::uint16_t column_number = 0;
+  std::uint32_t usage_map = 0;
+  std::uint32_t free_map = 0;
 };
 
 struct TableDef {
   std::uint32_t page = 0;                 // first definition page: the table's identity
   std::vector<std::uint32_t> def_pages;  // every page of the definition
   std::uint32_t row_count = 0;
-  std::uint32_t next_auto_number = 0;
+  std::uint32_t last_auto_number = 0;  // the last number the auto-number column handed out
   std::uint8_t table_type = 0;
   std::uint16_t max_columns = 0;
   std::uint16_t var_columns = 0;
   std::uint32_t usage_map = 0;  // row pointer
   std::uint32_t free_map = 0;   // row pointer
   std::vector<ColumnDef> columns;  // ordered by column number
+  // The order of the column entries in the definition, as positions in `columns` (the desktop product
+  // sorts the columns of its system tables by name); empty: by column number.
+  std::vector<std::size_t> entry_order;
   std::vector<RealIndexDef> real_indexes;
   std::vector<IndexDef> indexes;
+  std::vector<LongValueMaps> long_value_maps;
 
   // Position of a column in `columns` (exact name first, then ignoring ASCII case), or -1.
   int FindColumn(std::string_view name) const;
@@ -104,10 +133,15 @@ namespace jet {
 
 // The definition bytes of `def` (first page whole, as ReadTableDef assembles them), for writing.
 Bytes EncodeTableDef(const TableDef& def);
+// The definition pages for the bytes `def`: `pages` names them, first page first (as many as the bytes
+// need: 4096 on the first page, 4088 on each further one).
+std::vector<Page> LayOutTableDefPages(const Bytes& def, const std::vector<std::uint32_t>& pages);
+// How many pages the definition bytes need.
+std::size_t TableDefPageCount(std::size_t def_size);
 // Writes `def` over its definition pages (def->def_pages; more are allocated and linked when the
 // definition grows; def->page is the first). Needs an open write transaction.
 Status WriteTableDef(Pager& pager, TableDef* def);
-// Patches the row count, next auto-number value and per-index row counts in the first page.
+// Patches the row count, last auto-number value and per-index row counts in the first page.
 Status UpdateTableCounts(Pager& pager, const TableDef& def);
 
 }  // namespace jet

@@ -7,6 +7,7 @@
 #include "jet/data_page.h"
 #include "jet/field_codec.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/long_value.h"
 #include "jet/page_layout.h"
 #include "jet/row_codec.h"
@@ -140,11 +141,11 @@ Status TableWriter::EncodeFields(const std::vector<Value>& values, std::vector<b
 }
 
 Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer) {
+  // The newest pages have room most often: look from the end, a few pages at most (read from the end
+  // of the usage map: a walk over all of a big table's pages cost more than the rest of an insert).
   std::vector<std::uint32_t> pages;
-  JET_RETURN_IF_ERROR(ReadUsageMap(pager_, def_.usage_map, &pages));
-  // The newest pages have room most often: look from the end, a few pages at most.
-  int looked = 0;
-  for (auto it = pages.rbegin(); it != pages.rend() && looked < 4; ++it, ++looked) {
+  JET_RETURN_IF_ERROR(ReadLastPagesOfUsageMap(pager_, def_.usage_map, 4, &pages));
+  for (auto it = pages.begin(); it != pages.end(); ++it) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
     if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;
@@ -190,13 +191,15 @@ Status TableWriter::Insert(const std::vector<Value>& values_in, std::uint32_t* r
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {
     const ColumnDef& c = def_.columns[i];
     if (!c.IsAutoNumber() || c.type != ColumnType::Long) continue;
+    // The counter holds the last number handed out, as the desktop product keeps it.
     if (values[i].IsNull()) {
-      std::int64_t next = def_.next_auto_number == 0 ? 1 : def_.next_auto_number;
+      if (def_.last_auto_number >= 0x7FFFFFFFu) return Status::Unsupported("the auto-number column has run out of numbers");
+      std::int64_t next = static_cast<std::int64_t>(def_.last_auto_number) + 1;
       values[i] = Value::FromInt(next);
-      def_.next_auto_number = static_cast<std::uint32_t>(next + 1);
+      def_.last_auto_number = static_cast<std::uint32_t>(next);
       if (auto_value) *auto_value = next;
-    } else if (values[i].kind == Value::Kind::Int && values[i].i >= def_.next_auto_number) {
-      def_.next_auto_number = static_cast<std::uint32_t>(values[i].i + 1);
+    } else if (values[i].kind == Value::Kind::Int && values[i].i > static_cast<std::int64_t>(def_.last_auto_number)) {
+      def_.last_auto_number = static_cast<std::uint32_t>(values[i].i);
     }
   }
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {

@@ -354,11 +354,23 @@ std::string DecodeJetText(const std::uint8_t* p, std::size_t n) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  // Written by index into a string as long as the input (never too short: no UTF-8 sequence gives more
+  // UTF-16 units than it has bytes), then cut to length; runs of ASCII eight bytes at a time.
+  std::u16string out(s.size(), u'\0');
+  char16_t* o = out.data();
+  std::size_t n = 0;
   std::size_t i = 0;
   const auto* b = reinterpret_cast<const unsigned char*>(s.data());
   while (i < s.size()) {
+    while (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, b + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) o[n + k] = static_cast<char16_t>(b[i + k]);
+      n += 8;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     std::uint32_t c = b[i];
     std::uint32_t cp = 0xFFFD;
     std::size_t len = 1;
@@ -381,12 +393,13 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     i += len;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      o[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+      o[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      o[n++] = static_cast<char16_t>(cp);
     }
   }
+  out.resize(n);
   return out;
 }
 

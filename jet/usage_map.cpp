@@ -1,5 +1,7 @@
 #include "jet/usage_map.h"
 
+#include <algorithm>
+
 #include "jet/bytes.h"
 #include "jet/data_page.h"
 
@@ -21,7 +23,58 @@ Status AddBits(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std
   return Status::Ok();
 }
 
+// Like AddBits, from the last bit backwards, until `pages` holds `count` pages. False when it does.
+bool AddBitsBackwards(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std::uint32_t page_count,
+                      std::size_t count, std::vector<std::uint32_t>* pages, Status* st) {
+  for (std::size_t i = n; i-- > 0;) {
+    const std::uint8_t b = bits[i];
+    if (b == 0) continue;
+    for (int k = 7; k >= 0; --k) {
+      if (!((b >> k) & 1)) continue;
+      const std::uint64_t pg = first + i * 8 + static_cast<std::uint64_t>(k);
+      if (pg >= page_count) {
+        *st = Status::Corrupt("a usage map names a page past the end of the file");
+        return false;
+      }
+      pages->push_back(static_cast<std::uint32_t>(pg));
+      if (pages->size() >= count) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+Status ReadLastPagesOfUsageMap(Pager& pager, std::uint32_t map_pointer, std::size_t count,
+                               std::vector<std::uint32_t>* pages) {
+  pages->clear();
+  if (count == 0) return Status::Ok();
+  PageRef page;
+  RowSlot slot;
+  JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &page, &slot));
+  const std::uint8_t* row = page->data() + slot.start;
+  const std::size_t n = slot.end - slot.start;
+  if (n < 1) return Status::Corrupt("a usage map row is empty");
+  Status st;
+  if (row[0] == 0x00) {
+    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
+    AddBitsBackwards(row + 5, n - 5, Le32(row + 1), pager.page_count(), count, pages, &st);
+    return st;
+  }
+  if (row[0] != 0x01) return Status::Corrupt("unknown usage map type " + std::to_string(row[0]));
+  for (std::size_t k = (n - 1) / 4; k-- > 0;) {
+    const std::uint32_t map_page = Le32(row + 1 + 4 * k);
+    if (map_page == 0) continue;
+    PageRef mp;
+    JET_RETURN_IF_ERROR(pager.Get(map_page, &mp));
+    if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
+    if (!AddBitsBackwards(mp->data() + 4, kPageSize - 4, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
+                          pager.page_count(), count, pages, &st)) {
+      break;
+    }
+  }
+  return st;
+}
 
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages) {
   pages->clear();
@@ -55,6 +108,47 @@ Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::ui
 
 namespace jet {
 
+namespace {
+
+// An inline map whose window cannot name `page` becomes a reference map in the same row (as the
+// desktop product's own maps do when a table grows): map pages for what it named and for `page`.
+Status PromoteToReference(Pager& pager, std::uint32_t holder, const RowSlot& slot, std::uint32_t page) {
+  std::vector<std::uint32_t> pages;
+  {
+    PageRef ref;
+    JET_RETURN_IF_ERROR(pager.Get(holder, &ref));
+    const std::uint8_t* row = ref->data() + slot.start;
+    std::size_t n = slot.end - slot.start;
+    JET_RETURN_IF_ERROR(AddBits(row + 5, n - 5, Le32(row + 1), pager.page_count(), &pages));
+  }
+  pages.push_back(page);
+  const std::size_t n = slot.end - slot.start;
+  std::vector<std::uint32_t> map_pages((n - 1) / 4, 0);
+  for (std::uint32_t pg : pages) {
+    std::size_t k = pg / kPagesPerMapPage;
+    if (k >= map_pages.size()) return Status::Unsupported("the usage map cannot name page " + std::to_string(pg));
+    if (map_pages[k] == 0) {
+      Page* mp;
+      JET_RETURN_IF_ERROR(pager.Allocate(&map_pages[k], &mp));
+      (*mp)[0] = kPageTypeUsageMap;
+      (*mp)[1] = 0x01;
+    }
+    Page* mp;
+    JET_RETURN_IF_ERROR(pager.Write(map_pages[k], &mp));
+    std::uint32_t bit = pg % kPagesPerMapPage;
+    (*mp)[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+  }
+  Page* p;
+  JET_RETURN_IF_ERROR(pager.Write(holder, &p));
+  std::uint8_t* row = p->data() + slot.start;
+  std::fill(row, row + n, 0);
+  row[0] = 0x01;
+  for (std::size_t k = 0; k < map_pages.size(); ++k) PutLe32(row + 1 + 4 * k, map_pages[k]);
+  return Status::Ok();
+}
+
+}  // namespace
+
 Bytes NewReferenceMapRow() {
   Bytes row(1 + 17 * 4, 0);
   row[0] = 0x01;
@@ -86,7 +180,8 @@ Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t 
     std::uint32_t first = Le32(row + 1);
     std::uint64_t bit = static_cast<std::uint64_t>(page) - first;
     if (page < first || bit >= (n - 5) * 8) {
-      return Status::Unsupported("the table's inline usage map cannot name page " + std::to_string(page));
+      if (!owned) return Status::Ok();  // outside the map: not named anyway
+      return PromoteToReference(pager, holder, slot, page);
     }
     std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
     row[5 + bit / 8] = owned ? (row[5 + bit / 8] | m) : (row[5 + bit / 8] & ~m);

@@ -18,6 +18,10 @@ constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
 
 // The pages a map names, ascending. Pages past the end of the file are an error.
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages);
+// The highest pages a map names, at most `count` of them, highest first: what ReadUsageMap would end
+// with, read from the end of the map (a table's newest pages without a walk over all of them).
+Status ReadLastPagesOfUsageMap(Pager& pager, std::uint32_t map_pointer, std::size_t count,
+                               std::vector<std::uint32_t>* pages);
 
 }  // namespace jet
 
@@ -26,8 +30,9 @@ namespace jet {
 // A reference (type 1) map row that names no pages: 0x01 and 17 zero map-page numbers, which covers
 // 17 * 32736 pages, more than the format's largest file.
 Bytes NewReferenceMapRow();
-// Adds a page to (or removes it from) the map; map pages of a reference map are allocated as needed.
-// Needs an open write transaction.
+// Adds a page to (or removes it from) the map; map pages of a reference map are allocated as needed,
+// and an inline map whose window cannot name the page becomes a reference map in its row. Needs an
+// open write transaction.
 Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t page, bool owned);
 
 }  // namespace jet

@@ -259,6 +259,15 @@ bool WriteFileHeaderBlock(const std::string& path, const Bytes& block) {
   return fd.Close() && synced;
 }
 
+bool FolderIsWritable(const std::string& folder) {
+  std::string probe = folder + "/.write-probe-XXXXXX";
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
 std::string GetProgramFolder() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);

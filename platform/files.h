@@ -28,6 +28,9 @@ bool RemoveFile(const std::string& path);
 // length stay; a block longer than the file extends it). A missing file is not created. True when the
 // whole block was written.
 bool WriteFileHeaderBlock(const std::string& path, const Bytes& block);
+// True when a new file can be made in the folder (a probe file is made and removed again at once): false
+// for a missing folder, one without write permission and one on a read-only file system.
+bool FolderIsWritable(const std::string& folder);
 // The folder of the running program file (links resolved), without a trailing slash; empty in the
 // unlikely case that /proc/self/exe cannot be read.
 std::string GetProgramFolder();

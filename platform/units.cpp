@@ -5,6 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QBuffer>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +25,10 @@ class Unit::Events : public QObject {
       auto* key = static_cast<QKeyEvent*>(event);
       unit_.OnKeyPress(key->key(), key->modifiers());
     }
+    if (event->type() == QEvent::MouseButtonPress && watched == unit_.widget_.data() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      unit_.OnLeftButtonDown();
+    }
     return false;
   }
 
@@ -33,6 +41,29 @@ namespace {
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString CssColor(Rgb rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+
+QColor ToQColor(Rgb rgb) { return QColor::fromRgb(rgb & 0xFFFFFF); }
+
+// A label that draws a two-pixel frame over its edges (see LabelDesign::framed).
+class FramedLabel : public QLabel {
+ public:
+  Rgb colors[3] = {0, 0, 0};
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    QPainter p(this);
+    const int r = width() - 1, b = height() - 1;
+    p.setPen(ToQColor(colors[0]));
+    p.drawLine(0, 0, r, 0);
+    p.drawLine(0, 0, 0, b);
+    p.setPen(ToQColor(colors[1]));
+    p.drawLine(0, b, r, b);
+    p.drawLine(r, 0, r, b);
+    p.setPen(ToQColor(colors[2]));
+    p.drawRect(1, 1, r - 2, b - 2);
+  }
+};
 
 void ApplyFont(QWidget& widget, const FontDesign& design) {
   if (design.family.empty() && design.pixelSize == 0 && !design.bold) return;
@@ -74,6 +105,12 @@ void Unit::WatchKeys() {
 }
 
 void Unit::OnKeyPress(int, Qt::KeyboardModifiers) {}
+
+void Unit::WatchLeftButton() {
+  if (widget_) widget_->installEventFilter(events_.get());
+}
+
+void Unit::OnLeftButtonDown() {}
 
 // --- EditBox
 
@@ -140,7 +177,10 @@ void SuperEditBox::OnKeyPress(int key, Qt::KeyboardModifiers modifiers) {
 // --- Label, TransparentLabel
 
 void Label::CreateLabel(Window& window, const LabelDesign& design, bool transparent) {
-  auto* label = new QLabel;
+  frameColors_[0] = design.frameColor1;
+  frameColors_[1] = design.frameColor2;
+  frameColors_[2] = design.frameColor3;
+  QLabel* label = design.framed ? new FramedLabel : new QLabel;
   label->setTextFormat(Qt::PlainText);  // a caption is text, never markup
   label->setText(Q(design.caption));
   label->setWordWrap(design.wordWrap);
@@ -158,8 +198,30 @@ void Label::CreateLabel(Window& window, const LabelDesign& design, bool transpar
     css += QStringLiteral("background: %1;").arg(CssColor(design.backColor));
   }
   if (!css.isEmpty()) label->setStyleSheet(css);
+  if (design.handCursor) label->setCursor(Qt::PointingHandCursor);
   caption_ = design.caption;
-  Attach(window, label, design.place, design.visible, design.font);
+  if (!Attach(window, label, design.place, design.visible, design.font)) return;
+  ShowFrame();
+  WatchLeftButton();
+}
+
+void Label::OnLeftButtonDown() {
+  if (LeftButtonDown) LeftButtonDown();
+}
+
+Rgb Label::FrameColor(int number) const { return number >= 1 && number <= 3 ? frameColors_[number - 1] : 0; }
+
+void Label::SetFrameColor(int number, Rgb color) {
+  if (number < 1 || number > 3) return;
+  frameColors_[number - 1] = color;
+  ShowFrame();
+}
+
+void Label::ShowFrame() {
+  auto* framed = dynamic_cast<FramedLabel*>(widget_.data());
+  if (!framed) return;
+  for (int i = 0; i < 3; ++i) framed->colors[i] = frameColors_[i];
+  framed->update();
 }
 
 void Label::Create(Window& window, const LabelDesign& design) { CreateLabel(window, design, false); }
@@ -182,10 +244,45 @@ void Button::Create(Window& window, const ButtonDesign& design) {
     button->setPalette(palette);
   }
   caption_ = design.caption;
+  textColor_ = design.textColor;
+  faceColors_[0] = design.faceColor1;
+  faceColors_[1] = design.faceColor2;
   if (!Attach(window, button, design.place, design.visible, design.font)) return;
+  ShowLook();
   QObject::connect(button, &QPushButton::clicked, context(), [this] {
     if (Clicked) Clicked();
   });
+}
+
+Rgb Button::FaceColor(int number) const { return number >= 1 && number <= 2 ? faceColors_[number - 1] : kDefaultColor; }
+
+void Button::SetFaceColor(int number, Rgb color) {
+  if (number < 1 || number > 2) return;
+  faceColors_[number - 1] = color;
+  ShowLook();
+}
+
+void Button::ShowLook() {
+  auto* button = qobject_cast<QPushButton*>(widget_.data());
+  if (!button) return;
+  if (faceColors_[0] == kDefaultColor && faceColors_[1] == kDefaultColor) {
+    button->setStyleSheet(QString());
+    return;
+  }
+  // A face of its own: a vertical gradient between the two colours (one unset colour takes the other),
+  // a thin darker border, and the text colour of the design; pressed, the gradient turns over.
+  const Rgb top = faceColors_[0] != kDefaultColor ? faceColors_[0] : faceColors_[1];
+  const Rgb bottom = faceColors_[1] != kDefaultColor ? faceColors_[1] : faceColors_[0];
+  const QString border = ToQColor(top).darker(140).name();
+  QString css = QStringLiteral(
+                    "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
+                    " border: 1px solid %3; border-radius: 2px; padding: 0px; %4 }"
+                    " QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2,"
+                    " stop:1 %1); }")
+                    .arg(CssColor(top), CssColor(bottom), border,
+                         textColor_ != kDefaultColor ? QStringLiteral("color: %1;").arg(CssColor(textColor_))
+                                                     : QString());
+  button->setStyleSheet(css);
 }
 
 void Button::SetCaption(std::string_view caption) {
@@ -197,9 +294,16 @@ void Button::SetCaption(std::string_view caption) {
 
 void PictureBox::Create(Window& window, const PictureBoxDesign& design) {
   auto* label = new QLabel;
-  label->setScaledContents(true);
+  fitAndAnimate_ = design.fitAndAnimate;
+  if (fitAndAnimate_) {
+    label->setAlignment(Qt::AlignCenter);
+  } else {
+    label->setScaledContents(true);
+  }
   picture_.clear();
-  Attach(window, label, design.place, design.visible, FontDesign{});
+  backColor_ = design.backColor;
+  if (!Attach(window, label, design.place, design.visible, FontDesign{})) return;
+  SetBackColor(backColor_);
 }
 
 void PictureBox::SetPicture(const Bytes& picture) {
@@ -207,12 +311,48 @@ void PictureBox::SetPicture(const Bytes& picture) {
   ShowPicture();
 }
 
+void PictureBox::SetBackColor(Rgb color) {
+  backColor_ = color;
+  auto* label = qobject_cast<QLabel*>(widget_.data());
+  if (!label) return;
+  label->setStyleSheet(color == kDefaultColor ? QString()
+                                              : QStringLiteral("background: %1;").arg(CssColor(color)));
+}
+
 void PictureBox::ShowPicture() {
   auto* label = qobject_cast<QLabel*>(widget_.data());
   if (!label) return;
-  QPixmap pixmap;
-  if (!picture_.empty()) pixmap.loadFromData(picture_.data(), static_cast<uint>(picture_.size()));
-  label->setPixmap(pixmap);
+  if (QMovie* old = label->movie()) {
+    label->setMovie(nullptr);
+    delete old;
+  }
+  if (!fitAndAnimate_) {
+    QPixmap pixmap;
+    if (!picture_.empty()) pixmap.loadFromData(picture_.data(), static_cast<uint>(picture_.size()));
+    label->setPixmap(pixmap);
+    return;
+  }
+  label->setPixmap(QPixmap());
+  if (picture_.empty()) return;
+  // The movie reads the picture from its own copy of the bytes, so a later SetPicture cannot pull them
+  // away under it.
+  auto* buffer = new QBuffer;
+  buffer->setData(reinterpret_cast<const char*>(picture_.data()), static_cast<qsizetype>(picture_.size()));
+  auto* movie = new QMovie(buffer, QByteArray(), label);
+  buffer->setParent(movie);
+  if (!movie->isValid()) {
+    delete movie;
+    return;
+  }
+  // A picture larger than the box is scaled down to fit it; a smaller one keeps its size.
+  movie->jumpToFrame(0);
+  QSize size = movie->frameRect().size();
+  if (!size.isEmpty() && (size.width() > label->width() || size.height() > label->height())) {
+    size.scale(label->size(), Qt::KeepAspectRatio);
+    movie->setScaledSize(size);
+  }
+  label->setMovie(movie);
+  movie->start();
 }
 
 }  // namespace platform

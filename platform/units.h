@@ -57,6 +57,9 @@ class Unit {
   // Reports each key press in the unit's widget to OnKeyPress; the key still reaches the widget.
   void WatchKeys();
   virtual void OnKeyPress(int key, Qt::KeyboardModifiers modifiers);
+  // Reports each press of the left mouse button on the unit's widget to OnLeftButtonDown.
+  void WatchLeftButton();
+  virtual void OnLeftButtonDown();
 
   QPointer<QWidget> widget_;
 
@@ -126,19 +129,35 @@ struct LabelDesign {
   bool gradientVertical = false;   // gradient from top to bottom (else from left to right)
   bool wordWrap = false;
   bool centred = false;
+  bool handCursor = false;  // the pointer is a hand over the label (it acts on a click)
+  // A framed label draws a two-pixel frame inside its edges: the outer line's top and left in
+  // frameColor1, its bottom and right in frameColor2, the inner line in frameColor3.
+  bool framed = false;
+  Rgb frameColor1 = 0xA0A0A8;
+  Rgb frameColor2 = 0xFFFFFF;
+  Rgb frameColor3 = 0xDCDCE2;
 };
 
 class Label : public Unit {
  public:
+  // The left mouse button went down on the label.
+  std::function<void()> LeftButtonDown;
+
   void Create(Window& window, const LabelDesign& design);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view caption);
+  // The colours of a framed label's frame, by number (1, 2 or 3, as in LabelDesign); shown at once.
+  Rgb FrameColor(int number) const;
+  void SetFrameColor(int number, Rgb color);
 
  protected:
   void CreateLabel(Window& window, const LabelDesign& design, bool transparent);
 
  private:
+  void OnLeftButtonDown() override;
+  void ShowFrame();
   std::string caption_;
+  Rgb frameColors_[3] = {0, 0, 0};
 };
 
 // Transparent label: a caption drawn straight over whatever lies beneath it.
@@ -155,6 +174,10 @@ struct ButtonDesign {
   bool visible = true;
   FontDesign font{};
   Rgb textColor = kDefaultColor;
+  // The face runs from faceColor1 at the top to faceColor2 at the bottom; with neither set the button
+  // has the system's look.
+  Rgb faceColor1 = kDefaultColor;
+  Rgb faceColor2 = kDefaultColor;
 };
 
 class Button : public Unit {
@@ -164,15 +187,25 @@ class Button : public Unit {
   void Create(Window& window, const ButtonDesign& design);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view caption);
+  // The face colours by number (1 the top, 2 the bottom); shown at once. kDefaultColor when unset.
+  Rgb FaceColor(int number) const;
+  void SetFaceColor(int number, Rgb color);
 
  private:
+  void ShowLook();
   std::string caption_;
+  Rgb textColor_ = kDefaultColor;
+  Rgb faceColors_[2] = {kDefaultColor, kDefaultColor};
 };
 
 // Picture box: shows picture bytes (GIF, PNG, JPEG) at once, scaled to its place.
 struct PictureBoxDesign {
   Place place{};
   bool visible = true;
+  Rgb backColor = kDefaultColor;  // the colour around and behind the picture; unset: transparent
+  // false: the picture is stretched over the whole box. true: it is scaled to fit inside the box with
+  // its proportions kept, centred, and an animated picture plays its frames.
+  bool fitAndAnimate = false;
 };
 
 class PictureBox : public Unit {
@@ -180,10 +213,14 @@ class PictureBox : public Unit {
   void Create(Window& window, const PictureBoxDesign& design);
   const Bytes& Picture() const { return picture_; }
   void SetPicture(const Bytes& picture);
+  Rgb BackColor() const { return backColor_; }
+  void SetBackColor(Rgb color);
 
  private:
   void ShowPicture();
   Bytes picture_;
+  Rgb backColor_ = kDefaultColor;
+  bool fitAndAnimate_ = false;
 };
 
 }  // namespace platform

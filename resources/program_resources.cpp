@@ -9,6 +9,7 @@ static void InitProgramQrc() {
   Q_INIT_RESOURCE(pictures);
   Q_INIT_RESOURCE(window);
   Q_INIT_RESOURCE(help);
+  Q_INIT_RESOURCE(print);
 }
 
 namespace resources {

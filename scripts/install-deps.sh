@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n
   xvfb xauth xdotool xclip fonts-wqy-microhei
+  trayer x11-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools clang libclang-rt-14-dev
 )

@@ -1,7 +1,7 @@
 // The diary database file rj.fdb in the program folder: a Jet 4 database. While the program runs its
 // first 16 bytes are the standard Jet signature, so the engine opens it; while the program is not running
-// they hold the program's own mask, so that the file does not open as a database elsewhere. The mask is
-// never read or compared: every start simply writes the signature back over it.
+// they hold the program's own mask, so that the file does not open as a database elsewhere. A start reads
+// a file with either header as a diary (store/diary_file_check.h) before it writes the signature back.
 #pragma once
 #include <string>
 

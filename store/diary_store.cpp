@@ -1,8 +1,12 @@
 #include "store/diary_store.h"
 
+#include <algorithm>
+
+#include "jet/file_operations.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "store/database_file.h"
+#include "store/diary_file_check.h"
 #include "store/legacy_import.h"
 
 namespace store {
@@ -25,6 +29,12 @@ DiaryEntry EntryFrom(const platform::RecordSet& rows) {
   return e;
 }
 
+jet::HeaderBytes Header(const platform::Bytes& bytes) {
+  jet::HeaderBytes header{};
+  std::copy_n(bytes.begin(), std::min(bytes.size(), header.size()), header.begin());
+  return header;
+}
+
 Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has the id " + std::to_string(id)); }
 
 }  // namespace
@@ -32,7 +42,14 @@ Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has th
 DiaryStore::DiaryStore(std::string programFolder) : programFolder_(std::move(programFolder)) {}
 
 Status DiaryStore::OpenAtStart() {
+  refused_ = false;
   const std::string database = DiaryDatabasePath(programFolder_);
+  // A folder that cannot be written keeps nothing: no journal, no backup, no mask. Say so before
+  // anything is tried.
+  if (!platform::FolderIsWritable(programFolder_)) {
+    refused_ = true;
+    return Status::ReadOnly("the program folder " + programFolder_ + " cannot be written");
+  }
   if (!platform::FileExists(database)) {
     // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
     // back over the new file on its first open and mix the old file's pages into it.
@@ -40,23 +57,24 @@ Status DiaryStore::OpenAtStart() {
     // A build without its template writes no empty file that a later build would take for a database.
     if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
     ImportLegacyDataFile(programFolder_);
+  } else if (Status diary = CheckDiaryDatabase(database); !diary.ok()) {
+    // Copying a file that is no diary over the login backup would destroy the last good copy, and
+    // writing the signature into it would change it further: leave both as they are.
+    refused_ = true;
+    return diary;
   }
-  if (platform::FileExists(DiaryJournalPath(programFolder_))) {
-    // The program died in the middle of a save: the file is half written until the engine plays the
-    // journal back, which it does when it opens the file. Do that before the copy, so that the login
-    // backup is a whole database and not the half-written file without the journal that mends it.
-    platform::WriteFileHeaderBlock(database, JetSignature());
-    platform::DiaryConnection repair;
-    repair.Open(database, kDatabaseUser, platform::DatabasePassword()).IgnoreError();
-  }
-  platform::CopyFileTo(database, LoginBackupPath(programFolder_));
-  platform::WriteFileHeaderBlock(database, JetSignature());
+  // The backup is taken under the engine's lock after a journal of a save cut short was played back,
+  // so it is a whole database and never one torn by a writer. A failed copy keeps the older backup.
+  jet::CopyDatabaseFile(database, LoginBackupPath(programFolder_)).IgnoreError();
+  JET_RETURN_IF_ERROR(jet::WriteDatabaseHeader(database, Header(JetSignature())));
   return connection_.Open(database, kDatabaseUser, platform::DatabasePassword());
 }
 
 void DiaryStore::CloseAtEnd() {
   connection_.Close();
-  platform::WriteFileHeaderBlock(DiaryDatabasePath(programFolder_), DatabaseHeaderMask());
+  if (refused_) return;
+  // Masking a file that is missing or no database writes nothing: the engine refuses it.
+  jet::WriteDatabaseHeader(DiaryDatabasePath(programFolder_), Header(DatabaseHeaderMask())).IgnoreError();
   platform::RemoveFile(LegacyDataFilePath(programFolder_));
 }
 
@@ -88,6 +106,35 @@ Result<std::vector<EntrySummary>> DiaryStore::ListEntries() {
   });
   if (!st.ok()) return st;
   return entries;
+}
+
+Result<std::vector<EntrySummary>> DiaryStore::FindEntries(EntryField field, const std::string& text) {
+  // The column names come from this fixed table only; the user's text travels as a bound value.
+  const char* sql = nullptr;
+  switch (field) {
+    case EntryField::Title: sql = "select 编号, 标题, 日期 from rj where 标题 like ?"; break;
+    case EntryField::Date: sql = "select 编号, 标题, 日期 from rj where 日期 like ?"; break;
+    case EntryField::Content: sql = "select 编号, 标题, 日期 from rj where 内容 like ?"; break;
+  }
+  std::vector<EntrySummary> entries;
+  Status st = connection_.QueryEach(sql, {"%" + text + "%"}, [&](const std::vector<platform::DbValue>& row) {
+    entries.push_back({ToId(row[0]), platform::ToText(row[1]), platform::ToText(row[2])});
+    return true;
+  });
+  if (!st.ok()) return st;
+  return entries;
+}
+
+Result<bool> DiaryStore::HasEntryTitled(const std::string& title) {
+  // The engine compares texts without regard to case; the diary tells titles apart byte for byte, so the
+  // titles are compared here.
+  bool found = false;
+  Status st = connection_.QueryEach("select 标题 from rj", {}, [&](const std::vector<platform::DbValue>& row) {
+    found = platform::ToText(row[0]) == title;
+    return !found;
+  });
+  if (!st.ok()) return st;
+  return found;
 }
 
 Result<DiaryEntry> DiaryStore::ReadEntry(std::int32_t id) {

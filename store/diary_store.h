@@ -19,6 +19,9 @@ namespace store {
 using jet::Result;
 using jet::Status;
 
+// The fields of an entry that a query searches.
+enum class EntryField { Title, Date, Content };
+
 class DiaryStore {
  public:
   explicit DiaryStore(std::string programFolder);
@@ -27,13 +30,17 @@ class DiaryStore {
 
   const std::string& programFolder() const { return programFolder_; }
 
-  // The start of a run, in this order: rj.fdb made from the template when it is missing (a journal of
-  // a former rj.fdb removed first; then a legacy data file rj.数据 imported when there is a sound one),
-  // a journal of a save cut short played back, the file copied as it lies to the login backup
-  // 自动备份.数据, the Jet signature written back over the mask, and the connection opened.
+  // The start of a run, in this order: the program folder must be writable (kReadOnly otherwise); rj.fdb
+  // made from the template when it is missing (a journal of a former rj.fdb removed first; then a legacy
+  // data file rj.数据 imported when there is a sound one); an existing rj.fdb checked, without writing
+  // anything, to be a diary database (CheckDiaryDatabase); the file copied as it lies to the login
+  // backup 自动备份.数据 (a journal of a save cut short played back first); the Jet signature written
+  // back over the mask; the connection opened. When the folder cannot be written or rj.fdb is no usable
+  // diary, nothing at all is written: the failure says why, and the run must end.
   Status OpenAtStart();
   // The end of a run: the connection closed, the header mask written over rj.fdb, rj.数据 removed.
-  // Safe on every way out, also when OpenAtStart failed or never ran.
+  // Safe on every way out, also when OpenAtStart never ran. After a start that refused the folder or
+  // the file it writes nothing.
   void CloseAtEnd();
   bool IsOpen() const { return connection_.IsOpen(); }
 
@@ -44,6 +51,14 @@ class DiaryStore {
 
   // Every entry's id, title and date, in storage order; the documents are not read.
   Result<std::vector<EntrySummary>> ListEntries();
+  // The id, title and date of every entry whose field holds the text, in storage order. The text is the
+  // middle of the LIKE pattern '%text%' and keeps the pattern language of the engine (jet/like.h): a %
+  // in it stands for any run of characters, a _ for any one character, [...] for one character of a
+  // list; letters match in either case. It is bound as a value, never part of the statement. A pattern
+  // the engine cannot read (a [ without its ]) fails with kInvalidArgument.
+  Result<std::vector<EntrySummary>> FindEntries(EntryField field, const std::string& text);
+  // Whether an entry has exactly this title: byte for byte, letter case and blanks counting.
+  Result<bool> HasEntryTitled(const std::string& title);
   // One whole entry; kNotFound when there is no entry with that id.
   Result<DiaryEntry> ReadEntry(std::int32_t id);
   // Adds the entry (its id is ignored) and returns the id it got.
@@ -55,6 +70,8 @@ class DiaryStore {
   Status DeleteEntry(std::int32_t id);
 
  private:
+  // Whether the start refused the folder or the file: then the end writes nothing either.
+  bool refused_ = false;
   std::string programFolder_;
   platform::DiaryConnection connection_;
 };

@@ -39,13 +39,13 @@ bool ReadResource(const std::string& name, platform::Bytes* out) {
   return !out->empty();
 }
 
-// Sets the next number a table's auto-number column will give.
-jet::Status SetNextAutoNumber(jet::Database& db, const std::string& table, std::uint32_t next) {
+// Sets the last number a table's auto-number column has handed out (the next one is one above it).
+jet::Status SetLastAutoNumber(jet::Database& db, const std::string& table, std::uint32_t last) {
   std::shared_ptr<const jet::TableDef> current;
   JET_RETURN_IF_ERROR(db.GetTableDef(table, &current));
   JET_RETURN_IF_ERROR(db.pager().Begin());
   jet::TableDef def = *current;
-  def.next_auto_number = next;
+  def.last_auto_number = last;
   jet::Status st = jet::UpdateTableCounts(db.pager(), def);
   if (!st.ok()) {
     db.pager().Rollback();
@@ -110,8 +110,8 @@ int main(int argc, char** argv) {
                                {"备注", Value::FromText("缩放")},
                                {"备注1", Value::FromText("8409343")}});
   }
-  if (st.ok()) st = SetNextAutoNumber(*db, "rj", 545);
-  if (st.ok()) st = SetNextAutoNumber(*db, "用户", 24);
+  if (st.ok()) st = SetLastAutoNumber(*db, "rj", 545);
+  if (st.ok()) st = SetLastAutoNumber(*db, "用户", 24);
   if (!st.ok()) return Fail(st.ToString());
   db.reset();
 

@@ -1,7 +1,10 @@
 #include "workspace/main_window.h"
 
 #include "frame/layout_pass.h"
+#include "platform/dates.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "resources/program_resources.h"
 
 namespace workspace {
@@ -16,7 +19,13 @@ MainWindow::MainWindow(store::DiaryStore& diary)
           .backgroundColor = 0xFFFFFF,
           .icon = resources::ProgramIconPath(),
       }),
+      entryForm(diary, document, music),
+      entryList(diary, entryForm),
+      entryCommands(diary, entryForm, entryList, document, htmlMirror),
+      draftFile(diary.programFolder(), htmlMirror),
       diary_(diary) {
+  musicDialog.filter = "*.mp3|*.mp3|所有文件|*.*";
+  flashDialog.filter = "*.swf|*.swf";
   window.Build = [this] {
     // The lower left panel first: the units created later stand above it (the user's name caption).
     sidePanel.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
@@ -29,13 +38,18 @@ MainWindow::MainWindow(store::DiaryStore& diary)
                                 .font = {.family = "方正姚体", .pixelSize = 16, .bold = true},
                                 .textColor = 0xFFFFFF});
     closeButton.Clicked = [this] { ConfirmExit(); };
+    BuildOwnUnits();
     for (const auto& makePart : parts) makePart(window);
+    // The editor's toolbar spans the row of 保 存 and 修 改: they stay above it.
+    entryCommands.saveButton.widget()->raise();
+    entryCommands.changeButton.widget()->raise();
   };
   window.Created = [this] { InitMainWindow(); };
   window.Destroying = [this] { ShutdownStore(); };
   window.Resized = [this] {
     // The advert pane joins the re-stacking once it exists.
-    frame::RelayoutMainWindow(anchorLayout, window.widget(), sidePicture.widget(), sidePanel.widget(), nullptr);
+    frame::RelayoutMainWindow(anchorLayout, window.widget(), sidePicture.widget(), sidePanel.widget(),
+                              AdvertPaneUnit ? AdvertPaneUnit() : nullptr);
   };
   window.Moved = [this] { frame::FixMaximizedHeight(window.widget()); };
 }
@@ -50,7 +64,8 @@ void MainWindow::InitMainWindow() {
   if (!window.IsLoaded()) return;
 
   // The start-up on the now visible window: the anchor layout registrations, the skin, the entry form's
-  // defaults, the dialogs' folders, the tray icon and the draft restore.
+  // defaults, the dialogs' folders, the tray icon and the draft restore; then the other features' steps.
+  PrepareForWork();
   if (StartParts) StartParts();
 }
 
@@ -70,6 +85,123 @@ void MainWindow::EndRun() {
   if (CloseOtherWindows) CloseOtherWindows();
 }
 
-void MainWindow::ShutdownStore() { diary_.CloseAtEnd(); }
+void MainWindow::ShutdownStore() {
+  music.Stop();
+  trayIcon.Remove();
+  diary_.CloseAtEnd();
+}
+
+void MainWindow::BuildOwnUnits() {
+  // The frame strips, the panel behind the editing area and everything on it; created in this order so
+  // that the later ones stand above the earlier ones.
+  const platform::Rgb strip = 0xB8B8C4;
+  leftStrip.Create(window, {.place = {-1, 0, 5, 690}, .backColor = strip});
+  rightStrip.Create(window, {.place = {996, 0, 5, 690}, .backColor = strip});
+  topStrip.Create(window, {.place = {-2, 0, 999, 5}, .backColor = strip});
+  bottomLeftStrip.Create(window, {.place = {3, 683, 157, 10}, .backColor = strip});
+  editingPanel.Create(window, {.place = {160, 152, 838, 536}, .backColor = 0xF4F4F7, .framed = true});
+  divider.Create(window, {.place = {355, 200, 8, 482}, .backColor = 0xECECF0, .gradientTo = 0xF8F8FA});
+
+  entryForm.Create(window);
+  printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "打印日记",
+                              .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+  printButton.Clicked = [this] {
+    if (OpenPrintWindow) OpenPrintWindow();
+  };
+  entryCommands.Create(window);
+  entryList.Create(window);
+
+  // The side links, black on the lower left panel, each acting on a click.
+  const auto link = [this](platform::TransparentLabel& label, platform::Place place, const char* caption, int size) {
+    label.Create(window, {.place = place, .caption = caption, .font = {.pixelSize = size}, .textColor = 0x000000,
+                          .handCursor = true});
+  };
+  link(userSettingsLink, {16, 466, 50, 20}, "用户设置", 12);
+  link(skinSettingsLink, {88, 466, 50, 20}, "皮肤设置", 12);
+  link(usageHelpLink, {16, 504, 50, 20}, "使用帮助", 12);
+  link(onlineToolsLink, {88, 504, 50, 20}, "在线工具", 12);
+  link(forumLink, {16, 540, 50, 20}, "官方论坛", 12);
+  link(aboutLink, {87, 540, 50, 20}, "关于日记", 12);
+  link(liteEditionLink, {40, 584, 64, 20}, "下载精简版", 12);
+  link(diarySiteLink, {48, 614, 50, 12}, "官方网站", 11);
+
+  // The caption buttons beside 关闭: white glyphs on black faces until the skin colours them.
+  minimizeButton.Create(window, {.place = {906, 5, 30, 22}, .caption = "-", .tip = "最小化",
+                                 .font = {.family = "黑体", .pixelSize = 24, .bold = true}, .textColor = 0xFFFFFF,
+                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+  maximizeButton.Create(window, {.place = {936, 5, 30, 22}, .caption = "口", .tip = "最大化",
+                                 .font = {.family = "幼圆", .pixelSize = 14, .bold = true}, .textColor = 0xFFFFFF,
+                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+  closeButton.SetFaceColor(1, 0x000000);
+  closeButton.SetFaceColor(2, 0x000000);
+  // 关闭 was made before the panels; it stays above the top strip.
+  closeButton.widget()->raise();
+
+  background.Attach(window.widget());
+}
+
+void MainWindow::PrepareForWork() {
+  RegisterAnchoredUnits();
+  // The diary's connection is the store's, opened with the login.
+  frame::ApplySkinAtStart(diary_.programFolder(), background, BorderColorTargets());
+  entryForm.pictures.ShowDefaults();
+  entryForm.entryDate = entryForm.PickedEntryDate();
+  for (platform::CommonDialog* dialog : {&musicDialog, &spareDialog, &flashDialog}) {
+    dialog->initialFolder = diary_.programFolder();
+  }
+  trayIcon.Show(resources::ProgramIconPath(), "岚笺日记本");
+  draftFile.RestoreDraft(document);
+}
+
+void MainWindow::RegisterAnchoredUnits() {
+  const auto unit = [](const std::function<QWidget*()>& part) { return part ? part() : nullptr; };
+  // Registered where the window was designed (1001 x 688); a unit of a feature that does not exist yet
+  // is null and left out. -1 keeps the distance to the window's edge, -2 the registered size, -3 scales
+  // the size with the window.
+  const struct {
+    QWidget* widget;
+    int left, top, right, bottom;
+  } registrations[] = {
+      {editingPanel.widget(), -1, -1, -1, -1},
+      {entryList.list.widget(), -1, -1, -2, -1},
+      {unit(EditorUnit), -1, -1, -1, -1},
+      {divider.widget(), -1, -1, -2, -1},
+      {unit(ToolbarUnit), -1, -1, -1, -2},
+      {userSettingsLink.widget(), -1, -3, -2, -2},
+      {skinSettingsLink.widget(), -1, -3, -2, -2},
+      {usageHelpLink.widget(), -1, -3, -2, -2},
+      {onlineToolsLink.widget(), -1, -3, -2, -2},
+      {forumLink.widget(), -1, -3, -2, -2},
+      {aboutLink.widget(), -1, -3, -2, -2},
+      {userNameLabel.widget(), -1, -3, -2, -2},
+      {diarySiteLink.widget(), -1, -3, -2, -2},
+      {liteEditionLink.widget(), -1, -3, -2, -2},
+      {leftStrip.widget(), -1, -1, -2, -1},
+      {rightStrip.widget(), -3, -1, -2, -1},
+      {topStrip.widget(), -1, -1, -1, -2},
+      {unit(AdvertPaneUnit), -1, -3, -2, -2},
+      {bottomLeftStrip.widget(), -1, -3, -2, -2},
+      {minimizeButton.widget(), -3, -1, -1, -2},
+      {maximizeButton.widget(), -3, -1, -1, -2},
+      {closeButton.widget(), -3, -1, -1, -2},
+  };
+  for (const auto& r : registrations) {
+    if (r.widget) anchorLayout.Register(r.widget, r.left, r.top, r.right, r.bottom);
+  }
+}
+
+frame::BorderColorTargets MainWindow::BorderColorTargets() {
+  return {
+      .editingPanel = &editingPanel,
+      .newButton = &entryForm.newButton,
+      .printButton = &printButton,
+      .deleteButton = &entryCommands.deleteButton,
+      .moodPicture = &entryForm.pictures.moodPicture,
+      .weatherPicture = &entryForm.pictures.weatherPicture,
+      .minimizeButton = &minimizeButton,
+      .maximizeButton = &maximizeButton,
+      .closeButton = &closeButton,
+  };
+}
 
 }  // namespace workspace

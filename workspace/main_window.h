@@ -11,17 +11,35 @@
 // What the main window needs from the rest of the program comes in through callbacks that the program
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
 // steps of the start-up, after the login), CloseOtherWindows (every other window, when the run ends).
+//
+// Its own work is split by concept: the entry list with its queries and sorting (EntryList), the entry
+// form with its pictures and music (EntryForm), and the commands that write entries (EntryCommands).
+// The window itself holds the frame around them: the panels and strips, the side links, the caption
+// buttons, the background picture of the skin and the tray icon. Units whose behaviour another feature
+// supplies (the side links, the caption buttons but 关闭, the tray icon's events) are public members
+// whose events that feature sets.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "frame/anchor_layout.h"
+#include "frame/skin_settings.h"
+#include "frame/window_background.h"
+#include "platform/dialogs.h"
+#include "platform/music_player.h"
 #include "platform/observable.h"
+#include "platform/tray_icon.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "store/diary_store.h"
+#include "workspace/entry_commands.h"
+#include "workspace/draft_file.h"
 #include "workspace/entry_document.h"
+#include "workspace/entry_form.h"
+#include "workspace/entry_list.h"
+
+class QWidget;
 
 namespace workspace {
 
@@ -53,8 +71,26 @@ class MainWindow {
   void ConfirmExit();
   // The tray menu's exit: ends the run at once, keeping the draft.
   void ExitWithoutAsking();
-  // Destroying: the diary's steps at the end of a run.
+  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run.
   void ShutdownStore();
+
+  // The main window's own start-up after an accepted login, in this order: the 22 units that follow the
+  // window's size registered with the anchor layout (where the window was designed), the skin of
+  // Skin.ini applied, the default pictures and today's date in the entry form, the three file dialogs
+  // pointed at the program folder, the tray icon, and the draft put back into the editor. The entry
+  // list stays empty until the user reloads it or runs a query.
+  void PrepareForWork();
+  // The registrations of the units that follow the window's size, in the order of every layout pass.
+  void RegisterAnchoredUnits();
+  // The units that take the border colour of the skin.
+  frame::BorderColorTargets BorderColorTargets();
+
+  // The units that other features make on this window (through `parts`), for the anchor layout and the
+  // re-stacking of the lower left panel: each returns the unit's widget, or null while that feature has
+  // none (the unit is then left out).
+  std::function<QWidget*()> EditorUnit;       // the editor control (网页编辑框1), 353, 212, 639 x 470
+  std::function<QWidget*()> ToolbarUnit;      // the editor's toolbar (工具条1), 358, 201, 634 x 25
+  std::function<QWidget*()> AdvertPaneUnit;   // the advert pane (超文本浏览框1), 0, 656, 300 x 60
 
   platform::Window window;
 
@@ -66,6 +102,8 @@ class MainWindow {
   // The HTML of the editor's document as last copied; each change rewrites the draft file. The editor
   // keeps it up to date; saving a new entry reads it.
   platform::Observable<std::string> htmlMirror;
+  // The draft file `bak`: rewritten on every change of the mirror, put back into the editor at the start.
+  DraftFile draftFile;
 
   // The window's units.
   platform::PictureBox sidePicture;          // the picture of the lower left panel
@@ -73,9 +111,47 @@ class MainWindow {
   platform::TransparentLabel userNameLabel;  // "岚\n笺\n日\n记\n本", then "<name>日记本"
   platform::Button closeButton;              // "Χ", the caption button that ends the program
 
+  platform::Label editingPanel;              // the panel behind the list, the form and the editor (标签3)
+  platform::Label divider;                   // between the list and the editor (标签4)
+  platform::Label leftStrip;                 // the frame strips: left (标签7), right (标签8), top (标签9)
+  platform::Label rightStrip;
+  platform::Label topStrip;
+  platform::Label bottomLeftStrip;           // under the lower left panel (标签11)
+  platform::Button minimizeButton;           // "-", caption button
+  platform::Button maximizeButton;           // "口", caption button
+  platform::Button printButton;              // "打 印": OpenPrintWindow
+  // The side links of the lower left panel; their LeftButtonDown is set by the features they open.
+  platform::TransparentLabel userSettingsLink;  // "用户设置"
+  platform::TransparentLabel skinSettingsLink;  // "皮肤设置"
+  platform::TransparentLabel usageHelpLink;     // "使用帮助"
+  platform::TransparentLabel onlineToolsLink;   // "在线工具"
+  platform::TransparentLabel forumLink;         // "官方论坛"
+  platform::TransparentLabel aboutLink;         // "关于日记"
+  platform::TransparentLabel liteEditionLink;   // "下载精简版"
+  platform::TransparentLabel diarySiteLink;     // "官方网站"
+
+  // The open-file dialogs of the editor's commands, pointed at the program folder at start-up: music
+  // ("*.mp3"), a spare one without a filter, and flash ("*.swf").
+  platform::CommonDialog musicDialog;
+  platform::CommonDialog spareDialog;
+  platform::CommonDialog flashDialog;
+
+  // The skin's background picture, drawn under every unit.
+  frame::WindowBackground background;
+  // The program's icon in the tray from the start-up on; its TrayEvent is the tray menu's.
+  platform::TrayIcon trayIcon;
+  // The entry's background music.
+  platform::MusicPlayer music;
+
+  EntryForm entryForm;
+  EntryList entryList;
+  EntryCommands entryCommands;
+
  private:
   // Ends the run: the window destroyed (the store's end steps run), then every other window.
   void EndRun();
+  // Creates the window's own units, after the lower left panel and 关闭, before the other features'.
+  void BuildOwnUnits();
 
   store::DiaryStore& diary_;
 };

@@ -14,7 +14,9 @@
 //   bench_diary --jet FILE --sqlite FILE --entries N [--inserts M] [--word W] [--seed S] [--benchmark_...]
 // The Jet file's password: the environment variable DIARY_DB_PASSWORD, or the build setting.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,12 +222,19 @@ void Like_sqlite(benchmark::State& state) {
 
 // ---- durable inserts -------------------------------------------------------------------------------
 
-// A fresh copy of `from` in the scratch folder (not timed).
+// A fresh copy of `from` in the scratch folder (not timed), on the disk before the timing starts: else
+// the first durable commit pays for writing out the whole copy (on a big diary, most of the time of a
+// few thousand inserts).
 std::string FreshCopy(const std::string& from, const char* name) {
   namespace fs = std::filesystem;
   std::string to = (fs::path(g.scratch) / name).string();
   fs::remove(to + "-journal");
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   return to;
 }
 

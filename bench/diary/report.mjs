@@ -4,6 +4,8 @@
 // number of rows.
 //
 //   node report.mjs --bench BENCH.json[,MORE.json] --readers READERS.json --gen GEN.json --word WORD
+//                   [--scaling INSERTS.json --scaling-entries S]
+// --scaling: bench_diary's insert results on a diary of S entries, to compare the cost per insert.
 import { readFileSync } from 'node:fs';
 import os from 'node:os';
 
@@ -26,6 +28,18 @@ for (const b of bench.benchmarks) {
 }
 
 const get = (name) => cxx[name] ?? { ms: NaN };
+
+// The insert results on the other diary (--scaling), per insert.
+const small = {};
+if (args.scaling) {
+  for (const b of JSON.parse(readFileSync(args.scaling, 'utf8')).benchmarks) {
+    if (b.run_type === 'aggregate' && b.aggregate_name !== 'median') continue;
+    const name = b.run_name.replace(/\/iterations:\d+$/, '');
+    if (b.run_type === 'iteration' && small[name]) continue;
+    small[name] = { ms: b.real_time * toMs[b.time_unit] / b.inserts, cpu: b.cpu_time * toMs[b.time_unit] / b.inserts };
+  }
+}
+const perInsert = (name) => ({ ms: get(name).ms / get(name).inserts, cpu: get(name).cpu / get(name).inserts });
 const ops = [
   ['full read (open + every column of every row)', 'ReadAll', 'readAll'],
   [`内容 LIKE '%${args.word}%' (open + query)`, 'Like', 'like'],
@@ -66,8 +80,17 @@ const lines = [
   ['full read: mdb-reader / engine', readers['mdb-reader'].readAll.ms / e('ReadAll'), '>= 3', (r) => r >= 3],
   ['full read: engine / SQLite', e('ReadAll') / get('ReadAll/sqlite').ms, '<= 2', (r) => r <= 2],
   ['LIKE: engine / SQLite', e('Like') / get('Like/sqlite').ms, '<= 1.5', (r) => r <= 1.5],
-  ['durable inserts: engine / SQLite', e('Insert') / get('Insert/sqlite').ms, '<= 1.5', (r) => r <= 1.5],
-  ['durable inserts, CPU: engine / SQLite', get('Insert/engine_sql').cpu / get('Insert/sqlite').cpu, '', null],
+  ['durable inserts: engine / SQLite', e('Insert') / get('Insert/sqlite').ms, '<= 1.2', (r) => r <= 1.2],
+  ['durable inserts, CPU: engine / SQLite', get('Insert/engine_sql').cpu / get('Insert/sqlite').cpu, '<= 1.2', (r) => r <= 1.2],
+  ...(args.scaling ? [
+    [`insert, engine: ${gen.entries} / ${args['scaling-entries']} entries`,
+      perInsert('Insert/engine_sql').ms / small['Insert/engine_sql']?.ms, '<= 1.2', (r) => r <= 1.2],
+    [`insert, engine CPU: ${gen.entries} / ${args['scaling-entries']}`,
+      perInsert('Insert/engine_sql').cpu / small['Insert/engine_sql']?.cpu, '<= 1.2', (r) => r <= 1.2],
+    [`insert, SQLite: ${gen.entries} / ${args['scaling-entries']} entries`,
+      perInsert('Insert/sqlite').ms / small['Insert/sqlite']?.ms, '', null],
+    [`insert on ${args['scaling-entries']}: engine / SQLite`, small['Insert/engine_sql']?.ms / small['Insert/sqlite']?.ms, '', null],
+  ] : []),
   ['LIKE: mdb-export / engine', readers['mdb-export'].like.ms / e('Like'), '', null],
   ['LIKE: mdb-reader / engine', readers['mdb-reader'].like.ms / e('Like'), '', null],
   ['open: engine / SQLite', e('Open') / get('Open/sqlite').ms, '', null],

@@ -109,7 +109,7 @@ void BM_OpenById(benchmark::State& state) {
   platform::DiaryConnection c;
   if (!OpenFor(state, c)) return;
   for (auto _ : state) {
-    platform::Result<platform::RecordSet> rs = c.Query("select * from rj where 编号 = ?", {545 + g_entries / 2});
+    platform::Result<platform::RecordSet> rs = c.Query("select * from rj where 编号 = ?", {546 + g_entries / 2});
     if (!rs.ok()) return state.SkipWithError(rs.status().ToString().c_str());
     benchmark::DoNotOptimize(rs->Field("内容"));
   }
@@ -123,7 +123,7 @@ void BM_UpdateEntry(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     platform::Result<platform::ExecuteSummary> done = c.Execute(
-        "update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 545 + n % g_entries});
+        "update rj set 内容 = ?, 表情 = ? where 编号 = ?", {Document(++n), Picture(4789, n), 546 + n % g_entries});
     if (!done.ok()) return state.SkipWithError(done.status().ToString().c_str());
   }
 }

@@ -2,6 +2,7 @@
 //   pictures/*.gif        the eleven mood and five weather animations (see gif_writer.h)
 //   window/side_picture.png   the picture of the graphic button at the left of the main window
 //   window/default_skin.jpg   the background picture used when no skin picture is set
+//   print/background_tile.png the small picture tiled over the print window's background
 // Every GIF is read back through Qt after writing and compared frame by frame with what was drawn.
 //
 // Usage: draw-pictures RESOURCES_FOLDER   (run with QT_QPA_PLATFORM=offscreen on a machine without display)
@@ -951,6 +952,31 @@ QImage DefaultSkin() {
   return im;
 }
 
+// The print window's tile, 48 x 48: the window's lavender with a faint five-petal blossom and a dot,
+// each well inside the tile so that the tiling shows no seams, and pale enough for the captions over
+// it to read well.
+QImage PrintWindowTile() {
+  QImage im(48, 48, QImage::Format_RGB32);
+  im.fill(QColor("#F1EFF5"));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#E9E3F1"));
+  for (int i = 0; i < 5; ++i) {
+    p.save();
+    p.translate(14, 14);
+    p.rotate(72 * i);
+    p.drawEllipse(QPointF(0, -3.6), 2.7, 3.4);
+    p.restore();
+  }
+  p.setBrush(QColor("#F0E3EA"));
+  p.drawEllipse(QPointF(14, 14), 1.8, 1.8);
+  p.setBrush(QColor("#E7E3EF"));
+  p.drawEllipse(QPointF(37, 36), 1.5, 1.5);
+  p.end();
+  return im;
+}
+
 // ---- output ------------------------------------------------------------------------------------
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -1040,5 +1066,7 @@ int main(int argc, char** argv) {
   QImage side = SidePicture();
   ok = side.save(out.filePath("window/side_picture.png"), "png", 9) && ok;
   ok = DefaultSkin().save(out.filePath("window/default_skin.jpg"), "jpg", 82) && ok;
+  out.mkpath("print");
+  ok = PrintWindowTile().save(out.filePath("print/background_tile.png"), "png", 9) && ok;
   return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,11 +13,13 @@
 #include <set>
 #include <string>
 
+#include "platform/dates.h"
 #include "platform/dialogs.h"
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "app/diary_program.h"
+#include "support/database_bytes.h"
 #include "store/database_file.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
@@ -28,11 +31,11 @@ using platform::Bytes;
 
 const char kExitQuestion[] = "真的要退出吗？“是”或“否”。";
 
-Bytes Concat(const Bytes& a, const Bytes& b) {
-  Bytes out = a;
-  out.insert(out.end(), b.begin(), b.end());
-  return out;
+Bytes Masked(Bytes file) {
+  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
+  return file;
 }
+
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -146,8 +149,7 @@ TEST_F(ProgramFrame, AcceptedLoginShowsTheMainWindowOnlyAfterTheLogin) {
 
 TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   // A database left by an earlier run (masked), a legacy file and a draft.
-  const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  const Bytes masked = Concat(store::DatabaseHeaderMask(), body);
+  const Bytes masked = Masked(store::DatabaseTemplate());
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), masked));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {42}));
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
@@ -166,11 +168,66 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(duringLogin, Concat(store::JetSignature(), body));
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), masked);
+  EXPECT_EQ(storetest::WithoutCounter(duringLogin), storetest::WithoutCounter(store::DatabaseTemplate()));
+  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(masked));
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
   EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据", "bak"}));
+}
+
+// A rj.fdb that is no diary: the user is told which file, why, and where the good copy is; the run
+// ends before the login, and no file is changed.
+TEST_F(ProgramFrame, ADamagedDiaryIsReportedAndNothingIsTouched) {
+  Bytes damaged(100 * 1024);
+  for (std::size_t i = 0; i < damaged.size(); ++i) damaged[i] = static_cast<std::uint8_t>((i * 7919 + 13) % 251);
+  const Bytes goodBackup = Masked(store::DatabaseTemplate());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
+  testsupport::ScriptedDialogs dialogs;
+  platform::ShowStartWindow(main().window);
+  platform::RunMessageLoop();  // no window is left: returns at once
+
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find(folder.file("rj.fdb")), std::string::npos) << text;
+  EXPECT_NE(text.find("不是日记数据库"), std::string::npos) << text;
+  EXPECT_NE(text.find("自动备份.数据"), std::string::npos) << text;
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Stop);
+  EXPECT_EQ(shownCount, 0);
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), damaged);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), goodBackup);
+  EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据", "bak"}));
+}
+
+TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
+  testsupport::TempFolder folder;
+  struct Case {
+    jet::Status failure;
+    bool backup;
+    std::vector<std::string> says;
+    std::vector<std::string> doesNotSay;
+  };
+  const Case cases[] = {
+      {jet::Status::NotJet("x"), true, {"rj.fdb", "不是日记数据库", "自动备份.数据", "没有改动任何文件"}, {}},
+      {jet::Status::Corrupt("x"), false, {"rj.fdb", "已损坏"}, {"自动备份.数据"}},
+      {jet::Status::WrongPassword("x"), true, {"密码"}, {}},
+      {jet::Status::ReadOnly("x"), false, {"无法写入", folder.path()}, {"rj.fdb"}},
+      {jet::Status::Busy("x"), false, {"其他程序", "rj.fdb"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure.ToString());
+    if (c.backup) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
+    } else {
+      platform::RemoveFile(folder.file("自动备份.数据"));
+    }
+    const std::string text = app::StartFailureMessage(c.failure, folder.path());
+    for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+    for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+  }
 }
 
 TEST_F(ProgramFrame, LoginRefusedByTheShownCheckEndsTheRun) {
@@ -210,6 +267,28 @@ TEST_F(ProgramFrame, CloseButtonAsksAndOnYesEndsTheRunAndEmptiesTheDraft) {
   EXPECT_EQ(mirrorChanges, (std::vector<std::pair<std::string, bool>>{{"", false}}));
 }
 
+TEST_F(ProgramFrame, PrintButtonOpensThePrintWindowModallyAndTheEndOfTheRunClosesItAfterTheMainWindow) {
+  LogIn();
+  // No print service to reach: the window opens all the same (with an empty list and a message).
+  setenv("CUPS_SERVER", (folder.path() + "/no-print-service.sock").c_str(), 1);
+  testsupport::ScriptedDialogs dialogs;
+  auto& print = program->printWindow;
+  bool openAndModal = false;
+  int shutdownsWhenPrintWindowWent = -1;
+  print.window.Destroying = [&] { shutdownsWhenPrintWindowWent = shutdownCount; };
+  testsupport::RunInNextLoop([&] {
+    openAndModal = print.window.IsLoaded() && print.window.Visible() && print.window.widget()->isModal();
+    main().ExitWithoutAsking();  // the tray menu's exit while the print window is open
+  });
+  main().OpenPrintWindow();  // returns when the print window is gone
+  unsetenv("CUPS_SERVER");
+  EXPECT_TRUE(openAndModal);
+  EXPECT_EQ(print.window.Title(), "日记打印");
+  EXPECT_FALSE(print.window.IsLoaded());
+  EXPECT_EQ(shutdownsWhenPrintWindowWent, 1) << "the main window goes first";
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
+}
+
 TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
   LogIn();
   testsupport::ScriptedDialogs dialogs;
@@ -219,6 +298,23 @@ TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
+}
+
+TEST_F(ProgramFrame, AnAcceptedLoginPreparesTheMainWindowForWork) {
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>', 'd', '<', '/', 'p', '>'}));
+  LogIn();
+  EXPECT_TRUE(platform::FileExists(folder.file("Skin.ini")));
+  EXPECT_EQ(main().anchorLayout.records().size(), 19u);  // no editor, toolbar or advert pane yet
+  EXPECT_EQ(main().trayIcon.Tip(), "岚笺日记本");
+  EXPECT_EQ(main().entryForm.entryDate, platform::FormatEntryDate(platform::GetNow()));
+  EXPECT_EQ(main().entryList.list.RowCount(), 0);
+  // The draft came back into the mirror while the window was there.
+  EXPECT_EQ(mirrorChanges, (std::vector<std::pair<std::string, bool>>{{"<p>d</p>", true}}));
+  // The store is open for the window's work.
+  main().entryList.ReloadAllEntries();
+  EXPECT_EQ(main().entryList.list.RowCount(), 1);
+  platform::DestroyWindow(main().window);
+  EXPECT_FALSE(main().trayIcon.IsShown());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs of the real program on a virtual X display, driven with xdotool.
 #
-#   diary_e2e.sh PROGRAM quit          quit at the login window with "退 出"
+#   diary_e2e.sh PROGRAM quit TEMPLATE quit at the login window with "退 出" (TEMPLATE: an empty diary)
 #   diary_e2e.sh PROGRAM login [PASS]  log in with PASS (default 6), see the main window, end with 关闭
 #                                      and Yes
 #   diary_e2e.sh PROGRAM second [PASS] log in, start the program a second time on the same folder: the
@@ -61,7 +61,7 @@ case "$mode" in
   quit)
     # A database left by a run that was killed (it still carries the signature), a legacy data file and
     # a draft: quitting must back up the database, mask it, remove the legacy file and keep the draft.
-    { printf '\x00\x01\x00\x00Standard Jet'; printf 'body of the database'; } > "$folder/rj.fdb"
+    cp "${3:?template}" "$folder/rj.fdb"
     cp "$folder/rj.fdb" "$folder/original.fdb.keep"
     printf 'legacy' > "$folder/rj.数据"
     printf '<p>draft</p>' > "$folder/bak"
@@ -77,7 +77,9 @@ case "$mode" in
 
     [ -f "$folder/rj.fdb" ] || fail "rj.fdb is gone"
     [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked"
-    cmp -s <(tail -c +17 "$folder/rj.fdb") <(tail -c +17 "$folder/original.fdb.keep") ||
+    # Past the header only the engine's commit counter (4 bytes at 0xC00) may have moved on.
+    data() { tail -c +17 "$1" | head -c $((3072 - 16)); tail -c +3077 "$1"; }
+    cmp -s <(data "$folder/rj.fdb") <(data "$folder/original.fdb.keep") ||
       fail "the mask changed more than the first 16 bytes"
     cmp -s "$folder/自动备份.数据" "$folder/original.fdb.keep" || fail "自动备份.数据 is not the file as it was"
     [ ! -e "$folder/rj.数据" ] || fail "rj.数据 was not removed"

@@ -1,15 +1,21 @@
 // Crash safety: a statement stopped at its n-th write or sync (every n it performs) leaves a file that
-// opens, passes the consistency check and holds either the old or the new state.
+// opens, passes the consistency check and holds either the old or the new state - when the process dies
+// there (every write made so far reaches the disk), and when the power fails there (only what was
+// synced is sure to; the rest is lost, or reaches the disk in part, a sector here and there). A
+// statement that reported success keeps its change through a power cut right after it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/file.h"
 #include "jet/schema.h"
+#include "support/power_loss_file_system.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -137,34 +143,194 @@ class JetCrash : public ::testing::Test {
     EXPECT_GT(saw_old, 0);
   }
 
+  using Cut = testsupport::PowerLossFileSystem::Cut;
+  struct CutCase {
+    Cut cut;
+    std::uint32_t seed;
+    const char* what;
+  };
+  // The power cuts each statement is put through: every unsynced write lost, or kept in part (three
+  // different choices of sectors).
+  static constexpr CutCase kCuts[] = {{Cut::kLoseUnsynced, 1, "unsynced writes lost"},
+                                      {Cut::kTornSectors, 1, "torn sectors, choice 1"},
+                                      {Cut::kTornSectors, 2, "torn sectors, choice 2"},
+                                      {Cut::kTornSectors, 3, "torn sectors, choice 3"}};
+
+  // Runs the statement on the base file in a file system that keeps track of what is durable, stops
+  // it at its n-th file operation (n = 0: lets it finish and report success), cuts the power there and
+  // opens the file again: the state it holds then ("error: ..." when it does not open or fails the
+  // check). *ops: the operations the statement made.
+  std::string RunWithPowerCut(const Statement& statement, int n, const CutCase& cut, int* ops = nullptr) {
+    testsupport::PowerLossFileSystem fs;
+    std::ifstream in(base_, std::ios::binary);
+    fs.Put("/d/work.mdb", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    jet::Database::OpenOptions options;
+    options.mode = jet::Database::Mode::kReadWrite;
+    options.file_system = &fs;
+    {
+      std::unique_ptr<jet::Database> db;
+      EXPECT_TRUE(jet::Database::Open("/d/work.mdb", "", options, &db).ok());
+      if (!db) return "error: no open";
+      int count = 0;
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n || n == 0; });
+      jet::Status st = statement(*db);
+      if (n == 0) {
+        EXPECT_TRUE(st.ok()) << st.ToString();
+      } else {
+        EXPECT_FALSE(st.ok()) << "stopped at " << n;
+      }
+      if (ops) *ops = count;
+      // The machine goes down here: nothing more reaches any file.
+      jet::SetFaultHook([](jet::FileOp, const std::string&) { return false; });
+    }
+    jet::SetFaultHook(nullptr);
+    fs.PowerCut(cut.cut, cut.seed);
+    std::unique_ptr<jet::Database> db;
+    jet::Status st = jet::Database::Open("/d/work.mdb", "", options, &db);
+    if (st.ok()) st = jet::CheckDatabase(*db);
+    if (!st.ok()) return "error: " + st.ToString();
+    return Snapshot(*db);
+  }
+
+  void CheckEveryPowerCut(const Statement& statement) {
+    std::string old_state;
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(base_, "", &db).ok());
+      old_state = Snapshot(*db);
+    }
+    for (const CutCase& cut : kCuts) {
+      SCOPED_TRACE(cut.what);
+      int ops = 0;
+      const std::string new_state = RunWithPowerCut(statement, 0, cut, &ops);
+      ASSERT_NE(new_state, old_state);
+      ASSERT_EQ(new_state.rfind("error: ", 0), std::string::npos) << "after success: " << new_state;
+      ASSERT_GT(ops, 3);
+      int saw_old = 0;
+      for (int n = 1; n <= ops; ++n) {
+        const std::string state = RunWithPowerCut(statement, n, cut);
+        EXPECT_TRUE(state == old_state || state == new_state) << "stopped at " << n << " of " << ops << ": "
+                                                              << state.substr(0, 200);
+        saw_old += state == old_state;
+      }
+      EXPECT_GT(saw_old, 0);
+    }
+  }
+
   testsupport::TempFolder dir_;
   std::string base_;
 };
 
-// A commit voids its journal before removing it; when the removal does not happen (or a power cut
-// undoes it), the journal left behind is void and must not undo the commit.
+// A commit the machine lost between writing its pages and its commit point leaves a hot journal; the
+// next open plays it back. Power fails again during that playback, at every one of its operations:
+// the file still comes back as it was before the commit.
+TEST_F(JetCrash, PlaybackThroughPowerCuts) {
+  std::string old_state;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(base_, "", &db).ok());
+    old_state = Snapshot(*db);
+  }
+  std::ifstream in(base_, std::ios::binary);
+  const std::vector<std::uint8_t> base_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string path = "/d/work.mdb";
+  auto insert = [](jet::Database& db) {
+    return db.Insert("rj", {{"标题", jet::Value::FromText("new")}, {"内容", jet::Value::FromText(Big("n", 30000))}});
+  };
+  // Leaves `fs` with a hot journal and every page of the insert written, not synced: the insert is
+  // stopped at the sync of the database file (the third operation from its end) and the process dies.
+  auto interrupted = [&](testsupport::PowerLossFileSystem* fs, jet::Database::OpenOptions options) {
+    fs->Put(path, base_bytes);
+    int ops = 0;
+    {
+      testsupport::PowerLossFileSystem counting;
+      counting.Put(path, base_bytes);
+      options.file_system = &counting;
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++ops > 0; });
+      ASSERT_TRUE(insert(*db).ok());
+      jet::SetFaultHook(nullptr);
+    }
+    options.file_system = fs;
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+    int count = 0;
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < ops - 2; });
+    ASSERT_FALSE(insert(*db).ok());
+    jet::SetFaultHook([](jet::FileOp, const std::string&) { return false; });
+    db.reset();
+    jet::SetFaultHook(nullptr);
+    fs->PowerCut(testsupport::PowerLossFileSystem::Cut::kProcessDeath);
+  };
+  jet::Database::OpenOptions options;
+  options.mode = jet::Database::Mode::kReadWrite;
+  // The operations of a playback.
+  int playback_ops = 0;
+  {
+    testsupport::PowerLossFileSystem fs;
+    ASSERT_NO_FATAL_FAILURE(interrupted(&fs, options));
+    options.file_system = &fs;
+    jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++playback_ops > 0; });
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+    jet::SetFaultHook(nullptr);
+    EXPECT_EQ(Snapshot(*db), old_state);
+  }
+  ASSERT_GT(playback_ops, 3);
+  for (const CutCase& cut : kCuts) {
+    for (int n = 1; n <= playback_ops; ++n) {
+      SCOPED_TRACE(std::string(cut.what) + ", playback stopped at " + std::to_string(n));
+      testsupport::PowerLossFileSystem fs;
+      ASSERT_NO_FATAL_FAILURE(interrupted(&fs, options));
+      options.file_system = &fs;
+      int count = 0;
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++count < n; });
+      {
+        std::unique_ptr<jet::Database> db;
+        EXPECT_FALSE(jet::Database::Open(path, "", options, &db).ok());
+        jet::SetFaultHook([](jet::FileOp, const std::string&) { return false; });
+      }
+      jet::SetFaultHook(nullptr);
+      fs.PowerCut(cut.cut, cut.seed);
+      std::unique_ptr<jet::Database> db;
+      jet::Status st = jet::Database::Open(path, "", options, &db);
+      ASSERT_TRUE(st.ok()) << st.ToString();
+      st = jet::CheckDatabase(*db);
+      EXPECT_TRUE(st.ok()) << st.ToString();
+      EXPECT_EQ(Snapshot(*db), old_state);
+    }
+  }
+}
+
+// A commit ends by voiding its journal; the file stays for the next commit, and the last connection to
+// close removes it. When the removal does not happen (or a power cut undoes it), the journal left behind
+// is void and must not undo the commit.
 TEST_F(JetCrash, AVoidedJournalLeftBehindIsNotPlayedBack) {
   const std::string path = dir_.file("void.mdb");
   std::filesystem::copy_file(base_, path, std::filesystem::copy_options::overwrite_existing);
   std::string old_state;
+  jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
+    return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
+  });
   {
     std::unique_ptr<jet::Database> db;
     ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
     old_state = Snapshot(*db);
-    jet::SetFaultHook([](jet::FileOp op, const std::string& p) {
-      return !(op == jet::FileOp::kRemove && p.size() > 8 && p.compare(p.size() - 8, 8, "-journal") == 0);
-    });
-    EXPECT_FALSE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
-    jet::SetFaultHook(nullptr);
+    // The commit needs no removal.
+    EXPECT_TRUE(db->Insert("rj", {{"标题", jet::Value::FromText("kept")}}).ok());
   }
+  jet::SetFaultHook(nullptr);
   ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
-  std::unique_ptr<jet::Database> db;
-  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+    const std::string state = Snapshot(*db);
+    EXPECT_NE(state, old_state);
+    EXPECT_NE(state.find("|kept|"), std::string::npos);
+  }
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
-  const std::string state = Snapshot(*db);
-  EXPECT_NE(state, old_state);
-  EXPECT_NE(state.find("|kept|"), std::string::npos);
 }
 
 TEST_F(JetCrash, InsertWithLongValues) {
@@ -184,6 +350,25 @@ TEST_F(JetCrash, UpdateWithLongValues) {
 
 TEST_F(JetCrash, DeleteWithLongValues) {
   CheckEveryStop([](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); });
+}
+
+TEST_F(JetCrash, InsertWithLongValuesThroughPowerCuts) {
+  CheckEveryPowerCut([](jet::Database& db) {
+    return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
+                            {"内容", jet::Value::FromText(Big("n", 30000))},
+                            {"心情", jet::Value::FromBytes(jet::Bytes(9000, 0x11))}});
+  });
+}
+
+TEST_F(JetCrash, UpdateWithLongValuesThroughPowerCuts) {
+  CheckEveryPowerCut([](jet::Database& db) {
+    return db.Update("rj", PointerOf(db, 3), {{"内容", jet::Value::FromText(Big("u", 60000))},
+                                              {"心情", jet::Value::Null()}});
+  });
+}
+
+TEST_F(JetCrash, DeleteWithLongValuesThroughPowerCuts) {
+  CheckEveryPowerCut([](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); });
 }
 
 }  // namespace
@@ -336,48 +521,6 @@ TEST(JetConnections, WriterInAnotherProcess) {
   ASSERT_TRUE(done);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(last, static_cast<std::size_t>(kRows));
-}
-
-}  // namespace
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
-
-namespace {
-
-// A commit leaves a modification time that is marked as a commit's (exact) and later than the one it
-// found, whatever that was: marked or not, behind the clock or ahead of it (another machine's clock,
-// a clock set back).
-TEST(JetFile, CommitTimesAreMarkedAndMoveForward) {
-  testsupport::TempFolder dir;
-  const std::string path = dir.file("f.bin");
-  std::unique_ptr<jet::FileAccess> f;
-  ASSERT_TRUE(jet::OpenPosixFile(path, false, true, &f).ok());
-  std::vector<std::uint8_t> page(4096, 7);
-  ASSERT_TRUE(f->Write(0, page.data(), page.size()).ok());
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  struct Case {
-    std::int64_t offset_sec;  // from now
-    long nsec;
-  };
-  const Case cases[] = {{0, -1}, {3600, 123456999}, {3600, 123456998}, {-3600, 5}, {0, 999999999}, {1, 0}};
-  for (const Case& c : cases) {
-    if (c.nsec >= 0) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + c.offset_sec, c.nsec}};
-      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    }
-    const jet::FileStamp before = f->Stamp();
-    f->MarkChanged(before);
-    const jet::FileStamp after = f->Stamp();
-    EXPECT_TRUE(after.exact) << c.offset_sec << " " << c.nsec;
-    EXPECT_GT(std::make_pair(after.mtime_sec, after.mtime_nsec), std::make_pair(before.mtime_sec, before.mtime_nsec))
-        << c.offset_sec << " " << c.nsec;
-    EXPECT_FALSE(after.Unchanged(before));
-    EXPECT_TRUE(f->Stamp().Unchanged(after));
-  }
 }
 
 }  // namespace

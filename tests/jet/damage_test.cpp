@@ -9,6 +9,7 @@
 #include "jet/bytes.h"
 #include "jet/data_page.h"
 #include "jet/database.h"
+#include "jet/index_page.h"
 #include "jet/long_value.h"
 #include "jet/pager.h"
 #include "jet_test_util.h"
@@ -140,8 +141,8 @@ TEST(JetDamage, IndexPagesThatLoopOrPointAway) {
     const char* message_part;
   };
   const Case cases[] = {
-      {"leaf links to itself", [&](Bytes& f) { jet::PutLe32(PageAt(f, layout.pk_root) + 12, layout.pk_root); }, "loop"},
-      {"leaf links past the end", [&](Bytes& f) { jet::PutLe32(PageAt(f, layout.pk_root) + 12, 0x7FFFFF); },
+      {"leaf links to itself", [&](Bytes& f) { jet::PutLe32(PageAt(f, layout.pk_root) + jet::kIndexNextOffset, layout.pk_root); }, "loop"},
+      {"leaf links past the end", [&](Bytes& f) { jet::PutLe32(PageAt(f, layout.pk_root) + jet::kIndexNextOffset, 0x7FFFFF); },
        "past the end"},
       {"root is not an index page", [&](Bytes& f) { PageAt(f, layout.pk_root)[0] = 0x07; }, "not an index page"},
       {"entry points to another table's row",

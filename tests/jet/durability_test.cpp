@@ -7,8 +7,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "jet/bytes.h"
 #include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
@@ -57,13 +59,13 @@ bool LockedByOthers(const std::string& path) {
   return locked;
 }
 
-// Overwrites one page of the file from outside the engine.
+// Overwrites one page of the file from outside the engine, moving the commit counter on as every writer
+// does.
 void WritePage(const std::string& path, std::uint32_t pgno, const std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<jet::FileAccess> f;
   ASSERT_TRUE(jet::OpenPosixFile(path, false, false, &f).ok());
-  const jet::FileStamp before = f->Stamp();
   ASSERT_TRUE(f->Write(static_cast<std::uint64_t>(pgno) * jet::kPageSize, bytes.data(), bytes.size()).ok());
-  f->MarkChanged(before);
+  ASSERT_TRUE(jet::BumpCommitCounter(*f).ok());
 }
 
 std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) {
@@ -226,6 +228,166 @@ TEST(JetDurability, AHotJournalInMemoryIsPlayedBackBeforeTheNextRead) {
     EXPECT_TRUE(rows == old_rows || rows == new_rows) << rows;
     EXPECT_TRUE(jet::CheckDatabase(*db).ok());
     db->EndRead();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rollback journal belongs to the file, not to the path that led to it: a writer that dies leaves
+// a journal that a connection through another spelling of the path (a symbolic link to the file or to
+// its folder) finds and plays back before it reads, and a commit it makes is not undone later by the
+// journal played back over it.
+TEST(JetDurability, AJournalIsFoundThroughEverySpellingOfThePath) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  std::filesystem::create_directory(dir.file("real"));
+  const std::string real = dir.file("real/x.mdb");
+  std::filesystem::create_symlink(real, dir.file("link.mdb"));
+  std::filesystem::create_directory_symlink(dir.file("real"), dir.file("folder"));
+  struct Case {
+    const char* what;
+    std::string crash_through;  // the writer that dies
+    std::string next_through;   // the connection after it
+  };
+  const Case cases[] = {
+      {"dies through a link to the file", dir.file("link.mdb"), real},
+      {"dies through the file's name, next through a link", real, dir.file("link.mdb")},
+      {"dies through a link to the folder", dir.file("folder/x.mdb"), real},
+      {"dies through the file's name, next through a link to the folder", real, dir.file("folder/x.mdb")},
+  };
+  std::string old_rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(base, real, std::filesystem::copy_options::overwrite_existing);
+    {
+      std::unique_ptr<jet::Database> writer;
+      ASSERT_TRUE(jet::Database::Open(c.crash_through, "", &writer, jet::Database::Mode::kReadWrite).ok());
+      old_rows = Rows(*writer);
+      // The journal gets written whole and two pages of the file; then the process dies.
+      int left = 2;
+      jet::SetFaultHook([&left](jet::FileOp op, const std::string& p) {
+        return p.ends_with("-journal") || (op == jet::FileOp::kWrite && left-- > 0);
+      });
+      EXPECT_FALSE(writer->Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'n'))}}).ok());
+      jet::SetFaultHook(nullptr);
+    }
+    {
+      std::unique_ptr<jet::Database> next;
+      ASSERT_TRUE(jet::Database::Open(c.next_through, "", &next, jet::Database::Mode::kReadWrite).ok());
+      ASSERT_TRUE(next->BeginRead().ok());
+      EXPECT_EQ(Rows(*next), old_rows);
+      next->EndRead();
+      ASSERT_TRUE(next->Insert("t", {{"v", jet::Value::FromText("after")}}).ok());
+    }
+    std::unique_ptr<jet::Database> last;
+    ASSERT_TRUE(jet::Database::Open(c.crash_through, "", &last, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(last->BeginRead().ok());
+    EXPECT_EQ(Rows(*last), old_rows + "4:after\n");
+    EXPECT_TRUE(jet::CheckDatabase(*last).ok());
+    last->EndRead();
+    last.reset();
+    for (const std::string& p : {real, dir.file("link.mdb"), dir.file("folder/x.mdb")}) {
+      EXPECT_FALSE(std::filesystem::exists(p + "-journal")) << p;
+    }
+  }
+}
+
+}  // namespace
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A journal is played back when it is whole - in this build's layout or in the one of earlier builds
+// (magic "JetJrnl1", FNV-1a over every byte) - and only then: a journal with one byte changed, or a
+// void one, beside a file that committed, leaves the commit in place.
+TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  const std::string path = dir.file("j.mdb");
+  const std::string journal = path + "-journal";
+  auto insert = [](jet::Database& db) { return db.Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'n'))}}); };
+  // The file and journal of an insert stopped at the sync of the file (every page written), and the
+  // file of the same insert committed.
+  std::vector<std::uint8_t> half, hot_journal, committed;
+  std::string old_rows, new_rows;
+  {
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    old_rows = Rows(*db);
+    bool stopped = false;  // from the sync of the file on, nothing more is written
+    jet::SetFaultHook([&stopped](jet::FileOp op, const std::string& p) {
+      stopped = stopped || (op == jet::FileOp::kSync && !p.ends_with("-journal"));
+      return !stopped;
+    });
+    EXPECT_FALSE(insert(*db).ok());
+    jet::SetFaultHook([](jet::FileOp, const std::string&) { return false; });
+    db.reset();
+    jet::SetFaultHook(nullptr);
+    half = ReadBytes(path);
+    hot_journal = ReadBytes(journal);
+  }
+  {
+    std::filesystem::remove(journal);
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(insert(*db).ok());
+    new_rows = Rows(*db);
+    db.reset();
+    committed = ReadBytes(path);
+  }
+  ASSERT_NE(old_rows, new_rows);
+  ASSERT_GT(hot_journal.size(), 16u + 4100u);
+  ASSERT_NE(half, ReadBytes(base));
+  // The earlier builds' layout: other magic, checksum byte by byte, at the end of the records.
+  std::vector<std::uint8_t> bytewise = hot_journal;
+  std::memcpy(bytewise.data(), "JetJrnl1", 8);
+  const std::size_t body = 16 + static_cast<std::size_t>(jet::Le32(hot_journal.data() + 12)) * (4 + jet::kPageSize);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < body; ++i) h = (h ^ bytewise[i]) * 0x100000001b3ull;
+  jet::PutLe32(bytewise.data() + body, static_cast<std::uint32_t>(h));
+  jet::PutLe32(bytewise.data() + body + 4, static_cast<std::uint32_t>(h >> 32));
+  std::vector<std::uint8_t> changed = hot_journal;
+  changed[16 + 4 + 100] ^= 0x01;
+  std::vector<std::uint8_t> void_journal = hot_journal;
+  std::memset(void_journal.data(), 0, 8);
+  struct Case {
+    const char* what;
+    const std::vector<std::uint8_t>* file;
+    const std::vector<std::uint8_t>* journal;
+    const std::string* expected;
+  };
+  const Case cases[] = {
+      {"this build's journal", &half, &hot_journal, &old_rows},
+      {"an earlier build's journal", &half, &bytewise, &old_rows},
+      {"a journal with a byte changed", &committed, &changed, &new_rows},
+      {"a void journal", &committed, &void_journal, &new_rows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(path, *c.file);
+    WriteBytes(journal, *c.journal);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+    EXPECT_EQ(Rows(*db), *c.expected);
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,24 @@
 
 #include "jet/cursor.h"
 #include "jet/database.h"
+#include "jet/status.h"
+
+namespace jet {
+
+// Status codes by name in test failures.
+inline void PrintTo(StatusCode code, std::ostream* os) {
+  static const char* const kNames[] = {"kOk",      "kNotFound", "kNotJet",          "kUnsupported",
+                                       "kWrongPassword", "kCorrupt",  "kIoError", "kInvalidArgument",
+                                       "kBusy",    "kReadOnly", "kDiskFull"};
+  const auto i = static_cast<std::size_t>(code);
+  if (i < sizeof kNames / sizeof kNames[0]) {
+    *os << kNames[i];
+  } else {
+    *os << "code " << i;
+  }
+}
+
+}  // namespace jet
 
 namespace jettest {
 
@@ -43,7 +62,7 @@ inline const std::vector<std::string>& AllFixtures() {
       "access2003-numeric.mdb",   "access2003-password.mdb",   "bigIndexTestV2000.mdb",
       "delColTestV2000.mdb",      "delTestV2000.mdb",          "fixedNumericTestV2000.mdb",
       "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",        "overflowTestV2000.mdb",
-      "testUnicodeCompV2003.mdb"};
+      "testUnicodeCompV2003.mdb", "compIndexTestV2000.mdb"};
   return names;
 }
 

@@ -9,7 +9,10 @@
 #include "jet/database.h"
 #include "jet/field_codec.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/ucs2.h"
+#include "jet/schema.h"
+#include "jet/usage_map.h"
 #include "jet_test_util.h"
 
 namespace {
@@ -233,6 +236,50 @@ TEST(JetRead, EveryIndexHoldsOneEntryPerRow) {
   }
 }
 
+// Reading a usage map from its end gives the end of the whole map, for maps of both kinds: the usage and
+// free-space maps of every table of every fixture.
+TEST(JetRead, TheLastPagesOfAUsageMapEndTheWholeMap) {
+  std::size_t maps = 0, nonempty = 0;
+  for (const std::string& name : jettest::AllFixtures()) {
+    auto db = OpenFixture(name);
+    for (const std::string& t : db->TableNames(true)) {
+      std::shared_ptr<const jet::TableDef> def;
+      ASSERT_TRUE(db->GetTableDef(t, &def).ok());
+      for (std::uint32_t map : {def->usage_map, def->free_map}) {
+        std::vector<std::uint32_t> all;
+        ASSERT_TRUE(jet::ReadUsageMap(db->pager(), map, &all).ok()) << name << " " << t;
+        ++maps;
+        nonempty += !all.empty();
+        for (std::size_t count : {std::size_t{1}, std::size_t{4}, all.size(), all.size() + 7}) {
+          std::vector<std::uint32_t> last;
+          ASSERT_TRUE(jet::ReadLastPagesOfUsageMap(db->pager(), map, count, &last).ok()) << name << " " << t;
+          const std::vector<std::uint32_t> expected(all.rbegin(), all.rbegin() + static_cast<std::ptrdiff_t>(std::min(count, all.size())));
+          EXPECT_EQ(last, expected) << name << " " << t << " " << count;
+        }
+      }
+    }
+  }
+  EXPECT_GT(nonempty, 20u);
+  EXPECT_GT(maps, nonempty);
+
+  // A map of the kind this engine writes (reference maps, with map pages), over many pages.
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  std::vector<std::uint8_t> image;
+  ASSERT_TRUE(jet::CreateDatabaseImage(o, &image).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::OpenBytes(image, "", &db).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"s", jet::ColumnType::Text, 255}}, "ID"}, 45000).ok());
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(db->Insert("t", {{"s", jet::Value::FromText(std::string(200, 'x'))}}).ok());
+  std::shared_ptr<const jet::TableDef> def;
+  ASSERT_TRUE(db->GetTableDef("t", &def).ok());
+  std::vector<std::uint32_t> all, last;
+  ASSERT_TRUE(jet::ReadUsageMap(db->pager(), def->usage_map, &all).ok());
+  ASSERT_GT(all.size(), 20u);
+  ASSERT_TRUE(jet::ReadLastPagesOfUsageMap(db->pager(), def->usage_map, 5, &last).ok());
+  EXPECT_EQ(last, std::vector<std::uint32_t>(all.rbegin(), all.rbegin() + 5));
+}
+
 TEST(JetCodec, ScaledIntegersDatesGuidsAndLongKeys) {
   EXPECT_EQ(jet::ScaledIntegerText(false, 35000, 4), "3.5");
   EXPECT_EQ(jet::ScaledIntegerText(true, 1, 4), "-0.0001");
@@ -371,6 +418,60 @@ TEST(JetCodec, TextDecodingInPiecesMatchesTheObviousDecoding) {
     EXPECT_EQ(jet::DecodeJetText(stored.data(), stored.size()), ReferenceDecode(stored));
   }
   EXPECT_EQ(jet::DecodeJetText(cases[4].data(), 4), "\xF0\x9F\x98\x80");
+}
+
+// UTF-8 to UTF-16 the slow, obvious way: one code point at a time; what is no well-formed sequence
+// (stray continuation bytes, sequences cut short, overlong forms, surrogates, beyond U+10FFFF) gives
+// U+FFFD for its first byte and goes on after it.
+std::u16string ReferenceUtf16(const std::string& s) {
+  std::u16string out;
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  auto cont = [&](std::size_t k) { return k < s.size() && (b[k] & 0xC0) == 0x80; };
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0xFFFD;
+    std::size_t len = 1;
+    const std::uint32_t c = b[i];
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0 && cont(i + 1)) {
+      len = 2;
+      cp = ((c & 0x1F) << 6) | (b[i + 1] & 0x3F);
+      if (cp < 0x80) cp = 0xFFFD;
+    } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
+      len = 3;
+      cp = ((c & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
+      len = 4;
+      cp = ((c & 0x07) << 18) | ((b[i + 1] & 0x3F) << 12) | ((b[i + 2] & 0x3F) << 6) | (b[i + 3] & 0x3F);
+      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+// Texts as the diary holds them (runs of ASCII markup, Chinese, emoji) and bytes that are no UTF-8,
+// cut at every length: the conversion agrees with the obvious one.
+TEST(JetCodec, Utf8ToUtf16MatchesTheObviousConversion) {
+  const std::string pieces[] = {"<p style=\"color:red\">", "中文日记", "😀", "a", "\xE4\xB8", "\x80", "\xC0\xAF",
+                                "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF", "0123456789abcdef", "\xF0\x9F\x98"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int n = static_cast<int>(random() % 40);
+    for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+    for (std::size_t cut = 0; cut <= text.size(); cut += 1 + text.size() / 17) {
+      const std::string part = text.substr(0, cut);
+      ASSERT_EQ(jet::Utf8ToUtf16(part), ReferenceUtf16(part)) << round << " " << cut;
+    }
+  }
 }
 
 TEST(JetCodec, TextCompressionRoundTrips) {

@@ -7,6 +7,7 @@
 
 #include "jet/check.h"
 #include "jet/index_page.h"
+#include "jet/index_tree.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/schema.h"

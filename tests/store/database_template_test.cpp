@@ -123,7 +123,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
   };
   struct Case {
     const char* table;
-    std::uint32_t next_id;
+    std::uint32_t last_id;  // the auto-number counter: the last id handed out
     std::vector<Field> row;
   };
   const Case cases[] = {
@@ -139,7 +139,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
         {"内容", jet::Value::FromText(help)},
         {"表情", jet::Value::FromBytes(SourceFile("resources/pictures/mood_dazed.gif"))},
         {"天气", jet::Value::FromBytes(SourceFile("resources/pictures/weather_cloudy.gif"))}}},
-      {"背景皮肤", 23,
+      {"背景皮肤", 22,
        {{"编号", jet::Value::FromInt(22)},
         {"备注", jet::Value::FromText("缩放")},
         {"备注1", jet::Value::FromText("8409343")},
@@ -150,7 +150,7 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
     SCOPED_TRACE(c.table);
     std::shared_ptr<const jet::TableDef> def;
     ASSERT_TRUE(db->GetTableDef(c.table, &def).ok());
-    EXPECT_EQ(def->next_auto_number, c.next_id);
+    EXPECT_EQ(def->last_auto_number, c.last_id);
     EXPECT_EQ(def->row_count, 1u);
     std::unique_ptr<jet::Cursor> cursor;
     ASSERT_TRUE(db->OpenTable(c.table, &cursor).ok());
@@ -169,6 +169,24 @@ TEST(DatabaseTemplate, SeedRowsAndCounters) {
     EXPECT_TRUE(cursor->AtEnd());
   }
   EXPECT_EQ(platform::PasswordDigest(platform::InitialUserPassword()).size(), 32u);
+}
+
+// The counters are the last ids handed out: the first entry and user a new diary gets come after them.
+TEST(DatabaseTemplate, NewRowsGetIdsAboveTheCounters) {
+  auto db = OpenTemplate(platform::DatabasePassword());
+  ASSERT_TRUE(db);
+  const struct {
+    const char* table;
+    std::int64_t first_new_id;
+  } cases[] = {{"rj", 546}, {"用户", 25}, {"背景皮肤", 23}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::int64_t id = 0;
+    ASSERT_TRUE(db->Insert(c.table, {}, &id).ok());
+    EXPECT_EQ(id, c.first_new_id);
+  }
+  const jet::Status consistent = jet::CheckDatabase(*db);
+  EXPECT_TRUE(consistent.ok()) << consistent.ToString();
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+
 #include "jet/check.h"
 #include "jet/database.h"
 #include "jet/file.h"
@@ -16,6 +20,8 @@
 #include "platform/settings.h"
 #include "store/database_file.h"
 #include "store/diary_store.h"
+#include "support/database_bytes.h"
+#include "jet/schema.h"
 #include "support/encrypted_file_writer.h"
 #include "support/temp_folder.h"
 
@@ -36,56 +42,145 @@ TEST(DatabaseFile, SignatureAndMaskAreSixteenBytesAndDiffer) {
   EXPECT_NE(store::DatabaseHeaderMask(), store::JetSignature());
 }
 
-TEST(OpenAtStart, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
-  const Bytes body = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+Bytes Masked(Bytes file) {
+  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
+  return file;
+}
+
+using storetest::WithoutCounter;
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+  Bytes out(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    out[i] = static_cast<std::uint8_t>(seed >> 16);
+  }
+  return out;
+}
+
+// A file that is no usable diary: nothing is copied or written, the good backup stays, and the failure
+// says what is wrong. The end of such a run writes nothing either.
+TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
+  const Bytes goodBackup = Masked(store::DatabaseTemplate());
+  Bytes otherPassword;  // a Jet file with another database password
+  {
+    testsupport::TempFolder other;
+    jet::CreateOptions options;
+    options.creation_date = 40000;
+    options.password = "another";
+    EXPECT_TRUE(jet::CreateDatabaseFile(other.file("x.mdb"), options).ok());
+    otherPassword = platform::ReadWholeFile(other.file("x.mdb"));
+  }
+  Bytes noDiaryTables;  // the right password, but none of the diary's tables
+  {
+    testsupport::TempFolder other;
+    jet::CreateOptions options;
+    options.creation_date = 40000;
+    options.password = platform::DatabasePassword();
+    EXPECT_TRUE(jet::CreateDatabaseFile(other.file("x.mdb"), options).ok());
+    noDiaryTables = platform::ReadWholeFile(other.file("x.mdb"));
+  }
+  Bytes truncated = store::DatabaseTemplate();
+  truncated.resize(truncated.size() / 3);
   struct Case {
     const char* what;
-    std::optional<Bytes> onDisk;       // rj.fdb before the start
-    std::optional<Bytes> afterStart;   // rj.fdb after OpenAtStart
-    std::optional<Bytes> backup;       // 自动备份.数据 after it
+    Bytes onDisk;
+    jet::StatusCode kind;
   };
   const Case cases[] = {
-      {"after a normal exit (masked)", Concat(store::DatabaseHeaderMask(), body),
-       Concat(store::JetSignature(), body), Concat(store::DatabaseHeaderMask(), body)},
-      {"after a killed run (signature)", Concat(store::JetSignature(), body), Concat(store::JetSignature(), body),
-       Concat(store::JetSignature(), body)},
+      {"100 KB of random bytes", RandomBytes(100 * 1024, 7), jet::StatusCode::kNotJet},
+      {"an empty file", {}, jet::StatusCode::kNotJet},
+      {"sixteen bytes of mask and nothing else", store::DatabaseHeaderMask(), jet::StatusCode::kNotJet},
+      {"the signature and random bytes", Concat(store::JetSignature(), RandomBytes(8192, 3)), jet::StatusCode::kCorrupt},
+      {"a diary cut to a third", Masked(truncated), jet::StatusCode::kCorrupt},
+      {"another database password", otherPassword, jet::StatusCode::kWrongPassword},
+      {"a Jet file without the diary's tables", noDiaryTables, jet::StatusCode::kNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    if (c.onDisk) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}));
+    {
+      store::DiaryStore diary(folder.path());
+      const jet::Status opened = diary.OpenAtStart();
+      EXPECT_FALSE(opened.ok());
+      if (c.kind == jet::StatusCode::kCorrupt) {
+        // A damaged Jet file may be found out by its first bad page, its length or a version byte it
+        // no longer has.
+        EXPECT_TRUE(opened.code() == jet::StatusCode::kCorrupt || opened.code() == jet::StatusCode::kNotJet ||
+                    opened.code() == jet::StatusCode::kUnsupported)
+            << opened.ToString();
+      } else {
+        EXPECT_EQ(opened.code(), c.kind) << opened.ToString();
+      }
+      EXPECT_FALSE(diary.IsOpen());
+      EXPECT_FALSE(diary.FirstUser().ok());
+      diary.CloseAtEnd();
     }
-    store::DiaryStore diary(folder.path());
-    const jet::Status opened = diary.OpenAtStart();
-
-    EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), c.afterStart.has_value());
-    if (c.afterStart) {
-      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), *c.afterStart);
-    }
-    EXPECT_EQ(platform::FileExists(folder.file("自动备份.数据")), c.backup.has_value());
-    if (c.backup) {
-      EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), *c.backup);
-    }
-    // The file is no database, so the connection did not open, and the failure says so.
-    EXPECT_FALSE(opened.ok());
-    EXPECT_FALSE(diary.IsOpen());
-    EXPECT_FALSE(diary.FirstUser().ok());
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), c.onDisk);
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), goodBackup);
+    EXPECT_TRUE(platform::FileExists(folder.file("rj.数据")));
+    EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
   }
 }
 
-TEST(OpenAtStart, ReplacesAnOlderBackup) {
-  testsupport::TempFolder folder;
-  const Bytes current = Concat(store::DatabaseHeaderMask(), {1, 2, 3});
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), current));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
-  store::DiaryStore diary(folder.path());
-  diary.OpenAtStart().IgnoreError();  // no database: only the copy matters here
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), current);
+// A folder that cannot be written keeps nothing: the start says so and writes nothing, with or without
+// rj.fdb. (The check makes a probe file; as root, permission bits do not stop it, so the folder is made
+// unwritable by a read-only bind mount where the test may make one, else the test is skipped.)
+TEST(OpenAtStart, AReadOnlyFolderIsReportedAndNothingIsWritten) {
+  for (bool withDatabase : {false, true}) {
+    SCOPED_TRACE(withDatabase ? "with rj.fdb" : "without rj.fdb");
+    testsupport::TempFolder folder;
+    if (withDatabase) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
+    }
+    const std::string command = "mount --bind -o ro '" + folder.path() + "' '" + folder.path() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+      // Without root or mount rights: take the folder's write permission away (enough for other users).
+      if (::geteuid() == 0) GTEST_SKIP() << "no read-only bind mount possible here";
+      ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    }
+    {
+      store::DiaryStore diary(folder.path());
+      const jet::Status opened = diary.OpenAtStart();
+      EXPECT_EQ(opened.code(), jet::StatusCode::kReadOnly) << opened.ToString();
+      EXPECT_FALSE(diary.IsOpen());
+      diary.CloseAtEnd();
+    }
+    std::system(("umount '" + folder.path() + "' 2>/dev/null").c_str());
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), withDatabase);
+    if (withDatabase) {
+      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(store::DatabaseTemplate()));
+    }
+    EXPECT_FALSE(platform::FileExists(folder.file("自动备份.数据")));
+  }
+}
+
+TEST(OpenAtStart, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
+  const Bytes& t = store::DatabaseTemplate();
+  struct Case {
+    const char* what;
+    Bytes onDisk;  // rj.fdb before the start
+  };
+  const Case cases[] = {{"after a normal exit (masked)", Masked(t)}, {"after a killed run (signature)", t}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    // The backup is the file as it lay (an older backup replaced); the file carries the signature.
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.onDisk);
+    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(t));
+  }
 }
 
 TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
-  const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+  const Bytes& t = store::DatabaseTemplate();
   struct Case {
     const char* what;
     bool database;
@@ -100,7 +195,7 @@ TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
     if (c.database) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Concat(store::JetSignature(), body)));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), t));
     }
     if (c.legacy) {
       ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1}));
@@ -110,17 +205,21 @@ TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
     EXPECT_FALSE(diary.IsOpen());
     EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), c.database);  // a missing file is not created
     if (c.database) {
-      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Concat(store::DatabaseHeaderMask(), body));
+      EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(Masked(t)));
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
   }
 }
 
-
-Bytes Masked(Bytes file) {
-  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
-  return file;
+TEST(CloseAtEnd, AFileThatIsNoDatabaseIsNeverMasked) {
+  testsupport::TempFolder folder;
+  const Bytes notADatabase = Concat(store::JetSignature(), {1, 2, 3, 4, 5});
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), notADatabase));
+  store::DiaryStore diary(folder.path());
+  diary.CloseAtEnd();
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), notADatabase);
 }
+
 
 // The first user is the seed user of the template.
 void ExpectSeedUser(store::DiaryStore& diary) {
@@ -151,7 +250,7 @@ TEST(OpenAtStart, StartsOnTheTemplateAfterEveryKindOfEnd) {
     store::DiaryStore diary(folder.path());
     ASSERT_TRUE(diary.OpenAtStart().ok());
     EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.backup);
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
+    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(t));
     EXPECT_TRUE(diary.IsOpen());
     ExpectSeedUser(diary);
   }
@@ -251,7 +350,7 @@ TEST(OpenAtStart, ANewFileIgnoresTheJournalOfAFormerOne) {
       ExpectSeedUser(diary);
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
-    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), store::DatabaseTemplate());
+    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(store::DatabaseTemplate()));
     std::unique_ptr<jet::Database> db;
     ASSERT_TRUE(jet::Database::Open(folder.file("rj.fdb"), platform::DatabasePassword(), &db).ok());
     const jet::Status consistent = jet::CheckDatabase(*db);
@@ -302,7 +401,7 @@ TEST(CloseAtEnd, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
   ASSERT_TRUE(diary.OpenAtStart().ok());
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(store::DatabaseTemplate()));
   diary.CloseAtEnd();
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(store::DatabaseTemplate()));
+  EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(Masked(store::DatabaseTemplate())));
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
 }
 
@@ -413,6 +512,84 @@ TEST_F(DiaryStoreOperations, TheUserChangesNameAndDigest) {
   EXPECT_EQ(user->name, "O'Brien");
   EXPECT_EQ(user->passwordDigest, platform::PasswordDigest("新密码"));
   EXPECT_EQ(diary.UpdateUser({.id = 9999, .name = "x"}).code(), jet::StatusCode::kNotFound);
+}
+
+// Queries by title, date and content: the user's text is a bound value inside '%...%', with the
+// engine's LIKE language (% any run, _ any one character, [..] one of a list, letters in either case).
+TEST_F(DiaryStoreOperations, QueriesFindEntriesByTheTextInTheirTitleDateOrContent) {
+  const std::vector<store::DiaryEntry> entries = {
+      {.title = "春天要来了的日记", .date = "2012-1-1", .html = "<p>樱花开了</p>"},
+      {.title = "It's 100% sunny", .date = "2012-1-10", .html = "<p>Zebra 斑马</p>"},
+      {.title = "[重要] 会议", .date = "2012-1-19", .html = "<p>a_b</p>"},
+      {.title = "x' or '1'='1", .date = "2012-10-1", .html = "<p>樱花</p>"},
+  };
+  std::vector<std::int32_t> ids;
+  for (const store::DiaryEntry& e : entries) {
+    const jet::Result<std::int32_t> id = diary.InsertEntry(e);
+    ASSERT_TRUE(id.ok()) << id.status().ToString();
+    ids.push_back(*id);
+  }
+  const std::int32_t help = 539;  // the template's help entry, 2009-1-24
+  struct Case {
+    store::EntryField field;
+    std::string text;
+    std::vector<std::int32_t> want;
+  };
+  const Case cases[] = {
+      {store::EntryField::Title, "日记", {help, ids[0]}},
+      {store::EntryField::Title, "'", {ids[1], ids[3]}},               // a quote is a character like any other
+      {store::EntryField::Title, "x' or '1'='1", {ids[3]}},           // never part of the statement
+      {store::EntryField::Title, "SUNNY", {ids[1]}},                  // letters in either case
+      {store::EntryField::Title, "100%", {ids[1]}},                   // % stands for any run
+      {store::EntryField::Title, "1_0", {ids[1]}},                    // _ for any one character
+      {store::EntryField::Title, "[重要]", {ids[0], ids[2]}},          // one character of the list
+      {store::EntryField::Title, "[[]重要]", {ids[2]}},                // a [ itself, as a list of one
+      {store::EntryField::Date, "2012-1-1", {ids[0], ids[1], ids[2]}},  // 2012-1-10 and 2012-1-19 too
+      {store::EntryField::Date, "2012-10", {ids[3]}},
+      {store::EntryField::Content, "樱花", {ids[0], ids[3]}},
+      {store::EntryField::Content, "zebra", {ids[1]}},
+      {store::EntryField::Content, "a_b", {ids[2]}},
+      {store::EntryField::Content, "没有的词", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const jet::Result<std::vector<store::EntrySummary>> found = diary.FindEntries(c.field, c.text);
+    ASSERT_TRUE(found.ok()) << found.status().ToString();
+    std::vector<std::int32_t> got;
+    for (const store::EntrySummary& e : *found) got.push_back(e.id);
+    EXPECT_EQ(got, c.want);
+  }
+  const jet::Result<std::vector<store::EntrySummary>> byTitle = diary.FindEntries(store::EntryField::Title, "会议");
+  ASSERT_TRUE(byTitle.ok());
+  ASSERT_EQ(byTitle->size(), 1u);
+  EXPECT_EQ((*byTitle)[0].title, "[重要] 会议");
+  EXPECT_EQ((*byTitle)[0].date, "2012-1-19");
+  // A [ without its ] is no pattern: the query fails, it does not find nothing.
+  EXPECT_EQ(diary.FindEntries(store::EntryField::Title, "[重要").status().code(), jet::StatusCode::kInvalidArgument);
+}
+
+TEST_F(DiaryStoreOperations, ATitleIsTakenOnlyWhenAnEntryHasItByteForByte) {
+  ASSERT_TRUE(diary.InsertEntry({.title = "Spring", .date = "2012-2-5"}).ok());
+  struct Case {
+    std::string title;
+    bool taken;
+  };
+  const Case cases[] = {{"Spring", true}, {"spring", false}, {"Spring ", false}, {" Spring", false},
+                        {"岚笺日记帮助", true}, {"岚笺日记", false},  {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const jet::Result<bool> taken = diary.HasEntryTitled(c.title);
+    ASSERT_TRUE(taken.ok());
+    EXPECT_EQ(*taken, c.taken);
+  }
+}
+
+TEST(DiaryStoreClosed, QueriesOnAStoreThatIsNotOpenFail) {
+  testsupport::TempFolder folder;
+  store::DiaryStore diary(folder.path());
+  EXPECT_FALSE(diary.FindEntries(store::EntryField::Title, "x").ok());
+  EXPECT_FALSE(diary.HasEntryTitled("x").ok());
+  EXPECT_FALSE(diary.ListEntries().ok());
 }
 
 }  // namespace

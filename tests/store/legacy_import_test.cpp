@@ -11,6 +11,7 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "support/database_bytes.h"
 #include "store/database_file.h"
 #include "store/diary_store.h"
 #include "store/legacy_import.h"
@@ -201,10 +202,11 @@ TEST(ImportLegacyDataFile, BesideAnExistingDatabaseIsNeverTaken) {
   store::DiaryStore diary(folder.path());
   ASSERT_TRUE(diary.OpenAtStart().ok());
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), existing);
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), store::DatabaseTemplate());
+  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))),
+            storetest::WithoutCounter(store::DatabaseTemplate()));
   diary.CloseAtEnd();
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
-  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), existing);
+  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(existing));
 }
 
 }  // namespace

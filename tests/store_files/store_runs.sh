@@ -11,11 +11,15 @@ DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 head16() { od -An -tx1 -N16 "$1" | tr -d ' \n'; }
+# A database file's bytes without the engine's commit counter (4 bytes at 0xC00 of page 0), which every
+# header write at a start or an end moves on.
+data() { head -c 3072 "$1"; tail -c +3077 "$1"; }
+same_data() { cmp -s <(data "$1") <(data "$2"); }
 SIGNATURE=000100005374616e64617264204a6574
 
 name=$("$STORE_RUN" start "$DIR") || fail "first start"
 [ "$name" = "岚笺" ] || fail "first start shows '$name'"
-cmp -s "$DIR/rj.fdb" "$TEMPLATE" || fail "rj.fdb is not the template"
+same_data "$DIR/rj.fdb" "$TEMPLATE" || fail "rj.fdb is not the template"
 cmp -s "$DIR/自动备份.数据" "$TEMPLATE" || fail "the login backup is not the template"
 
 "$STORE_RUN" exit "$DIR" || fail "exit"
@@ -35,7 +39,7 @@ mdb-export "$DIR/rj.fdb" 用户 | grep -q "岚笺" || fail "mdb-export does not 
 cp "$DIR/rj.fdb" "$DIR/before"
 name=$("$STORE_RUN" start "$DIR") || fail "start after a killed run"
 [ "$name" = "岚笺" ] || fail "start after a killed run shows '$name'"
-cmp -s "$DIR/rj.fdb" "$DIR/before" || fail "a start after a killed run changed the file"
+same_data "$DIR/rj.fdb" "$DIR/before" || fail "a start after a killed run changed the file"
 cmp -s "$DIR/自动备份.数据" "$DIR/before" || fail "the login backup is not the file as it was"
 "$STORE_RUN" exit "$DIR" || fail "last exit"
 [ "$(head16 "$DIR/rj.fdb")" = "$MASK" ] || fail "the last exit did not mask the file"

@@ -1,0 +1,144 @@
+#include "frame/skin_settings.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/files.h"
+#include "platform/ini.h"
+#include "platform/text.h"
+#include "resources/program_resources.h"
+
+namespace frame {
+namespace {
+
+constexpr const char* kSection = "history";
+
+// An absolute path that names no file on any machine this program runs on, so that a first start
+// shows the built-in picture.
+constexpr const char* kDefaultPicturePath = "/岚笺日记本/皮肤/默认背景.jpg";
+
+struct ModeName {
+  PictureMode mode;
+  const char* text;
+};
+constexpr ModeName kModeNames[] = {
+    {PictureMode::TopLeft, "左上"},
+    {PictureMode::Tile, "平铺"},
+    {PictureMode::Centre, "居中"},
+    {PictureMode::Stretch, "缩放"},
+};
+
+void SetFace(platform::Button* button, int number, platform::Rgb color) {
+  if (button) button->SetFaceColor(number, color);
+}
+
+// Rows 1 to 8 of the targets.
+void ApplyMainRows(const BorderColorTargets& t, platform::Rgb color) {
+  if (t.editingPanel) {
+    t.editingPanel->SetFrameColor(3, color);
+    t.editingPanel->SetFrameColor(1, color);
+    t.editingPanel->SetFrameColor(2, color);
+  }
+  SetFace(t.newButton, 1, color);
+  SetFace(t.printButton, 1, color);
+  SetFace(t.deleteButton, 1, color);
+  if (t.moodPicture) t.moodPicture->SetBackColor(color);
+  if (t.weatherPicture) t.weatherPicture->SetBackColor(color);
+}
+
+// Rows 9 to 14.
+void ApplyCaptionRows(const BorderColorTargets& t, platform::Rgb color) {
+  SetFace(t.minimizeButton, 1, color);
+  SetFace(t.maximizeButton, 1, color);
+  SetFace(t.closeButton, 1, color);
+  SetFace(t.minimizeButton, 2, color);
+  SetFace(t.maximizeButton, 2, color);
+  SetFace(t.closeButton, 2, color);
+}
+
+}  // namespace
+
+std::string SkinFilePath(const std::string& programFolder) { return programFolder + "/Skin.ini"; }
+
+std::string DefaultSkinText() {
+  return std::string("[history]\r\n1=33023\r\n2=") + kDefaultPicturePath + "\r\n3=缩放\r\n";
+}
+
+platform::Bytes DefaultSkinPicture() { return resources::ResourceBytes(":/window/default_skin.jpg"); }
+
+std::optional<PictureMode> PictureModeFromText(std::string_view text) {
+  for (const ModeName& m : kModeNames) {
+    if (text == m.text) return m.mode;
+  }
+  return std::nullopt;
+}
+
+std::string PictureModeText(PictureMode mode) {
+  for (const ModeName& m : kModeNames) {
+    if (m.mode == mode) return m.text;
+  }
+  return {};
+}
+
+platform::Rgb ColorRefToRgb(std::int32_t colorRef) {
+  const auto v = static_cast<std::uint32_t>(colorRef);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+std::int32_t RgbToColorRef(platform::Rgb rgb) {
+  return static_cast<std::int32_t>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+std::int32_t ColorRefFromText(std::string_view text) {
+  const double n = std::trunc(platform::ToNumber(text));
+  if (std::isnan(n)) return 0;
+  if (n >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  if (n <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(n);
+}
+
+bool CreateSkinFileIfMissing(const std::string& programFolder) {
+  const std::string path = SkinFilePath(programFolder);
+  if (platform::FileExists(path)) return true;
+  return platform::WriteWholeFile(path, platform::ToBytes(DefaultSkinText()));
+}
+
+SkinSettings ReadSkinSettings(const std::string& programFolder) {
+  const std::string path = SkinFilePath(programFolder);
+  SkinSettings s;
+  s.picturePath = platform::ReadIniItem(path, kSection, "2");
+  s.modeText = platform::ReadIniItem(path, kSection, "3", "0");
+  s.borderColor = ColorRefFromText(platform::ReadIniItem(path, kSection, "1", "0"));
+  return s;
+}
+
+void ApplyBorderColorAtStart(const BorderColorTargets& targets, std::int32_t colorRef) {
+  ApplyMainRows(targets, ColorRefToRgb(colorRef));
+  // The caption buttons take the colour the editing panel now shows.
+  const platform::Rgb shown = targets.editingPanel ? targets.editingPanel->FrameColor(1) : ColorRefToRgb(colorRef);
+  ApplyCaptionRows(targets, shown);
+}
+
+void ApplyBorderColor(const BorderColorTargets& targets, std::int32_t colorRef) {
+  ApplyMainRows(targets, ColorRefToRgb(colorRef));
+  ApplyCaptionRows(targets, ColorRefToRgb(colorRef));
+}
+
+void ApplyCaptionButtonColor(const BorderColorTargets& targets, std::int32_t colorRef) {
+  ApplyCaptionRows(targets, ColorRefToRgb(colorRef));
+}
+
+SkinSettings ApplySkinAtStart(const std::string& programFolder, WindowBackground& background,
+                              const BorderColorTargets& targets) {
+  // A file that cannot be written leaves every key at its default: no picture path, mode "0", black.
+  CreateSkinFileIfMissing(programFolder);
+  const SkinSettings s = ReadSkinSettings(programFolder);
+  background.SetPicture(s.picturePath.empty() ? platform::Bytes{} : platform::ReadWholeFile(s.picturePath));
+  // No file, an empty file, or bytes that are no picture: the built-in picture.
+  if (!background.HasDrawablePicture()) background.SetPicture(DefaultSkinPicture());
+  if (const std::optional<PictureMode> mode = PictureModeFromText(s.modeText)) background.SetMode(*mode);
+  ApplyBorderColorAtStart(targets, s.borderColor);
+  return s;
+}
+
+}  // namespace frame

@@ -1,0 +1,40 @@
+#include "store/diary_file_check.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include "jet/database.h"
+#include "jet/header_page.h"
+#include "jet/table_def.h"
+#include "platform/settings.h"
+#include "store/database_file.h"
+
+namespace store {
+
+jet::Status CheckDiaryDatabase(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return jet::Status::FromErrno(errno, "cannot look at " + path);
+  if (!S_ISREG(info.st_mode)) return jet::Status::NotJet(path + " is not a file");
+  // Not even its first page: an empty file, or one that holds no more than a header.
+  if (info.st_size < static_cast<off_t>(jet::kPageSize)) {
+    return jet::Status::NotJet(path + " is too short to be a database (" + std::to_string(info.st_size) + " bytes)");
+  }
+  jet::HeaderBytes mask{};
+  std::copy(DatabaseHeaderMask().begin(), DatabaseHeaderMask().end(), mask.begin());
+  std::unique_ptr<jet::Database> db;
+  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), mask, &db));
+  for (const char* table : {"用户", "rj"}) {
+    std::shared_ptr<const jet::TableDef> def;
+    const jet::Status st = db->GetTableDef(table, &def);
+    if (st.code() == jet::StatusCode::kNotFound) {
+      return jet::Status::NotFound(path + " has no table " + table + ": it is not a diary database");
+    }
+    JET_RETURN_IF_ERROR(st);
+  }
+  return jet::Status::Ok();
+}
+
+}  // namespace store

@@ -1,0 +1,18 @@
+// Whether a file is a diary database, decided without writing anything to it or beside it: its first
+// 16 bytes are the Jet signature or the program's mask, the database password opens it, and it holds
+// the tables 用户 and rj. The start of a run checks rj.fdb this way before it copies or writes anything,
+// and the import command checks the file the user chose.
+#pragma once
+#include <string>
+
+#include "jet/status.h"
+
+namespace store {
+
+// Ok for a diary database. Otherwise the engine's kind: kNotFound (no such file), kNotJet (not a Jet
+// file at all, an empty file included), kCorrupt (damaged), kWrongPassword (another database password),
+// kUnsupported (another Jet version), kBusy (locked longer than the wait), or kNotFound with a message
+// naming the missing table; the message says which.
+jet::Status CheckDiaryDatabase(const std::string& path);
+
+}  // namespace store
