@@ -1,6 +1,7 @@
 // The real dialog provider: Qt's message box, file, font and input dialogs and its pop-up menu.
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -69,6 +70,14 @@ class QtProvider : public DialogProvider {
 
   bool RunCommonDialog(CommonDialog& dialog) override {
     QWidget* parent = QApplication::activeWindow();
+    if (dialog.kind == CommonDialog::Kind::Color) {
+      // The custom colours are the dialog's own for the whole run; each showing starts them black.
+      for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
+      const QColor chosen = QColorDialog::getColor(QColor::fromRgb(dialog.color & 0xFFFFFF), parent, Q(dialog.title));
+      if (!chosen.isValid()) return false;
+      dialog.color = chosen.rgb() & 0xFFFFFF;
+      return true;
+    }
     if (dialog.kind == CommonDialog::Kind::Font) {
       bool ok = false;
       QFont initial;
