@@ -34,6 +34,8 @@ DiaryProgram::DiaryProgram(std::string programFolder)
   loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
   WireEntryEditor();
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
+  WireFrame();
+  WireTrayItemsOfFeaturesToCome();
 }
 
 int DiaryProgram::Run() {
@@ -144,6 +146,40 @@ void DiaryProgram::WireEntryEditor() {
     entryEditor.SyncHtmlMirror();
     if (endSteps) endSteps();
   };
+}
+
+void DiaryProgram::CloseLastWindows() {
+  // The skin window's place at the end of a run: after the login window (CloseOtherWindows) and after
+  // the close button has emptied the draft.
+  platform::UnloadWindow(skinSettingsWindow.window);
+}
+
+void DiaryProgram::WireFrame() {
+  // The caption buttons' widths follow each layout pass while the window is maximised.
+  mainWindow.AfterLayoutPass = [this] { captionButtons.KeepCaptionWidthsWhileMaximized(); };
+  mainWindow.CloseLastWindows = [this] { CloseLastWindows(); };
+  // Any mouse action on the tray icon pops the tray menu up.
+  mainWindow.trayIcon.TrayEvent = [this] { trayMenu.PopupTrayMenu(); };
+  trayMenu.MinimizeMainWindowFromTrayMenu = [this] { captionButtons.MinimizeMainWindowFromTrayMenu(); };
+  trayMenu.RestoreMainWindow = [this] { captionButtons.RestoreMainWindow(); };
+  trayMenu.OpenSkinSettingsWindowFromTrayMenu = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
+  mainWindow.skinSettingsLink.LeftButtonDown = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
+  trayMenu.ExitWithoutAsking = [this] { mainWindow.ExitWithoutAsking(); };
+}
+
+void DiaryProgram::WireTrayItemsOfFeaturesToCome() {
+  // Each of these items is wired to its command here once its feature is part of the program: the user
+  // settings window (accounts), the export, import and restore of the diary file (store), the web pages
+  // (links).
+  const auto notBuiltYet = [] {};
+  trayMenu.OpenUserSettingsWindowFromTrayMenu = notBuiltYet;
+  trayMenu.ExportDatabaseCopyFromTrayMenu = notBuiltYet;
+  trayMenu.ImportDatabaseCopyFromTrayMenu = notBuiltYet;
+  trayMenu.RestoreLoginBackupFromTrayMenu = notBuiltYet;
+  trayMenu.OpenLiteEditionPageFromTrayMenu = notBuiltYet;
+  trayMenu.OpenOnlineHelpPage = notBuiltYet;
+  trayMenu.OpenResourceSitePage = notBuiltYet;
+  trayMenu.OpenUpdatesPage = notBuiltYet;
 }
 
 void PrepareApplication() {

@@ -11,6 +11,9 @@
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
 #include "editor/entry_editor.h"
+#include "frame/caption_buttons.h"
+#include "frame/skin_settings_window.h"
+#include "frame/tray_menu.h"
 #include "platform/printers.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
@@ -37,6 +40,14 @@ class DiaryProgram {
   platform::SystemPrinters printers;
   // Prints the entry in the main window's editor; opened by its "打 印".
   workspace::PrintWindow printWindow{printers, mainWindow.document};
+  // The main window's own 最小化 and 最大化.
+  frame::CaptionButtons captionButtons{mainWindow.window, mainWindow.minimizeButton, mainWindow.maximizeButton,
+                                       mainWindow.closeButton};
+  // The tray icon's menu 岚笺日记设置.
+  frame::TrayMenu trayMenu{mainWindow.window};
+  // Chooses the main window's skin; opened by the tray menu's and the side panel's 皮肤设置.
+  frame::SkinSettingsWindow skinSettingsWindow{diary.programFolder(), mainWindow.background,
+                                               mainWindow.BorderColorTargets()};
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
@@ -44,6 +55,13 @@ class DiaryProgram {
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();
+  // The windows closed at the very end of a run, after the draft is settled.
+  void CloseLastWindows();
+  // The caption buttons, the tray menu and the skin settings window joined to the main window.
+  void WireFrame();
+  // The tray items whose features are not part of the program yet: each does nothing until its
+  // feature is wired here.
+  void WireTrayItemsOfFeaturesToCome();
   // A second start of the program asked to see this one.
   void BringToFront();
   // The editor on the main window: its units, and its document as the main window's.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -103,13 +104,41 @@ bool CreateSkinFileIfMissing(const std::string& programFolder) {
   return platform::WriteWholeFile(path, platform::ToBytes(DefaultSkinText()));
 }
 
-SkinSettings ReadSkinSettings(const std::string& programFolder) {
+SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath) {
   const std::string path = SkinFilePath(programFolder);
   SkinSettings s;
-  s.picturePath = platform::ReadIniItem(path, kSection, "2");
+  s.picturePath = platform::ReadIniItem(path, kSection, "2", missingPicturePath);
   s.modeText = platform::ReadIniItem(path, kSection, "3", "0");
   s.borderColor = ColorRefFromText(platform::ReadIniItem(path, kSection, "1", "0"));
   return s;
+}
+
+bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings) {
+  const std::string path = SkinFilePath(programFolder);
+  const bool existed = platform::FileExists(path);
+  const platform::Bytes before = platform::ReadWholeFile(path);
+  const std::pair<const char*, std::string> items[] = {
+      {"1", std::to_string(settings.borderColor)},
+      {"2", settings.picturePath},
+      {"3", settings.modeText},
+  };
+  int written = 0;
+  for (const auto& [key, value] : items) {
+    if (!platform::WriteIniItem(path, kSection, key, value)) break;
+    ++written;
+  }
+  if (written == 3) return true;
+  // A key that could not be written (a picture path with a line break, a full disk): the keys written
+  // before it are taken back, so the file never holds half a save. A first key that failed changed
+  // nothing. (It was read whole before, since writing a key reads the whole file first.)
+  if (written > 0) {
+    if (existed) {
+      platform::WriteWholeFile(path, before);
+    } else {
+      platform::RemoveFile(path);
+    }
+  }
+  return false;
 }
 
 void ApplyBorderColorAtStart(const BorderColorTargets& targets, std::int32_t colorRef) {

@@ -10,7 +10,8 @@
 // key 1 with the default "0", turned into a number and truncated toward zero (missing: black); key 2
 // without a default (missing: ""), the file it names read whole, and the built-in DefaultSkinPicture
 // shown when that gives no picture; key 3 with the default "0", compared byte for byte with the four
-// mode texts, any other text leaving the mode as it was (stretch, for a new window).
+// mode texts, any other text leaving the mode as it was (stretch, for a new window). The skin settings
+// window reads the keys the same way (but with "0" for a missing key 2) and writes all three back.
 //
 // The border colour goes to fourteen attributes of the main window, BorderColorTargets, always in the
 // same order: the editing panel's three frame colours, the first face colour of 新 建, 打 印 and 删 除,
@@ -56,8 +57,13 @@ std::int32_t ColorRefFromText(std::string_view text);
 
 // Writes Skin.ini with DefaultSkinText when it is missing; false when it is missing and cannot be written.
 bool CreateSkinFileIfMissing(const std::string& programFolder);
-// The three keys read as start-up reads them.
-SkinSettings ReadSkinSettings(const std::string& programFolder);
+// The three keys read as start-up reads them. A missing key 2 reads as missingPicturePath: "" at
+// start-up, "0" in the skin settings window.
+SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath = "");
+// Writes the three keys, 1, 2 and 3 in this order, each as one INI item (key 1 in decimal), keeping
+// every other line of the file; a missing file or section is created. False when a key could not be
+// written: the file is then left as it was before (put back when an earlier key had been written).
+bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings);
 
 // The main window's units that take the border colour.
 struct BorderColorTargets {

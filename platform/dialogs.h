@@ -21,7 +21,7 @@ enum class Answer { Ok, Cancel, Yes, No };
 // Common dialog unit: not shown on the window; ShowCommonDialog shows the dialog of its kind.
 class CommonDialog {
  public:
-  enum class Kind { Open, Save, Font };
+  enum class Kind { Open, Save, Font, Color };
   Kind kind = Kind::Open;
   std::string title;
   // Filter in the program's form: description|pattern pairs, "*.mp3|*.mp3|所有文件|*.*"; "" for none.
@@ -29,6 +29,9 @@ class CommonDialog {
   std::string initialFolder;
   std::string fileName;  // the chosen path after an open or save dialog was confirmed
   FontDesign font;       // the chosen font after a font dialog was confirmed
+  // A colour dialog starts on this colour and holds the chosen one after it was confirmed. Its sixteen
+  // custom colours start black at every showing.
+  Rgb color = 0;
 };
 
 // Pop-up menu: items in order; an item captioned "-" is a separator.
@@ -76,7 +79,7 @@ class DialogProvider {
   virtual ~DialogProvider() = default;
   // Shows the box and returns the button pressed; closing the box counts as Cancel or No.
   virtual Answer RunMessageBox(const MessageBoxRequest& request) = 0;
-  // Shows the dialog of the unit's kind; on confirmation fills fileName or font and returns true.
+  // Shows the dialog of the unit's kind; on confirmation fills fileName, font or color and returns true.
   virtual bool RunCommonDialog(CommonDialog& dialog) = 0;
   // The confirmed text, or nothing when cancelled.
   virtual std::optional<std::string> RunInputBox(const InputBoxRequest& request) = 0;

@@ -162,6 +162,14 @@ class QtProvider : public DialogProvider {
 
   bool RunCommonDialog(CommonDialog& dialog) override {
     QWidget* parent = QApplication::activeWindow();
+    if (dialog.kind == CommonDialog::Kind::Color) {
+      // The custom colours are the dialog's own for the whole run; each showing starts them black.
+      for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
+      const QColor chosen = QColorDialog::getColor(QColor::fromRgb(dialog.color & 0xFFFFFF), parent, Q(dialog.title));
+      if (!chosen.isValid()) return false;
+      dialog.color = chosen.rgb() & 0xFFFFFF;
+      return true;
+    }
     if (dialog.kind == CommonDialog::Kind::Font) {
       bool ok = false;
       QFont initial;

@@ -20,7 +20,14 @@ void TrayIcon::Show(const std::string& icon, const std::string& tip) {
   icon_->show();
 }
 
-void TrayIcon::Remove() { icon_.reset(); }
+void TrayIcon::Remove() {
+  if (!icon_) return;
+  // The icon may be in the middle of delivering the mouse event that led here.
+  QSystemTrayIcon* icon = icon_.release();
+  icon->disconnect();
+  icon->hide();
+  icon->deleteLater();
+}
 
 bool TrayIcon::IsShown() const { return icon_ && icon_->isVisible(); }
 

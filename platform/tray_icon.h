@@ -21,7 +21,8 @@ class TrayIcon {
 
   // Puts the icon (picture file or Qt resource) with its tip into the tray, or changes them.
   void Show(const std::string& icon, const std::string& tip);
-  // Takes the icon out of the tray.
+  // Takes the icon out of the tray at once; its Qt object goes once control is back in the event loop,
+  // so an action of the icon's own menu may remove it (the exit from the tray menu does).
   void Remove();
   bool IsShown() const;
   std::string Tip() const;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +248,7 @@ void Button::Create(Window& window, const ButtonDesign& design) {
   textColor_ = design.textColor;
   faceColors_[0] = design.faceColor1;
   faceColors_[1] = design.faceColor2;
+  picture_.clear();
   if (!Attach(window, button, design.place, design.visible, design.font)) return;
   ShowLook();
   QObject::connect(button, &QPushButton::clicked, context(), [this] {
@@ -283,6 +285,20 @@ void Button::ShowLook() {
                          textColor_ != kDefaultColor ? QStringLiteral("color: %1;").arg(CssColor(textColor_))
                                                      : QString());
   button->setStyleSheet(css);
+}
+
+void Button::SetPicture(const Bytes& picture) {
+  picture_ = picture;
+  ShowPicture();
+}
+
+void Button::ShowPicture() {
+  auto* button = qobject_cast<QPushButton*>(widget_.data());
+  if (!button) return;
+  QPixmap pixmap;
+  if (!picture_.empty()) pixmap.loadFromData(picture_.data(), static_cast<uint>(picture_.size()));
+  button->setIcon(pixmap.isNull() ? QIcon() : QIcon(pixmap));
+  if (!pixmap.isNull()) button->setIconSize(pixmap.size());
 }
 
 void Button::SetCaption(std::string_view caption) {

@@ -190,10 +190,16 @@ class Button : public Unit {
   // The face colours by number (1 the top, 2 the bottom); shown at once. kDefaultColor when unset.
   Rgb FaceColor(int number) const;
   void SetFaceColor(int number, Rgb color);
+  // A picture on the face at its own size, centred when the caption is empty, else before it; empty
+  // bytes (or bytes that are no picture) show none. Each load starts without one.
+  const Bytes& Picture() const { return picture_; }
+  void SetPicture(const Bytes& picture);
 
  private:
   void ShowLook();
+  void ShowPicture();
   std::string caption_;
+  Bytes picture_;
   Rgb textColor_ = kDefaultColor;
   Rgb faceColors_[2] = {kDefaultColor, kDefaultColor};
 };

@@ -50,6 +50,7 @@ MainWindow::MainWindow(store::DiaryStore& diary)
     // The advert pane joins the re-stacking once it exists.
     frame::RelayoutMainWindow(anchorLayout, window.widget(), sidePicture.widget(), sidePanel.widget(),
                               AdvertPaneUnit ? AdvertPaneUnit() : nullptr);
+    if (AfterLayoutPass) AfterLayoutPass();
   };
   window.Moved = [this] { frame::FixMaximizedHeight(window.widget()); };
 }
@@ -76,9 +77,13 @@ void MainWindow::ConfirmExit() {
   EndRun();
   // Emptying the HTML mirror empties the draft file: this exit keeps no unsaved text.
   htmlMirror.Set("");
+  if (CloseLastWindows) CloseLastWindows();
 }
 
-void MainWindow::ExitWithoutAsking() { EndRun(); }
+void MainWindow::ExitWithoutAsking() {
+  EndRun();
+  if (CloseLastWindows) CloseLastWindows();
+}
 
 void MainWindow::EndRun() {
   platform::DestroyWindow(window);

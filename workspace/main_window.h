@@ -10,7 +10,8 @@
 //
 // What the main window needs from the rest of the program comes in through callbacks that the program
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
-// steps of the start-up, after the login), CloseOtherWindows (every other window, when the run ends).
+// steps of the start-up, after the login), CloseOtherWindows and CloseLastWindows (every other window,
+// when the run ends), AfterLayoutPass (the caption buttons' part of a resize).
 //
 // Its own work is split by concept: the entry list with its queries and sorting (EntryList), the entry
 // form with its pictures and music (EntryForm), and the commands that write entries (EntryCommands).
@@ -58,6 +59,12 @@ class MainWindow {
   std::function<void()> StartParts;
   // Closes every other window of the program, in the order the end of a run closes them.
   std::function<void()> CloseOtherWindows;
+  // Closes the windows that the end of a run closes last, once the draft is settled (emptied by the
+  // close button, kept by the tray menu's exit): the skin settings window.
+  std::function<void()> CloseLastWindows;
+  // Runs after the layout pass of each change of the window's size (the caption buttons' widths while
+  // the window is maximised).
+  std::function<void()> AfterLayoutPass;
   // "打 印": opens the print window for the entry in the editor.
   std::function<void()> OpenPrintWindow;
 

@@ -3,6 +3,8 @@
 //   window/side_picture.png   the picture of the graphic button at the left of the main window
 //   window/default_skin.jpg   the background picture used when no skin picture is set
 //   print/background_tile.png the small picture tiled over the print window's background
+//   window/restore_glyph.gif  the 13 x 13 glyph of the maximise button while the main window is maximised
+//   window/skin_window_tile.png the small picture tiled over the skin settings window's background
 // Every GIF is read back through Qt after writing and compared frame by frame with what was drawn.
 //
 // Usage: draw-pictures RESOURCES_FOLDER   (run with QT_QPA_PLATFORM=offscreen on a machine without display)
@@ -977,6 +979,56 @@ QImage PrintWindowTile() {
   return im;
 }
 
+// The maximise button's glyph while the main window is maximised, 13 x 13, one frame: two overlapping
+// window frames in near-white (251, 251, 251) on a transparent background, the back one up and to the
+// right, the front one down and to the left. Each frame has a two-pixel title bar and one-pixel sides;
+// the front frame's inside is clear and hides the back frame's lines there. Drawn pixel by pixel, so
+// no edge is blurred at this size.
+std::vector<GifFrame> RestoreGlyph() {
+  QImage im = NewFrame(13, 13);
+  const QRgb ink = qRgb(251, 251, 251);
+  const auto frame = [&](int left, int top, int right, int bottom) {
+    for (int x = left; x <= right; ++x) {
+      im.setPixel(x, top, ink);
+      im.setPixel(x, top + 1, ink);
+      im.setPixel(x, bottom, ink);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      im.setPixel(left, y, ink);
+      im.setPixel(right, y, ink);
+    }
+  };
+  frame(3, 0, 12, 8);
+  for (int y = 4; y <= 12; ++y)
+    for (int x = 0; x <= 9; ++x) im.setPixel(x, y, qRgba(0, 0, 0, 0));
+  frame(0, 4, 9, 12);
+  return {{im, 0}};
+}
+
+// The skin settings window's tile, 40 x 40: the window's pale grey with a faint four-petal flower and
+// a dot, each well inside the tile so the tiling shows no seams.
+QImage SkinWindowTile() {
+  QImage im(40, 40, QImage::Format_RGB32);
+  im.fill(QColor("#F7F7F9"));
+  QPainter p(&im);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#ECEBF3"));
+  for (int i = 0; i < 4; ++i) {
+    p.save();
+    p.translate(12, 12);
+    p.rotate(45 + 90 * i);
+    p.drawEllipse(QPointF(0, -3.2), 2.2, 3.2);
+    p.restore();
+  }
+  p.setBrush(QColor("#F3E9EE"));
+  p.drawEllipse(QPointF(12, 12), 1.5, 1.5);
+  p.setBrush(QColor("#EDEDF2"));
+  p.drawEllipse(QPointF(31, 30), 1.4, 1.4);
+  p.end();
+  return im;
+}
+
 // ---- output ------------------------------------------------------------------------------------
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -1068,5 +1120,11 @@ int main(int argc, char** argv) {
   ok = DefaultSkin().save(out.filePath("window/default_skin.jpg"), "jpg", 82) && ok;
   out.mkpath("print");
   ok = PrintWindowTile().save(out.filePath("print/background_tile.png"), "png", 9) && ok;
+  {
+    const GifResult glyph = EncodeGif(RestoreGlyph(), false);
+    const QString path = out.filePath(QStringLiteral("window/restore_glyph.gif"));
+    ok = WriteFile(path, glyph.bytes) && CheckGif(path, glyph) && ok;
+  }
+  ok = SkinWindowTile().save(out.filePath("window/skin_window_tile.png"), "png", 9) && ok;
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The list view, the date picker, the combo box and the looks of labels, buttons and picture boxes,
 // through real widgets offscreen: what code writes raises no event, what the user does raises one.
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/color_picker.h"
 #include "platform/combo_box.h"
 #include "platform/date_picker.h"
 #include "platform/dates.h"
@@ -21,6 +23,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/event_loop.h"
+#include "support/scripted_dialogs.h"
 
 namespace {
 
@@ -222,6 +225,83 @@ TEST(UnitLooks, FramedLabelFaceColouredButtonPictureBackAndLabelClicks) {
   QTest::mouseClick(link.widget(), Qt::LeftButton);
   QTest::mouseClick(link.widget(), Qt::RightButton);
   EXPECT_EQ(clicks, 1);
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
+}
+
+// A 13 x 9 picture, half red and half blue, as PNG bytes.
+platform::Bytes TwoColourPng() {
+  QImage image(13, 9, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 13; ++x) image.setPixel(x, y, x < 6 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return platform::Bytes(png.begin(), png.end());
+}
+
+TEST(UnitLooks, AButtonShowsItsPictureCentredUntilItIsTakenAwayAndEachLoadStartsWithout) {
+  platform::Window window(platform::WindowDesign{.width = 200, .height = 100});
+  platform::Button button;
+  window.Build = [&] {
+    button.Create(window, {.place = {10, 10, 30, 22}, .caption = "口", .textColor = 0xFFFFFF,
+                           .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+  };
+  platform::LoadWindow(window, false);
+  const platform::Bytes picture = TwoColourPng();
+  button.SetCaption("");
+  button.SetPicture(picture);
+  EXPECT_EQ(button.Picture(), picture);
+  // Centred on the 30 x 22 face: its left half red, its right half blue.
+  EXPECT_EQ(PixelOf(button.widget(), {11, 11}) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(PixelOf(button.widget(), {19, 11}) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(PixelOf(button.widget(), {3, 11}) & 0xFFFFFF, 0x000000u);
+  button.SetPicture({});
+  EXPECT_TRUE(button.Picture().empty());
+  EXPECT_EQ(PixelOf(button.widget(), {11, 11}) & 0xFFFFFF, 0x000000u);
+  button.SetPicture(picture);
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
+  platform::LoadWindow(window, false);
+  EXPECT_TRUE(button.Picture().empty());
+  EXPECT_EQ(button.Caption(), "口");
+  EXPECT_NE(PixelOf(button.widget(), {11, 11}) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NE(PixelOf(button.widget(), {19, 11}) & 0xFFFFFF, 0x0000FFu);
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
+}
+
+TEST(ColorPicker, ShowsItsColourCodeWritesRaiseNothingAndOnlyAConfirmedChoiceRaisesColorChanged) {
+  platform::Window window(platform::WindowDesign{.width = 200, .height = 100});
+  platform::ColorPicker picker;
+  window.Build = [&] { picker.Create(window, {.place = {80, 20, 80, 24}, .color = 0x123456}); };
+  platform::LoadWindow(window, false);
+  std::vector<platform::Rgb> changes;
+  picker.ColorChanged = [&] { changes.push_back(picker.Color()); };
+  EXPECT_EQ(picker.Color(), 0x123456u);
+  EXPECT_EQ(PixelOf(picker.widget(), {20, 12}) & 0xFFFFFF, 0x123456u);
+
+  picker.SetColor(0xFF8000);
+  EXPECT_EQ(PixelOf(picker.widget(), {20, 12}) & 0xFFFFFF, 0xFF8000u);
+  EXPECT_TRUE(changes.empty());
+
+  testsupport::ScriptedDialogs dialogs;
+  dialogs.AnswerColorDialog(0x00FF00);
+  dialogs.AnswerColorDialog(std::nullopt);
+  dialogs.AnswerColorDialog(0x00FF00);
+  QTest::mouseClick(picker.widget(), Qt::LeftButton);  // confirmed: green
+  QTest::mouseClick(picker.widget(), Qt::LeftButton);  // cancelled
+  QTest::mouseClick(picker.widget(), Qt::LeftButton);  // the same green again
+  EXPECT_EQ(changes, (std::vector<platform::Rgb>{0x00FF00, 0x00FF00}));
+  EXPECT_EQ(picker.Color(), 0x00FF00u);
+  EXPECT_EQ(PixelOf(picker.widget(), {20, 12}) & 0xFFFFFF, 0x00FF00u);
+  ASSERT_EQ(dialogs.commonDialogs().size(), 3u);
+  // Each dialog starts on the colour shown at the click.
+  EXPECT_EQ(dialogs.commonDialogs()[0].kind, platform::CommonDialog::Kind::Color);
+  EXPECT_EQ(dialogs.commonDialogs()[0].color, 0xFF8000u);
+  EXPECT_EQ(dialogs.commonDialogs()[1].color, 0x00FF00u);
   platform::DestroyWindow(window);
   testsupport::ProcessDeferredDeletes();
 }

@@ -1,6 +1,7 @@
 // The window toolkit through real widgets offscreen: window lifecycle, text units and their events,
 // and the dialog provider with its icons, buttons and answers.
 #include <QApplication>
+#include <QColorDialog>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -345,6 +346,46 @@ TEST(Dialogs, CommonDialogAndInputBoxTakeScriptedAnswers) {
 
   dialogs.AnswerInputBox("文字");
   EXPECT_EQ(platform::ShowInputBox("提示", "标题"), std::optional<std::string>("文字"));
+}
+
+// The real colour dialog starts on the unit's colour with its sixteen custom colours black, and gives
+// back the colour confirmed; a cancelled one leaves the unit's colour.
+TEST(Dialogs, RealColourDialogStartsOnTheColourWithBlackCustomColours) {
+  struct Case {
+    bool confirm;
+    platform::Rgb result;
+  };
+  for (const Case c : {Case{true, 0x3366CC}, Case{false, 0xFF8000}}) {
+    SCOPED_TRACE(c.confirm);
+    QColorDialog::setCustomColor(0, QColor(Qt::red));
+    QColorDialog::setCustomColor(15, QColor(Qt::green));
+    QColor shownAtStart;
+    std::vector<QColor> customAtStart;
+    std::function<void()> answerWhenOpen;
+    answerWhenOpen = [&] {
+      auto* box = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      if (!box) {  // not open yet
+        QTimer::singleShot(5, answerWhenOpen);
+        return;
+      }
+      shownAtStart = box->currentColor();
+      for (int i = 0; i < QColorDialog::customCount(); ++i) customAtStart.push_back(QColorDialog::customColor(i));
+      if (c.confirm) {
+        box->setCurrentColor(QColor(0x33, 0x66, 0xCC));
+        box->accept();
+      } else {
+        box->reject();
+      }
+    };
+    QTimer::singleShot(0, answerWhenOpen);
+    platform::CommonDialog dialog;
+    dialog.kind = platform::CommonDialog::Kind::Color;
+    dialog.color = 0xFF8000;
+    EXPECT_EQ(platform::QtDialogProvider().RunCommonDialog(dialog), c.confirm);
+    EXPECT_EQ(dialog.color, c.result);
+    EXPECT_EQ(shownAtStart, QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(customAtStart, std::vector<QColor>(16, QColor(Qt::black)));
+  }
 }
 
 // The real provider: the request's buttons, icon and top-most flag shape the box, and the pressed

@@ -1,10 +1,12 @@
 // The tray icon offscreen, where the desktop has no tray: it is set with its picture and tip all the
 // same, the program goes on, and every activation of the icon raises TrayEvent.
 #include <QImage>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 #include "platform/tray_icon.h"
+#include "support/event_loop.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -29,9 +31,25 @@ TEST(TrayIcon, ShowsTheIconWithItsTipAndReportsEveryActivation) {
     emit tray.icon()->activated(reason);
   }
   EXPECT_EQ(events, 4);
-  tray.Remove();
+  // Removed inside its own event, as the tray menu's exit does: out of the tray at once, no more events,
+  // the Qt object gone once control is back in the event loop.
+  QPointer<QSystemTrayIcon> removed = tray.icon();
+  tray.TrayEvent = [&] {
+    ++events;
+    tray.Remove();
+  };
+  emit tray.icon()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(events, 5);
   EXPECT_FALSE(tray.IsShown());
+  EXPECT_EQ(tray.icon(), nullptr);
   EXPECT_EQ(tray.Tip(), "");
+  ASSERT_FALSE(removed.isNull());
+  EXPECT_FALSE(removed->isVisible());
+  emit removed->activated(QSystemTrayIcon::Trigger);
+  EXPECT_EQ(events, 5);
+  testsupport::ProcessDeferredDeletes();
+  EXPECT_TRUE(removed.isNull());
+  tray.Remove();  // nothing left to remove
 }
 
 }  // namespace

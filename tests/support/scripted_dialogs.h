@@ -31,6 +31,7 @@ class ScriptedDialogs : public platform::DialogProvider {
   struct CommonDialogRecord {
     platform::CommonDialog::Kind kind;
     std::string title, filter, initialFolder;
+    platform::Rgb color;  // the colour a colour dialog started on
   };
   struct InputBoxRecord {
     std::string prompt, title, initialText, fileFilter;
@@ -52,6 +53,8 @@ class ScriptedDialogs : public platform::DialogProvider {
   // A path to confirm an open or save dialog with; nothing to cancel it.
   void AnswerCommonDialog(std::optional<std::string> fileName);
   void AnswerFontDialog(std::optional<platform::FontDesign> font);
+  // A colour to confirm a colour dialog with; nothing to cancel it.
+  void AnswerColorDialog(std::optional<platform::Rgb> color);
   void AnswerInputBox(std::optional<std::string> text);
   // The caption of the item to choose; nothing to dismiss the menu.
   void AnswerPopupMenu(std::optional<std::string> caption);
@@ -82,6 +85,7 @@ class ScriptedDialogs : public platform::DialogProvider {
   struct DialogAnswer {
     std::optional<std::string> fileName;
     std::optional<platform::FontDesign> font;
+    std::optional<platform::Rgb> color;
   };
   platform::DialogProvider* previous_;
   std::deque<MessageBoxAnswer> messageBoxAnswers_;

@@ -1,0 +1,102 @@
+#include "frame/caption_buttons.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include "frame/layout_pass.h"
+#include "resources/program_resources.h"
+
+namespace frame {
+namespace {
+
+void SetWidth(platform::Button& button, int width) {
+  if (QWidget* w = button.widget()) w->resize(width, w->height());
+}
+
+// Whether the window system holds the window maximised. While the maximised-height rule sets the
+// window's height, Qt takes the widget out of the maximised state until the rule has put it back, but
+// the window itself stays maximised; the layout pass that this height change runs belongs to it.
+bool HeldMaximised(const platform::Window& window) {
+  if (WindowState(window) == kWindowMaximised) return true;
+  const QWidget* w = window.IsLoaded() ? window.widget() : nullptr;
+  const QWindow* native = w ? w->windowHandle() : nullptr;
+  return native && (native->windowStates() & Qt::WindowMaximized) && !(native->windowStates() & Qt::WindowMinimized);
+}
+
+}  // namespace
+
+std::int32_t WindowState(const platform::Window& window) {
+  return window.IsLoaded() ? WindowStateOf(window.widget()) : kWindowNormal;
+}
+
+void SetWindowState(platform::Window& window, std::int32_t state) {
+  QWidget* w = window.IsLoaded() ? window.widget() : nullptr;
+  if (!w) return;
+  const Qt::WindowStates now = w->windowState();
+  switch (state) {
+    case kWindowNormal:
+      w->setWindowState(now & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+      break;
+    case kWindowMinimised:
+      w->setWindowState(now | Qt::WindowMinimized);
+      break;
+    case kWindowMaximised:
+      w->setWindowState((now & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
+      break;
+    default:
+      break;
+  }
+}
+
+platform::Bytes RestoreGlyphPicture() { return resources::ResourceBytes(":/window/restore_glyph.gif"); }
+
+CaptionButtons::CaptionButtons(platform::Window& mainWindow, platform::Button& minimizeButton,
+                               platform::Button& maximizeButton, platform::Button& closeButton)
+    : mainWindow_(mainWindow),
+      minimizeButton_(minimizeButton),
+      maximizeButton_(maximizeButton),
+      closeButton_(closeButton) {
+  minimizeButton_.Clicked = [this] { MinimizeMainWindowFromButton(); };
+  maximizeButton_.Clicked = [this] { ToggleMaximize(); };
+}
+
+void CaptionButtons::ToggleMaximize() {
+  if (!mainWindow_.IsLoaded()) return;
+  if (WindowState(mainWindow_) == kWindowMaximised) {
+    SetWindowState(mainWindow_, kWindowNormal);
+    maximizeButton_.SetCaption("口");
+    maximizeButton_.SetPicture({});
+    return;
+  }
+  // The window system may carry out the maximise later; the layout pass that follows it then calls
+  // KeepCaptionWidthsWhileMaximized, which narrows the buttons again.
+  SetWindowState(mainWindow_, kWindowMaximised);
+  maximizeButton_.SetCaption("");
+  maximizeButton_.SetPicture(RestoreGlyphPicture());
+  NarrowCaptionButtons();
+}
+
+void CaptionButtons::MinimizeMainWindowFromButton() { SetWindowState(mainWindow_, kWindowMinimised); }
+
+void CaptionButtons::MinimizeMainWindowFromTrayMenu() { SetWindowState(mainWindow_, kWindowMinimised); }
+
+void CaptionButtons::RestoreMainWindow() {
+  SetWindowState(mainWindow_, kWindowNormal);
+  if (QWidget* w = mainWindow_.IsLoaded() ? mainWindow_.widget() : nullptr) {
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void CaptionButtons::KeepCaptionWidthsWhileMaximized() {
+  if (HeldMaximised(mainWindow_)) NarrowCaptionButtons();
+}
+
+void CaptionButtons::NarrowCaptionButtons() {
+  // In the order 最大化, 最小化, 关闭; each keeps its left edge.
+  SetWidth(maximizeButton_, kCaptionButtonWidth);
+  SetWidth(minimizeButton_, kCaptionButtonWidth);
+  SetWidth(closeButton_, kCaptionButtonWidth);
+}
+
+}  // namespace frame
