@@ -31,12 +31,17 @@ class ScriptedDialogs : public platform::DialogProvider {
   struct CommonDialogRecord {
     platform::CommonDialog::Kind kind;
     std::string title, filter, initialFolder;
+    std::string fileName{};          // the name the dialog opened with
+    std::string defaultExtension{};
   };
   struct InputBoxRecord {
     std::string prompt, title, initialText;
   };
+  // The items as the provider counts them (depth-first: a sub-menu's items follow its caption), each
+  // with its depth (0 for an item of the menu itself).
   struct MenuRecord {
     std::vector<std::string> captions;
+    std::vector<int> depths{};
   };
 
   ScriptedDialogs();
@@ -47,7 +52,8 @@ class ScriptedDialogs : public platform::DialogProvider {
   void AnswerCommonDialog(std::optional<std::string> fileName);
   void AnswerFontDialog(std::optional<platform::FontDesign> font);
   void AnswerInputBox(std::optional<std::string> text);
-  // The caption of the item to choose; nothing to dismiss the menu.
+  // The caption of the item to choose (the first one by that caption, sub-menus included); nothing to
+  // dismiss the menu.
   void AnswerPopupMenu(std::optional<std::string> caption);
 
   const std::vector<MessageBoxRecord>& messageBoxes() const { return messageBoxes_; }
