@@ -29,7 +29,52 @@ DiaryProgram::DiaryProgram(std::string programFolder) : diary(std::move(programF
   };
   loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
+
+  // The advert pane: made with the main window, its page loaded after the login, its right-click filter
+  // taken off at the end of the run.
+  mainWindow.parts.push_back([this](platform::Window& window) { advertPane.Create(window); });
+  mainWindow.AdvertPaneUnit = [this] { return advertPane.widget(); };
+  mainWindow.StartParts = [this] { advertPane.LoadPage(); };
+  mainWindow.EndParts = [this] { advertPane.RestoreRightClick(); };
+
+  // The side links of the lower left panel.
+  mainWindow.userSettingsLink.LeftButtonDown = [this] { OpenUserSettingsWindow(); };
+  mainWindow.usageHelpLink.LeftButtonDown = [this] { webLinks.OpenUsageHelpPage(); };
+  mainWindow.onlineToolsLink.LeftButtonDown = [this] { PopupOnlineToolsMenu(); };
+  mainWindow.forumLink.LeftButtonDown = [this] { webLinks.OpenForumPage(); };
+  mainWindow.aboutLink.LeftButtonDown = [this] { OpenAboutWindow(); };
+  mainWindow.liteEditionLink.LeftButtonDown = [this] { webLinks.OpenLiteEditionPage(); };
+  mainWindow.diarySiteLink.LeftButtonDown = [this] { webLinks.OpenDiarySitePage(); };
+
+  // An import or a restore has replaced rj.fdb: the run ends as the tray menu's exit ends it, keeping
+  // the draft for the next start.
+  backupCommands.EndProgram = [this] { mainWindow.ExitWithoutAsking(); };
+  onlineToolsMenu.items = {
+      {"日记数据",
+       nullptr,
+       {{"数据备份", [this] { backupCommands.ExportDatabaseCopy(); }},
+        {"数据还原", [this] { backupCommands.ImportDatabaseCopy(); }},
+        {"自动还原(登录前)", [this] { backupCommands.RestoreLoginBackup(); }}}},
+      {"-", nullptr},
+      {"信 纸",
+       nullptr,
+       {{"网易邮箱", [this] { webLinks.OpenNeteaseMailPage(); }},
+        {"新浪邮箱", [this] { webLinks.OpenSinaMailPage(); }}}},
+      {"搜索引擎",
+       nullptr,
+       {{"百度", [this] { webLinks.OpenBaiduPage(); }},
+        {"google", [this] { webLinks.OpenGooglePage(); }},
+        {"搜狗", [this] { webLinks.OpenSogouItemPage(); }}}},
+      {"网址导航", [this] { webLinks.OpenWebDirectoryPage(); }},
+      {"在线翻译", [this] { webLinks.OpenTranslatePage(); }},
+  };
 }
+
+void DiaryProgram::OpenUserSettingsWindow() { platform::LoadWindow(userSettingsWindow.window, true); }
+
+void DiaryProgram::OpenAboutWindow() { platform::LoadWindow(aboutWindow.window, true); }
+
+void DiaryProgram::PopupOnlineToolsMenu() { platform::PopupMenu(mainWindow.window, onlineToolsMenu); }
 
 int DiaryProgram::Run() {
   // One copy per program folder: a second one would mask the file under the first one's feet. A second
@@ -119,9 +164,11 @@ void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
 }
 
 void DiaryProgram::CloseOtherWindows() {
-  // Every window but the main one is modal and must not outlive it. The print, about, user settings
-  // and skin windows join here, in this order, before and after the login window.
+  // Every window but the main one is modal and must not outlive it. The skin window joins here, after
+  // the login window.
   platform::UnloadWindow(printWindow.window);
+  platform::UnloadWindow(aboutWindow.window);
+  platform::UnloadWindow(userSettingsWindow.window);
   platform::UnloadWindow(loginWindow.window);
 }
 

@@ -10,7 +10,13 @@
 
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
+#include "accounts/user_settings_window.h"
+#include "links/about_window.h"
+#include "links/advert_pane.h"
+#include "links/web_links.h"
+#include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
 #include "workspace/print_window.h"
@@ -34,6 +40,27 @@ class DiaryProgram {
   platform::SystemPrinters printers;
   // Prints the entry in the main window's editor; opened by its "打 印".
   workspace::PrintWindow printWindow{printers, mainWindow.document};
+  // Changes the name and password of the account that logs in; opened by "用户设置".
+  accounts::UserSettingsWindow userSettingsWindow{diary};
+  // Opened by "关于日记".
+  links::AboutWindow aboutWindow;
+  // The pages of the side labels, the 在线工具 menu and the tray menu.
+  links::WebLinks webLinks;
+  // The web page at the foot of the main window's left panel.
+  links::AdvertPane advertPane;
+  // Export, import and restore of rj.fdb, from the 在线工具 menu and the tray menu.
+  store::BackupCommands backupCommands{diary};
+  // The pop-up menu of the side label "在线工具": 日记数据 (the backup commands), 信 纸, 搜索引擎,
+  // 网址导航, 在线翻译.
+  platform::Menu onlineToolsMenu;
+
+  // Commands that the side labels start and the tray menu's items start too.
+  // "用户设置": the user settings window, modal; returns when it is gone.
+  void OpenUserSettingsWindow();
+  // "关于日记": the about window, modal; returns when it is gone.
+  void OpenAboutWindow();
+  // "在线工具": the menu at the mouse.
+  void PopupOnlineToolsMenu();
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
