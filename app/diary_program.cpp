@@ -35,8 +35,53 @@ DiaryProgram::DiaryProgram(std::string programFolder)
   WireEntryEditor();
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
   WireFrame();
-  WireTrayItemsOfFeaturesToCome();
+  WireTrayItems();
+
+  // The advert pane: made with the main window, its page loaded after the login, its right-click filter
+  // taken off at the end of the run.
+  mainWindow.parts.push_back([this](platform::Window& window) { advertPane.Create(window); });
+  mainWindow.AdvertPaneUnit = [this] { return advertPane.widget(); };
+  mainWindow.StartParts = [this] { advertPane.LoadPage(); };
+  mainWindow.EndParts = [this] { advertPane.RestoreRightClick(); };
+
+  // The side links of the lower left panel.
+  mainWindow.userSettingsLink.LeftButtonDown = [this] { OpenUserSettingsWindow(); };
+  mainWindow.usageHelpLink.LeftButtonDown = [this] { webLinks.OpenUsageHelpPage(); };
+  mainWindow.onlineToolsLink.LeftButtonDown = [this] { PopupOnlineToolsMenu(); };
+  mainWindow.forumLink.LeftButtonDown = [this] { webLinks.OpenForumPage(); };
+  mainWindow.aboutLink.LeftButtonDown = [this] { OpenAboutWindow(); };
+  mainWindow.liteEditionLink.LeftButtonDown = [this] { webLinks.OpenLiteEditionPage(); };
+  mainWindow.diarySiteLink.LeftButtonDown = [this] { webLinks.OpenDiarySitePage(); };
+
+  // An import or a restore has replaced rj.fdb: the run ends as the tray menu's exit ends it, keeping
+  // the draft for the next start.
+  backupCommands.EndProgram = [this] { mainWindow.ExitWithoutAsking(); };
+  onlineToolsMenu.items = {
+      {"日记数据",
+       nullptr,
+       {{"数据备份", [this] { backupCommands.ExportDatabaseCopy(); }},
+        {"数据还原", [this] { backupCommands.ImportDatabaseCopy(); }},
+        {"自动还原(登录前)", [this] { backupCommands.RestoreLoginBackup(); }}}},
+      {"-", nullptr},
+      {"信 纸",
+       nullptr,
+       {{"网易邮箱", [this] { webLinks.OpenNeteaseMailPage(); }},
+        {"新浪邮箱", [this] { webLinks.OpenSinaMailPage(); }}}},
+      {"搜索引擎",
+       nullptr,
+       {{"百度", [this] { webLinks.OpenBaiduPage(); }},
+        {"google", [this] { webLinks.OpenGooglePage(); }},
+        {"搜狗", [this] { webLinks.OpenSogouItemPage(); }}}},
+      {"网址导航", [this] { webLinks.OpenWebDirectoryPage(); }},
+      {"在线翻译", [this] { webLinks.OpenTranslatePage(); }},
+  };
 }
+
+void DiaryProgram::OpenUserSettingsWindow() { platform::LoadWindow(userSettingsWindow.window, true); }
+
+void DiaryProgram::OpenAboutWindow() { platform::LoadWindow(aboutWindow.window, true); }
+
+void DiaryProgram::PopupOnlineToolsMenu() { platform::PopupMenu(mainWindow.window, onlineToolsMenu); }
 
 int DiaryProgram::Run() {
   // One copy per program folder: a second one would mask the file under the first one's feet. A second
@@ -126,9 +171,11 @@ void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
 }
 
 void DiaryProgram::CloseOtherWindows() {
-  // Every window but the main one is modal and must not outlive it. The print, about, user settings
-  // and skin windows join here, in this order, before and after the login window.
+  // Every window but the main one is modal and must not outlive it; the skin window closes last
+  // (CloseLastWindows).
   platform::UnloadWindow(printWindow.window);
+  platform::UnloadWindow(aboutWindow.window);
+  platform::UnloadWindow(userSettingsWindow.window);
   platform::UnloadWindow(loginWindow.window);
 }
 
@@ -167,19 +214,17 @@ void DiaryProgram::WireFrame() {
   trayMenu.ExitWithoutAsking = [this] { mainWindow.ExitWithoutAsking(); };
 }
 
-void DiaryProgram::WireTrayItemsOfFeaturesToCome() {
-  // Each of these items is wired to its command here once its feature is part of the program: the user
-  // settings window (accounts), the export, import and restore of the diary file (store), the web pages
-  // (links).
-  const auto notBuiltYet = [] {};
-  trayMenu.OpenUserSettingsWindowFromTrayMenu = notBuiltYet;
-  trayMenu.ExportDatabaseCopyFromTrayMenu = notBuiltYet;
-  trayMenu.ImportDatabaseCopyFromTrayMenu = notBuiltYet;
-  trayMenu.RestoreLoginBackupFromTrayMenu = notBuiltYet;
-  trayMenu.OpenLiteEditionPageFromTrayMenu = notBuiltYet;
-  trayMenu.OpenOnlineHelpPage = notBuiltYet;
-  trayMenu.OpenResourceSitePage = notBuiltYet;
-  trayMenu.OpenUpdatesPage = notBuiltYet;
+void DiaryProgram::WireTrayItems() {
+  // The tray menu's items that reach other features: the user settings window, the export, import and
+  // restore of the diary file, the web pages.
+  trayMenu.OpenUserSettingsWindowFromTrayMenu = [this] { OpenUserSettingsWindow(); };
+  trayMenu.ExportDatabaseCopyFromTrayMenu = [this] { backupCommands.ExportDatabaseCopy(); };
+  trayMenu.ImportDatabaseCopyFromTrayMenu = [this] { backupCommands.ImportDatabaseCopy(); };
+  trayMenu.RestoreLoginBackupFromTrayMenu = [this] { backupCommands.RestoreLoginBackup(); };
+  trayMenu.OpenLiteEditionPageFromTrayMenu = [this] { webLinks.OpenLiteEditionPage(); };
+  trayMenu.OpenOnlineHelpPage = [this] { webLinks.OpenOnlineHelpPage(); };
+  trayMenu.OpenResourceSitePage = [this] { webLinks.OpenResourceSitePage(); };
+  trayMenu.OpenUpdatesPage = [this] { webLinks.OpenUpdatesPage(); };
 }
 
 void PrepareApplication() {

@@ -14,7 +14,13 @@
 #include "frame/caption_buttons.h"
 #include "frame/skin_settings_window.h"
 #include "frame/tray_menu.h"
+#include "accounts/user_settings_window.h"
+#include "links/about_window.h"
+#include "links/advert_pane.h"
+#include "links/web_links.h"
+#include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
 #include "workspace/print_window.h"
@@ -48,6 +54,27 @@ class DiaryProgram {
   // Chooses the main window's skin; opened by the tray menu's and the side panel's 皮肤设置.
   frame::SkinSettingsWindow skinSettingsWindow{diary.programFolder(), mainWindow.background,
                                                mainWindow.BorderColorTargets()};
+  // Changes the name and password of the account that logs in; opened by "用户设置".
+  accounts::UserSettingsWindow userSettingsWindow{diary};
+  // Opened by "关于日记".
+  links::AboutWindow aboutWindow;
+  // The pages of the side labels, the 在线工具 menu and the tray menu.
+  links::WebLinks webLinks;
+  // The web page at the foot of the main window's left panel.
+  links::AdvertPane advertPane;
+  // Export, import and restore of rj.fdb, from the 在线工具 menu and the tray menu.
+  store::BackupCommands backupCommands{diary};
+  // The pop-up menu of the side label "在线工具": 日记数据 (the backup commands), 信 纸, 搜索引擎,
+  // 网址导航, 在线翻译.
+  platform::Menu onlineToolsMenu;
+
+  // Commands that the side labels start and the tray menu's items start too.
+  // "用户设置": the user settings window, modal; returns when it is gone.
+  void OpenUserSettingsWindow();
+  // "关于日记": the about window, modal; returns when it is gone.
+  void OpenAboutWindow();
+  // "在线工具": the menu at the mouse.
+  void PopupOnlineToolsMenu();
 
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
@@ -59,9 +86,8 @@ class DiaryProgram {
   void CloseLastWindows();
   // The caption buttons, the tray menu and the skin settings window joined to the main window.
   void WireFrame();
-  // The tray items whose features are not part of the program yet: each does nothing until its
-  // feature is wired here.
-  void WireTrayItemsOfFeaturesToCome();
+  // The tray menu's items that open other features' windows, commands and pages.
+  void WireTrayItems();
   // A second start of the program asked to see this one.
   void BringToFront();
   // The editor on the main window: its units, and its document as the main window's.

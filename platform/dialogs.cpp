@@ -44,11 +44,30 @@ void ShowFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>&
   CurrentDialogProvider().RunFindDialog(owner, findNext);
 }
 
+namespace {
+void Flatten(const std::vector<MenuItem>& items, int depth, std::vector<std::pair<const MenuItem*, int>>& out) {
+  for (const MenuItem& item : items) {
+    out.emplace_back(&item, depth);
+    Flatten(item.items, depth + 1, out);
+  }
+}
+}  // namespace
+
+std::vector<std::pair<const MenuItem*, int>> FlattenMenu(const Menu& menu) {
+  std::vector<std::pair<const MenuItem*, int>> out;
+  Flatten(menu.items, 0, out);
+  return out;
+}
+
 void PopupMenu(Window& window, Menu& menu) {
   const int chosen = CurrentDialogProvider().RunPopupMenu(window.widget(), menu);
-  if (chosen < 0 || chosen >= static_cast<int>(menu.items.size())) return;
-  MenuItem& item = menu.items[static_cast<size_t>(chosen)];
-  if (item.caption != "-" && item.Clicked) item.Clicked();
+  const auto all = FlattenMenu(menu);
+  if (chosen < 0 || chosen >= static_cast<int>(all.size())) return;
+  // Copied before it runs: a handler may change the menu.
+  const MenuItem& item = *all[static_cast<size_t>(chosen)].first;
+  if (item.caption == "-" || !item.items.empty() || !item.Clicked) return;
+  const std::function<void()> clicked = item.Clicked;
+  clicked();
 }
 
 }  // namespace platform

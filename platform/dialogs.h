@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/units.h"
@@ -27,17 +28,23 @@ class CommonDialog {
   // Filter in the program's form: description|pattern pairs, "*.mp3|*.mp3|所有文件|*.*"; "" for none.
   std::string filter;
   std::string initialFolder;
-  std::string fileName;  // the chosen path after an open or save dialog was confirmed
+  // The name the dialog opens with, and the chosen path after an open or save dialog was confirmed.
+  std::string fileName;
+  // Added to a typed name that has no extension of its own ("fdb" makes "备份" "备份.fdb"); "" for none.
+  std::string defaultExtension;
   FontDesign font;       // the chosen font after a font dialog was confirmed
   // A colour dialog starts on this colour and holds the chosen one after it was confirmed. Its sixteen
   // custom colours start black at every showing.
   Rgb color = 0;
 };
 
-// Pop-up menu: items in order; an item captioned "-" is a separator.
+// Pop-up menu: items in order; an item captioned "-" is a separator, and an item with items of its own
+// is a sub-menu (its Clicked is never raised). A provider counts the items depth-first: an item, then
+// the items of its sub-menu, then the next item; a flat menu's items keep their places.
 struct MenuItem {
   std::string caption;
   std::function<void()> Clicked;
+  std::vector<MenuItem> items{};
 };
 struct Menu {
   std::vector<MenuItem> items;
@@ -83,7 +90,8 @@ class DialogProvider {
   virtual bool RunCommonDialog(CommonDialog& dialog) = 0;
   // The confirmed text, or nothing when cancelled.
   virtual std::optional<std::string> RunInputBox(const InputBoxRequest& request) = 0;
-  // Pops the menu up at the mouse position over the owner; the index of the chosen item, -1 for none.
+  // Pops the menu up at the mouse position over the owner; the index of the chosen item in the
+  // depth-first count of the menu's items (MenuItem), -1 for none.
   virtual int RunPopupMenu(QWidget* owner, const Menu& menu) = 0;
   // The chosen colour (0xRRGGBB), or nothing when the dialog was cancelled.
   virtual std::optional<Rgb> RunColorDialog(const ColorDialogRequest& request) = 0;
@@ -112,5 +120,8 @@ std::optional<Rgb> ShowColorDialog(const ColorDialogRequest& request);
 void ShowFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext);
 // Pops the menu up over the window and raises the chosen item's Clicked.
 void PopupMenu(Window& window, Menu& menu);
+// The menu's items counted depth-first, as RunPopupMenu counts them, each with its depth (0 for an item
+// of the menu itself, 1 for an item of its sub-menu, ...).
+std::vector<std::pair<const MenuItem*, int>> FlattenMenu(const Menu& menu);
 
 }  // namespace platform

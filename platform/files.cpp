@@ -242,6 +242,12 @@ bool CopyFileTo(const std::string& source, const std::string& destination) {
   });
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 bool WriteFileHeaderBlock(const std::string& path, const Bytes& block) {

@@ -21,6 +21,9 @@ bool WriteWholeFile(const std::string& path, const Bytes& bytes);
 // a file onto itself, in any spelling (relative path, "..", symbolic or hard link), fails and leaves the
 // file intact.
 bool CopyFileTo(const std::string& source, const std::string& destination);
+// True when both paths reach one existing file, whatever their spelling (a relative path, "..", a
+// symbolic or a hard link): the same device and inode. False when either reaches nothing.
+bool IsSameFile(const std::string& a, const std::string& b);
 // Deletes the file (a symbolic link itself, not what it names); false when it could not be deleted (a
 // missing file and a folder included).
 bool RemoveFile(const std::string& path);

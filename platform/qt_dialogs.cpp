@@ -183,11 +183,18 @@ class QtProvider : public DialogProvider {
       dialog.font.bold = chosen.bold();
       return true;
     }
-    const QString folder = Q(dialog.fileName.empty() ? dialog.initialFolder : dialog.fileName);
-    const QString path =
-        dialog.kind == CommonDialog::Kind::Save
-            ? QFileDialog::getSaveFileName(parent, Q(dialog.title), folder, QtFilter(dialog.filter))
-            : QFileDialog::getOpenFileName(parent, Q(dialog.title), folder, QtFilter(dialog.filter));
+    QFileDialog box(parent, Q(dialog.title), Q(dialog.fileName.empty() ? dialog.initialFolder : dialog.fileName),
+                    QtFilter(dialog.filter));
+    if (dialog.kind == CommonDialog::Kind::Save) {
+      box.setAcceptMode(QFileDialog::AcceptSave);
+      box.setFileMode(QFileDialog::AnyFile);
+    } else {
+      box.setAcceptMode(QFileDialog::AcceptOpen);
+      box.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!dialog.defaultExtension.empty()) box.setDefaultSuffix(Q(dialog.defaultExtension));
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+    const QString path = box.selectedFiles().constFirst();
     if (path.isEmpty()) return false;
     dialog.fileName = path.toStdString();
     return true;
@@ -205,13 +212,11 @@ class QtProvider : public DialogProvider {
 
   int RunPopupMenu(QWidget* owner, const Menu& menu) override {
     QMenu popup(owner);
-    std::vector<QAction*> actions;
-    for (const MenuItem& item : menu.items) {
-      actions.push_back(item.caption == "-" ? popup.addSeparator() : popup.addAction(Q(item.caption)));
-    }
+    std::vector<QAction*> actions;  // one per item, in the depth-first count of FlattenMenu
+    AddItems(popup, menu.items, actions);
     QAction* chosen = popup.exec(QCursor::pos());
     for (size_t i = 0; i < actions.size(); ++i) {
-      if (actions[i] == chosen) return static_cast<int>(i);
+      if (chosen && actions[i] == chosen) return static_cast<int>(i);
     }
     return -1;
   }
@@ -228,6 +233,21 @@ class QtProvider : public DialogProvider {
 
   void RunFindDialog(QWidget* owner, const std::function<bool(const FindQuery&)>& findNext) override {
     RunFind(owner, findNext);
+  }
+
+ private:
+  static void AddItems(QMenu& menu, const std::vector<MenuItem>& items, std::vector<QAction*>& actions) {
+    for (const MenuItem& item : items) {
+      if (item.caption == "-") {
+        actions.push_back(menu.addSeparator());
+      } else if (!item.items.empty()) {
+        QMenu* sub = menu.addMenu(Q(item.caption));  // owned by the menu
+        actions.push_back(sub->menuAction());
+        AddItems(*sub, item.items, actions);
+      } else {
+        actions.push_back(menu.addAction(Q(item.caption)));
+      }
+    }
   }
 };
 

@@ -10,6 +10,7 @@ static void InitProgramQrc() {
   Q_INIT_RESOURCE(window);
   Q_INIT_RESOURCE(help);
   Q_INIT_RESOURCE(print);
+  Q_INIT_RESOURCE(about);
 }
 
 namespace resources {

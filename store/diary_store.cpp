@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "jet/file.h"
 #include "jet/file_operations.h"
+#include "jet/journal.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "store/database_file.h"
@@ -43,6 +45,7 @@ DiaryStore::DiaryStore(std::string programFolder) : programFolder_(std::move(pro
 
 Status DiaryStore::OpenAtStart() {
   refused_ = false;
+  replaced_ = false;
   const std::string database = DiaryDatabasePath(programFolder_);
   // A folder that cannot be written keeps nothing: no journal, no backup, no mask. Say so before
   // anything is tried.
@@ -90,11 +93,76 @@ Result<UserAccount> DiaryStore::FirstUser() {
   return user;
 }
 
+Result<std::vector<UserAccount>> DiaryStore::ListUsers() {
+  std::vector<UserAccount> users;
+  Status st = connection_.QueryEach("select 编号, 用户名, 密码 from 用户", {}, [&](const std::vector<platform::DbValue>& row) {
+    users.push_back({ToId(row[0]), platform::ToText(row[1]), platform::ToText(row[2])});
+    return true;
+  });
+  if (!st.ok()) return st;
+  return users;
+}
+
+Result<UserAccount> DiaryStore::ReadUser(std::int32_t id) {
+  Result<platform::RecordSet> rows = connection_.Query("select 编号, 用户名, 密码 from 用户 where 编号 = ?", {id});
+  if (!rows.ok()) return rows.status();
+  if (rows->AtEnd()) return Status::NotFound("no user has the id " + std::to_string(id));
+  return UserAccount{ToId(rows->Field("编号")), platform::ToText(rows->Field("用户名")),
+                     platform::ToText(rows->Field("密码"))};
+}
+
 Status DiaryStore::UpdateUser(const UserAccount& user) {
   Result<platform::ExecuteSummary> done = connection_.Execute(
       "update 用户 set 用户名 = ?, 密码 = ? where 编号 = ?", {user.name, user.passwordDigest, user.id});
   if (!done.ok()) return done.status();
   if (done->rowsAffected == 0) return Status::NotFound("no user has the id " + std::to_string(user.id));
+  return Status::Ok();
+}
+
+bool DiaryStore::IsLiveDatabase(const std::string& path) const {
+  return platform::IsSameFile(path, DiaryDatabasePath(programFolder_));
+}
+
+Status DiaryStore::ExportDatabase(const std::string& destination) {
+  const std::string live = DiaryDatabasePath(programFolder_);
+  if (IsLiveDatabase(destination)) return Status::InvalidArgument(destination + " is the diary database itself");
+  return jet::CopyDatabaseFile(live, destination);
+}
+
+Status DiaryStore::ReplaceDatabase(const std::string& source) {
+  const std::string live = DiaryDatabasePath(programFolder_);
+  if (IsLiveDatabase(source)) return Status::InvalidArgument(source + " is the diary database itself");
+  JET_RETURN_IF_ERROR(CheckDiaryDatabase(source));
+  jet::FileSystem& fs = jet::PosixFileSystem();
+  // The file that rj.fdb names: a symbolic link keeps its place and gets its file replaced.
+  std::string target = live;
+  if (platform::FileExists(live)) JET_RETURN_IF_ERROR(fs.Resolve(live, &target));
+  // The copy, taken under the source's lock, waits beside rj.fdb (same folder, so the rename is one
+  // step) and is checked again: what becomes rj.fdb is what was checked, whatever happens to the source.
+  const std::size_t slash = target.rfind('/');
+  const std::string staged = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".replacement";
+  JET_RETURN_IF_ERROR(jet::CopyDatabaseFile(source, staged));
+  if (Status copy = CheckDiaryDatabase(staged); !copy.ok()) {
+    fs.Remove(staged).IgnoreError();
+    return copy;
+  }
+  // From here on nothing of the old file may reach the new one: the connection goes (with its cache;
+  // its last close removes the journal it left void), and a journal still there belongs to the old file
+  // and would be played back over the new one at its next opening. It goes before the rename: a crash
+  // in between leaves the old file without its journal, never the new file with the old journal.
+  const bool wasOpen = connection_.IsOpen();
+  connection_.Close();
+  Status st = fs.Remove(jet::JournalPathFor(target));
+  if (st.ok()) st = fs.Rename(staged, target);
+  if (!st.ok()) {
+    fs.Remove(staged).IgnoreError();
+    if (wasOpen) connection_.Open(live, kDatabaseUser, platform::DatabasePassword()).IgnoreError();
+    return st;
+  }
+  replaced_ = true;
+  // The rename has happened; a folder that cannot be synced only makes it less certain to outlive a
+  // power cut.
+  fs.SyncFolderOf(target).IgnoreError();
   return Status::Ok();
 }
 

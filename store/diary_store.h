@@ -46,8 +46,34 @@ class DiaryStore {
 
   // The first row of 用户, the account that logs in; an empty account when the table has no rows.
   Result<UserAccount> FirstUser();
-  // Changes the name and the digest of the user with that id.
+  // Every row of 用户, in storage order (the first one is FirstUser's).
+  Result<std::vector<UserAccount>> ListUsers();
+  // The user with that id; kNotFound when there is none.
+  Result<UserAccount> ReadUser(std::int32_t id);
+  // Changes the name and the digest of the user with that id. Both are bound values, so any text is a
+  // name (quotes included); one longer than the column's 255 characters fails and changes nothing.
+  // kNotFound when there is no such user.
   Status UpdateUser(const UserAccount& user);
+
+  // --- rj.fdb as a whole file ---
+
+  // Whether the path reaches rj.fdb itself, in any spelling (relative, through symbolic links, a hard
+  // link): the file's identity decides, not its name.
+  bool IsLiveDatabase(const std::string& path) const;
+  // Copies rj.fdb as the engine's consistent snapshot (taken under the file's lock, never torn by a
+  // statement at work) to the destination, replacing it atomically. rj.fdb itself under any spelling is
+  // refused with kInvalidArgument. On failure the destination is as it was; the diary is never changed.
+  Status ExportDatabase(const std::string& destination);
+  // Puts a copy of the diary database at `source` in the place of rj.fdb, for the next start. The source
+  // must be a diary (CheckDiaryDatabase; rj.fdb itself in any spelling is refused with
+  // kInvalidArgument); its copy is taken first, beside rj.fdb, and checked again. Then the connection
+  // is closed for the rest of the run, so that no page, cache or journal of the old file can reach the
+  // new one and the store writes nothing more; a journal of the old file is removed, and the copy is
+  // renamed over rj.fdb in one step. CloseAtEnd then masks the new file, so the run ends with rj.fdb
+  // exactly the source with the mask. On any failure rj.fdb and the connection are as they were.
+  Status ReplaceDatabase(const std::string& source);
+  // Whether ReplaceDatabase replaced rj.fdb in this run.
+  bool Replaced() const { return replaced_; }
 
   // Every entry's id, title and date, in storage order; the documents are not read.
   Result<std::vector<EntrySummary>> ListEntries();
@@ -72,6 +98,7 @@ class DiaryStore {
  private:
   // Whether the start refused the folder or the file: then the end writes nothing either.
   bool refused_ = false;
+  bool replaced_ = false;
   std::string programFolder_;
   platform::DiaryConnection connection_;
 };

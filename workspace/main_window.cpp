@@ -94,6 +94,7 @@ void MainWindow::ShutdownStore() {
   music.Stop();
   trayIcon.Remove();
   diary_.CloseAtEnd();
+  if (EndParts) EndParts();
 }
 
 void MainWindow::BuildOwnUnits() {

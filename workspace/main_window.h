@@ -10,8 +10,9 @@
 //
 // What the main window needs from the rest of the program comes in through callbacks that the program
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
-// steps of the start-up, after the login), CloseOtherWindows and CloseLastWindows (every other window,
-// when the run ends), AfterLayoutPass (the caption buttons' part of a resize).
+// steps of the start-up, after the login), EndParts (their steps at the end of a run), CloseOtherWindows
+// and CloseLastWindows (every other window, when the run ends), AfterLayoutPass (the caption buttons'
+// part of a resize).
 //
 // Its own work is split by concept: the entry list with its queries and sorting (EntryList), the entry
 // form with its pictures and music (EntryForm), and the commands that write entries (EntryCommands).
@@ -57,6 +58,8 @@ class MainWindow {
   std::function<void()> RunLogin;
   // The other features' steps of the start-up, run after an accepted login on the shown window.
   std::function<void()> StartParts;
+  // The other features' steps at the end of a run, run by ShutdownStore after the diary's.
+  std::function<void()> EndParts;
   // Closes every other window of the program, in the order the end of a run closes them.
   std::function<void()> CloseOtherWindows;
   // Closes the windows that the end of a run closes last, once the draft is settled (emptied by the
@@ -78,7 +81,8 @@ class MainWindow {
   void ConfirmExit();
   // The tray menu's exit: ends the run at once, keeping the draft.
   void ExitWithoutAsking();
-  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run.
+  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run,
+  // then the other features' (EndParts).
   void ShutdownStore();
 
   // The main window's own start-up after an accepted login, in this order: the 22 units that follow the

@@ -327,6 +327,40 @@ TEST(Files, CopyOfAFileOntoItselfInAnySpellingFailsAndKeepsIt) {
   EXPECT_EQ(Names(t.path()), (std::set<std::string>{"rj.fdb", "link.fdb", "hard.fdb", "sub"}));
 }
 
+TEST(Files, IsSameFileTellsAFileByItsIdentityInAnySpelling) {
+  testsupport::TempFolder t;
+  fs::create_directory(t.file("sub"));
+  const std::string live = t.file("rj.fdb");
+  Put(live, Pattern(100, 1));
+  Put(t.file("copy.fdb"), Pattern(100, 1));  // the same bytes, another file
+  fs::create_symlink(live, t.file("link.fdb"));
+  fs::create_hard_link(live, t.file("hard.fdb"));
+  fs::create_directory_symlink(t.path(), t.file("sub/up"));
+  fs::create_symlink(t.file("gone.fdb"), t.file("dangling.fdb"));
+  struct Case {
+    std::string other;
+    bool same;
+  } cases[] = {
+      {live, true},
+      {t.path() + "/./rj.fdb", true},
+      {t.path() + "/sub/../rj.fdb", true},
+      {t.file("link.fdb"), true},
+      {t.file("hard.fdb"), true},
+      {t.file("sub/up/rj.fdb"), true},
+      {t.file("copy.fdb"), false},
+      {t.file("gone.fdb"), false},
+      {t.file("dangling.fdb"), false},
+      {t.path(), false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::IsSameFile(live, c.other), c.same) << c.other;
+    EXPECT_EQ(platform::IsSameFile(c.other, live), c.same) << c.other;
+  }
+  InFolder(t.path() + "/sub", [&] { EXPECT_TRUE(platform::IsSameFile("../rj.fdb", live)); });
+  EXPECT_FALSE(platform::IsSameFile(t.file("gone.fdb"), t.file("gone.fdb")));
+}
+
 TEST(Files, RemoveFile) {
   testsupport::TempFolder t;
   Put(t.file("rj.数据"), B("x"));

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -327,6 +328,58 @@ TEST(Dialogs, PopupMenuRaisesTheChosenItemOnly) {
   EXPECT_EQ(clicked, (std::vector<std::string>{"退出"}));
   ASSERT_EQ(dialogs.menus().size(), 2u);
   EXPECT_EQ(dialogs.menus()[0].captions, (std::vector<std::string>{"隐藏", "-", "退出"}));
+  platform::DestroyWindow(t.window);
+}
+
+TEST(Dialogs, PopupMenuCountsSubMenuItemsDepthFirstAndRaisesOnlyLeaves) {
+  TestWindow t;
+  platform::LoadWindow(t.window, false);
+  std::vector<std::string> clicked;
+  const auto item = [&](const char* caption) {
+    return platform::MenuItem{caption, [&clicked, caption] { clicked.push_back(caption); }};
+  };
+  platform::Menu menu{{{"文件", [&] { clicked.push_back("文件"); }, {item("打开"), item("保存")}},
+                       {"-", nullptr},
+                       {"搜索", nullptr, {item("甲"), {"更多", nullptr, {item("乙")}}}},
+                       item("退出")}};
+  EXPECT_EQ(platform::FlattenMenu(menu).size(), 9u);
+  testsupport::ScriptedDialogs dialogs;
+  for (const char* chosen : {"保存", "乙", "退出", "文件", "更多", "-"}) dialogs.AnswerPopupMenu(chosen);
+  for (int i = 0; i < 6; ++i) platform::PopupMenu(t.window, menu);
+  // A sub-menu's own caption and a separator raise nothing.
+  EXPECT_EQ(clicked, (std::vector<std::string>{"保存", "乙", "退出"}));
+  ASSERT_EQ(dialogs.menus().size(), 6u);
+  EXPECT_EQ(dialogs.menus()[0].captions,
+            (std::vector<std::string>{"文件", "打开", "保存", "-", "搜索", "甲", "更多", "乙", "退出"}));
+  EXPECT_EQ(dialogs.menus()[0].depths, (std::vector<int>{0, 1, 1, 0, 0, 1, 1, 2, 0}));
+  platform::DestroyWindow(t.window);
+}
+
+TEST(Dialogs, RealPopupMenuShowsSubMenusAndReturnsTheDepthFirstIndex) {
+  TestWindow t;
+  platform::LoadWindow(t.window, false);
+  platform::Menu menu{{{"一", nullptr}, {"组", nullptr, {{"二", nullptr}, {"三", nullptr}}}, {"四", nullptr}}};
+  int chosen = -2;
+  QStringList topCaptions, subCaptions;
+  RunInNextLoop([&] {
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    for (QAction* a : popup->actions()) topCaptions << a->text();
+    // Down to 组, right into its sub-menu (on 二), down to 三, Enter.
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Right);
+    auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub, popup);
+    for (QAction* a : sub->actions()) subCaptions << a->text();
+    QTest::keyClick(sub, Qt::Key_Down);
+    QTest::keyClick(sub, Qt::Key_Return);
+  });
+  chosen = platform::QtDialogProvider().RunPopupMenu(t.window.widget(), menu);
+  EXPECT_EQ(topCaptions, (QStringList{"一", "组", "四"}));
+  EXPECT_EQ(subCaptions, (QStringList{"二", "三"}));
+  EXPECT_EQ(chosen, 3);
   platform::DestroyWindow(t.window);
 }
 

@@ -514,6 +514,42 @@ TEST_F(DiaryStoreOperations, TheUserChangesNameAndDigest) {
   EXPECT_EQ(diary.UpdateUser({.id = 9999, .name = "x"}).code(), jet::StatusCode::kNotFound);
 }
 
+TEST_F(DiaryStoreOperations, UsersAreListedInStorageOrderAndReadById) {
+  platform::DiaryConnection other;
+  ASSERT_TRUE(other.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+  ASSERT_TRUE(other.Execute("insert into 用户 (用户名, 密码) values (?, ?)", {"乙", "b"}).ok());
+  ASSERT_TRUE(other.Execute("insert into 用户 (用户名, 密码) values (?, ?)", {"丙", "c"}).ok());
+  other.Close();
+  const jet::Result<std::vector<store::UserAccount>> users = diary.ListUsers();
+  ASSERT_TRUE(users.ok()) << users.status().ToString();
+  ASSERT_EQ(users->size(), 3u);
+  EXPECT_EQ((*users)[0].id, diary.FirstUser()->id);
+  EXPECT_EQ((*users)[0].name, "岚笺");
+  EXPECT_EQ((*users)[0].passwordDigest, platform::PasswordDigest(platform::InitialUserPassword()));
+  EXPECT_EQ((*users)[1].name, "乙");
+  EXPECT_EQ((*users)[2].passwordDigest, "c");
+  for (const store::UserAccount& u : *users) {
+    const jet::Result<store::UserAccount> read = diary.ReadUser(u.id);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read->name, u.name);
+    EXPECT_EQ(read->passwordDigest, u.passwordDigest);
+  }
+  EXPECT_EQ(diary.ReadUser(9999).status().code(), jet::StatusCode::kNotFound);
+}
+
+TEST_F(DiaryStoreOperations, AUserNameLongerThanItsColumnFailsAndChangesNothing) {
+  const store::UserAccount before = *diary.FirstUser();
+  store::UserAccount changed = before;
+  changed.name = std::string(256, 'n');
+  changed.passwordDigest = platform::PasswordDigest("x");
+  EXPECT_FALSE(diary.UpdateUser(changed).ok());
+  const store::UserAccount after = *diary.FirstUser();
+  EXPECT_EQ(after.name, before.name);
+  EXPECT_EQ(after.passwordDigest, before.passwordDigest);
+  changed.name = std::string(255, 'n');
+  EXPECT_TRUE(diary.UpdateUser(changed).ok());
+}
+
 // Queries by title, date and content: the user's text is a bound value inside '%...%', with the
 // engine's LIKE language (% any run, _ any one character, [..] one of a list, letters in either case).
 TEST_F(DiaryStoreOperations, QueriesFindEntriesByTheTextInTheirTitleDateOrContent) {

@@ -52,7 +52,8 @@ platform::Answer ScriptedDialogs::RunMessageBox(const platform::MessageBoxReques
 }
 
 bool ScriptedDialogs::RunCommonDialog(platform::CommonDialog& dialog) {
-  commonDialogs_.push_back({dialog.kind, dialog.title, dialog.filter, dialog.initialFolder, dialog.color});
+  commonDialogs_.push_back({dialog.kind, dialog.title, dialog.filter, dialog.initialFolder, dialog.color,
+                            dialog.fileName, dialog.defaultExtension});
   if (dialogAnswers_.empty()) {
     ADD_FAILURE() << "unexpected common dialog: " << dialog.title;
     return false;
@@ -87,7 +88,10 @@ std::optional<std::string> ScriptedDialogs::RunInputBox(const platform::InputBox
 
 int ScriptedDialogs::RunPopupMenu(QWidget*, const platform::Menu& menu) {
   MenuRecord record;
-  for (const auto& item : menu.items) record.captions.push_back(item.caption);
+  for (const auto& [item, depth] : platform::FlattenMenu(menu)) {
+    record.captions.push_back(item->caption);
+    record.depths.push_back(depth);
+  }
   menus_.push_back(record);
   if (menuAnswers_.empty()) {
     ADD_FAILURE() << "unexpected pop-up menu";

@@ -32,12 +32,17 @@ class ScriptedDialogs : public platform::DialogProvider {
     platform::CommonDialog::Kind kind;
     std::string title, filter, initialFolder;
     platform::Rgb color;  // the colour a colour dialog started on
+    std::string fileName{};          // the name the dialog opened with
+    std::string defaultExtension{};
   };
   struct InputBoxRecord {
     std::string prompt, title, initialText, fileFilter;
   };
+  // The items as the provider counts them (depth-first: a sub-menu's items follow its caption), each
+  // with its depth (0 for an item of the menu itself).
   struct MenuRecord {
     std::vector<std::string> captions;
+    std::vector<int> depths{};
   };
   struct ColorDialogRecord {
     QWidget* owner;
@@ -56,7 +61,8 @@ class ScriptedDialogs : public platform::DialogProvider {
   // A colour to confirm a colour dialog with; nothing to cancel it.
   void AnswerColorDialog(std::optional<platform::Rgb> color);
   void AnswerInputBox(std::optional<std::string> text);
-  // The caption of the item to choose; nothing to dismiss the menu.
+  // The caption of the item to choose (the first one by that caption, sub-menus included); nothing to
+  // dismiss the menu.
   void AnswerPopupMenu(std::optional<std::string> caption);
   // The colour to choose (0xRRGGBB); nothing to cancel the dialog.
   void AnswerColorDialog(std::optional<platform::Rgb> color);

@@ -1,0 +1,50 @@
+#include "platform/launcher.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+namespace {
+
+Launcher* installed = nullptr;
+
+class Desktop : public Launcher {
+ public:
+  bool OpenWebAddress(const std::string& address) override {
+    // The address is passed as one argument of the browser's command, never through a shell.
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+  }
+};
+
+}  // namespace
+
+Launcher& CurrentLauncher() { return installed ? *installed : DesktopLauncher(); }
+
+Launcher* SetLauncher(Launcher* launcher) {
+  Launcher* previous = installed;
+  installed = launcher;
+  return previous;
+}
+
+Launcher& DesktopLauncher() {
+  static Desktop desktop;
+  return desktop;
+}
+
+bool IsWebAddress(const std::string& address) {
+  for (const unsigned char c : address) {
+    if (c <= 0x20 || c == 0x7F) return false;  // blanks and control characters
+  }
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  const QString scheme = url.scheme();
+  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+bool OpenWebAddress(const std::string& address) {
+  if (!IsWebAddress(address)) return false;
+  return CurrentLauncher().OpenWebAddress(address);
+}
+
+}  // namespace platform
