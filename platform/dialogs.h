@@ -72,6 +72,8 @@ struct InputBoxRequest {
 // are gone in the next) and answers with the chosen colour.
 struct ColorDialogRequest {
   QWidget* owner = nullptr;  // the window the dialog is modal to; nullptr: the active window
+  Rgb initial = 0;           // the colour the dialog starts on
+  std::string title{};       // none: the toolkit's own caption
 };
 
 // One press of the find dialog's "查找下一个": what to look for and how.

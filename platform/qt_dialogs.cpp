@@ -163,11 +163,9 @@ class QtProvider : public DialogProvider {
   bool RunCommonDialog(CommonDialog& dialog) override {
     QWidget* parent = QApplication::activeWindow();
     if (dialog.kind == CommonDialog::Kind::Color) {
-      // The custom colours are the dialog's own for the whole run; each showing starts them black.
-      for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
-      const QColor chosen = QColorDialog::getColor(QColor::fromRgb(dialog.color & 0xFFFFFF), parent, Q(dialog.title));
-      if (!chosen.isValid()) return false;
-      dialog.color = chosen.rgb() & 0xFFFFFF;
+      const std::optional<Rgb> chosen = RunColorDialog({.owner = parent, .initial = dialog.color, .title = dialog.title});
+      if (!chosen) return false;
+      dialog.color = *chosen;
       return true;
     }
     if (dialog.kind == CommonDialog::Kind::Font) {
@@ -224,8 +222,10 @@ class QtProvider : public DialogProvider {
   std::optional<Rgb> RunColorDialog(const ColorDialogRequest& request) override {
     // Qt keeps the custom colours for the whole application: they start black again at every opening.
     for (int i = 0; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, QColor(Qt::black));
-    QColorDialog dialog(request.owner ? request.owner : QApplication::activeWindow());
+    QColorDialog dialog(QColor::fromRgb(request.initial & 0xFFFFFF),
+                        request.owner ? request.owner : QApplication::activeWindow());
     dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (!request.title.empty()) dialog.setWindowTitle(Q(request.title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QColor chosen = dialog.selectedColor();
     return static_cast<Rgb>((chosen.red() << 16) | (chosen.green() << 8) | chosen.blue());

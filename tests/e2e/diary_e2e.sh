@@ -144,7 +144,13 @@ case "$mode" in
     log_in
     xdotool mousemove --window "$main" 600 400 click 1   # into the editor
     xdotool mousemove --window "$main" 80 300            # the mouse rests on the side panel
-    xdotool type --delay 60 "$typed"
+    # The Chinese word comes in through the clipboard: xdotool types characters the keymap lacks by
+    # remapping a key on the fly, and under load the X server may drop them.
+    xdotool type --delay 60 "Hello "
+    printf '日记' | xclip -selection clipboard
+    xdotool key ctrl+v
+    sleep 0.5
+    xdotool type --delay 60 " end"
     sleep 2
     kill -9 "$pid"; wait "$pid" 2>/dev/null
     draft=$(iconv -f GB18030 -t UTF-8 "$folder/bak" 2>/dev/null)

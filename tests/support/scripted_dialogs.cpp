@@ -20,13 +20,10 @@ void ScriptedDialogs::AnswerMessageBox(platform::Answer result, std::function<vo
   messageBoxAnswers_.push_back({result, std::move(whileOpen)});
 }
 void ScriptedDialogs::AnswerCommonDialog(std::optional<std::string> fileName) {
-  dialogAnswers_.push_back({std::move(fileName), std::nullopt, std::nullopt});
+  dialogAnswers_.push_back({std::move(fileName), std::nullopt});
 }
 void ScriptedDialogs::AnswerFontDialog(std::optional<platform::FontDesign> font) {
-  dialogAnswers_.push_back({std::nullopt, std::move(font), std::nullopt});
-}
-void ScriptedDialogs::AnswerColorDialog(std::optional<platform::Rgb> color) {
-  dialogAnswers_.push_back({std::nullopt, std::nullopt, color});
+  dialogAnswers_.push_back({std::nullopt, std::move(font)});
 }
 void ScriptedDialogs::AnswerInputBox(std::optional<std::string> text) { inputAnswers_.push_back(std::move(text)); }
 void ScriptedDialogs::AnswerPopupMenu(std::optional<std::string> caption) {
@@ -54,17 +51,24 @@ platform::Answer ScriptedDialogs::RunMessageBox(const platform::MessageBoxReques
 bool ScriptedDialogs::RunCommonDialog(platform::CommonDialog& dialog) {
   commonDialogs_.push_back({dialog.kind, dialog.title, dialog.filter, dialog.initialFolder, dialog.color,
                             dialog.fileName, dialog.defaultExtension});
+  if (dialog.kind == platform::CommonDialog::Kind::Color) {
+    // Answered from the same queue as ShowColorDialog: the two are one dialog.
+    if (colorAnswers_.empty()) {
+      ADD_FAILURE() << "unexpected colour dialog: " << dialog.title;
+      return false;
+    }
+    const std::optional<platform::Rgb> color = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    if (!color) return false;
+    dialog.color = *color;
+    return true;
+  }
   if (dialogAnswers_.empty()) {
     ADD_FAILURE() << "unexpected common dialog: " << dialog.title;
     return false;
   }
   DialogAnswer answer = std::move(dialogAnswers_.front());
   dialogAnswers_.pop_front();
-  if (dialog.kind == platform::CommonDialog::Kind::Color) {
-    if (!answer.color) return false;
-    dialog.color = *answer.color;
-    return true;
-  }
   if (dialog.kind == platform::CommonDialog::Kind::Font) {
     if (!answer.font) return false;
     dialog.font = *answer.font;

@@ -58,13 +58,12 @@ class ScriptedDialogs : public platform::DialogProvider {
   // A path to confirm an open or save dialog with; nothing to cancel it.
   void AnswerCommonDialog(std::optional<std::string> fileName);
   void AnswerFontDialog(std::optional<platform::FontDesign> font);
-  // A colour to confirm a colour dialog with; nothing to cancel it.
-  void AnswerColorDialog(std::optional<platform::Rgb> color);
   void AnswerInputBox(std::optional<std::string> text);
   // The caption of the item to choose (the first one by that caption, sub-menus included); nothing to
   // dismiss the menu.
   void AnswerPopupMenu(std::optional<std::string> caption);
-  // The colour to choose (0xRRGGBB); nothing to cancel the dialog.
+  // The colour to choose (0xRRGGBB) in a colour dialog of either form (a colour common dialog or
+  // ShowColorDialog); nothing to cancel the dialog.
   void AnswerColorDialog(std::optional<platform::Rgb> color);
   // The presses of "查找下一个" to make, in order, before the find dialog is closed.
   void AnswerFindDialog(std::vector<platform::FindQuery> presses);
@@ -91,7 +90,6 @@ class ScriptedDialogs : public platform::DialogProvider {
   struct DialogAnswer {
     std::optional<std::string> fileName;
     std::optional<platform::FontDesign> font;
-    std::optional<platform::Rgb> color;
   };
   platform::DialogProvider* previous_;
   std::deque<MessageBoxAnswer> messageBoxAnswers_;
