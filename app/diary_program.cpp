@@ -181,6 +181,7 @@ void DiaryProgram::CloseOtherWindows() {
 
 void DiaryProgram::WireEntryEditor() {
   mainWindow.parts.push_back([this](platform::Window& window) { entryEditor.Build(window); });
+  mainWindow.EditorUnit = [this] { return entryEditor.editorControl.widget(); };
   workspace::EntryDocument& document = mainWindow.document;
   document.Html = [this] { return entryEditor.Html(); };
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };

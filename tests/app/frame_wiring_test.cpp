@@ -1,6 +1,7 @@
 // The frame as the program wires it, through the real windows offscreen after a real login: the caption
 // buttons on the main window, the tray icon's events popping up the tray menu, its items reaching the
 // main window and the skin settings window, and the skin window's place at the end of a run.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -20,7 +21,9 @@
 #include "platform/ini.h"
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "links/web_links.h"
 #include "support/event_loop.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -117,7 +120,7 @@ TEST_F(FrameWiring, TheCaptionButtonsMaximiseAndRestoreTheMainWindow) {
   platform::DestroyWindow(main().window);
 }
 
-TEST_F(FrameWiring, EveryMouseActionOnTheTrayIconPopsUpTheMenuWhose隐藏And打开ReachTheMainWindow) {
+TEST_F(FrameWiring, EveryMouseActionOnTheTrayIconPopsUpTheMenuWhoseItemsReachTheirFeatures) {
   testsupport::ScriptedDialogs dialogs;
   for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick,
                       QSystemTrayIcon::MiddleClick}) {
@@ -136,16 +139,50 @@ TEST_F(FrameWiring, EveryMouseActionOnTheTrayIconPopsUpTheMenuWhose隐藏And打�
   Settle();
   EXPECT_EQ(frame::WindowState(main().window), frame::kWindowNormal);
   EXPECT_TRUE(main().window.Visible());
-  // The items of the features still to come do nothing yet.
-  for (const char* item : {"用户设置", "备份数据", "还原数据", "自动还原(上次登录)", "下载精简版", "在线求助",
-                           "岚笺资源网", "关注更新"}) {
-    SCOPED_TRACE(item);
-    dialogs.AnswerPopupMenu(item);
+  // The web pages go to the desktop's browser, each item to its own page.
+  testsupport::RecordingLauncher launcher;
+  const struct {
+    const char* item;
+    links::WebPage page;
+  } pages[] = {{"下载精简版", links::WebPage::LiteEdition},
+               {"在线求助", links::WebPage::OnlineHelp},
+               {"岚笺资源网", links::WebPage::ResourceSite},
+               {"关注更新", links::WebPage::Updates}};
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.item);
+    launcher.Clear();
+    dialogs.AnswerPopupMenu(p.item);
     TrayEvent();
-    EXPECT_TRUE(main().window.IsLoaded());
-    EXPECT_EQ(platform::LoadedWindowCount(), 1);
+    EXPECT_EQ(launcher.addresses(), std::vector<std::string>{links::PageAddress(p.page)});
   }
-  EXPECT_TRUE(dialogs.messageBoxes().empty());
+  // The backup commands open their dialogs; cancelled, they change nothing and the run goes on.
+  dialogs.AnswerPopupMenu("备份数据");
+  dialogs.AnswerCommonDialog(std::nullopt);
+  TrayEvent();
+  dialogs.AnswerPopupMenu("还原数据");
+  dialogs.AnswerCommonDialog(std::nullopt);
+  TrayEvent();
+  ASSERT_EQ(dialogs.commonDialogs().size(), 2u);
+  EXPECT_EQ(dialogs.commonDialogs()[0].kind, platform::CommonDialog::Kind::Save);
+  EXPECT_EQ(dialogs.commonDialogs()[1].kind, platform::CommonDialog::Kind::Open);
+  dialogs.AnswerPopupMenu("自动还原(上次登录)");
+  dialogs.AnswerMessageBox(platform::Answer::No);
+  TrayEvent();
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.messageBoxes()[0].buttons, platform::Buttons::YesNo);
+  // 用户设置 opens the user settings window modally over the main window.
+  std::string opened;
+  testsupport::RunInNextLoop([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->isModal()) opened = w->windowTitle().toStdString();
+    }
+    platform::UnloadWindow(program->userSettingsWindow.window);
+  });
+  dialogs.AnswerPopupMenu("用户设置");
+  TrayEvent();
+  EXPECT_EQ(opened, program->userSettingsWindow.window.Title());
+  EXPECT_TRUE(main().window.IsLoaded());
+  EXPECT_EQ(platform::LoadedWindowCount(), 1);
   platform::DestroyWindow(main().window);
 }
 

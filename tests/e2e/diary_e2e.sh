@@ -130,7 +130,7 @@ case "$mode" in
     [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked at the end"
     ;;
   draft)
-    typed="Hello 日记 end"
+    typed="Hello日记end"
     log_in() {
       "$folder/diary" & pid=$!
       login=$(wait_window '^日记登录窗口$') || fail "no login window"
@@ -146,11 +146,11 @@ case "$mode" in
     xdotool mousemove --window "$main" 80 300            # the mouse rests on the side panel
     # The Chinese word comes in through the clipboard: xdotool types characters the keymap lacks by
     # remapping a key on the fly, and under load the X server may drop them.
-    xdotool type --delay 60 "Hello "
+    xdotool type --delay 60 "Hello"
     printf '日记' | xclip -selection clipboard
     xdotool key ctrl+v
     sleep 0.5
-    xdotool type --delay 60 " end"
+    xdotool type --delay 60 "end"
     sleep 2
     kill -9 "$pid"; wait "$pid" 2>/dev/null
     draft=$(iconv -f GB18030 -t UTF-8 "$folder/bak" 2>/dev/null)
