@@ -24,16 +24,17 @@ namespace {
 // Runs the action on the modal dialog of type T as soon as it is open.
 template <class T>
 void WhenOpen(std::function<void(T&)> action) {
-  auto attempt = std::make_shared<std::function<void()>>();
-  *attempt = [attempt, action] {
+  // A timer that looks every few milliseconds and goes away once it has found the dialog.
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
     auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) {
-      QTimer::singleShot(5, *attempt);
-      return;
-    }
+    if (!dialog || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
     action(*dialog);
-  };
-  QTimer::singleShot(0, *attempt);
+  });
+  timer->start();
 }
 
 QPushButton* ButtonCaptioned(QWidget& dialog, const QString& caption) {
