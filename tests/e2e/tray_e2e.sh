@@ -6,6 +6,8 @@
 #   tray_e2e.sh PROGRAM [PASS]
 #
 # A fresh program folder with a draft file; log in with PASS (default 6); then
+#   - 最大化 maximises the main window to the screen's width and its height less 34, and the window
+#     manager keeps it maximised; a second click restores the designed 1001 x 688;
 #   - the program's icon is docked in trayer's panel;
 #   - a click on it pops up the menu (a new window of the program, over the panel);
 #   - 隐藏 takes the main window off the screen, and 打开 (from the menu popped up again) brings it back;
@@ -115,7 +117,8 @@ choose() {
   local caption=$1 twelfths=$2 x y
   xdotool mousemove "$icon_cx" "$icon_cy" click 1
   wait_for 30 find_menu || fail "no menu after a click on the tray icon (for $caption)"
-  # Menu and panel share the top right corner: the menu stands over the panel, under the pointer.
+  # The panel lies at the bottom right, away from the caption buttons at the top right (a dock panel
+  # stays above the windows and would take their clicks); the menu pops up above it.
   x=$((menu_x + menu_w / 2))
   y=$(awk -v top="$menu_y" -v h="$menu_h" -v t="$twelfths" 'BEGIN { printf "%d", top + h * t / 12 }')
   xdotool mousemove "$x" "$y"
@@ -127,7 +130,7 @@ choose() {
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 wait_for 30 wm_ready || fail "openbox did not start"
-trayer --edge top --align right --widthtype pixel --width 100 --height 24 --SetDockType true >/dev/null 2>&1 &
+trayer --edge bottom --align right --widthtype pixel --width 100 --height 24 --SetDockType true >/dev/null 2>&1 &
 tray=$!
 wait_for 30 find_panel || fail "no trayer panel"
 
@@ -141,6 +144,21 @@ xdotool type --delay 50 "$password"
 xdotool key Return
 wait_for 60 find_window '^岚笺日记本 v2012 0225原版$' || fail "no main window after the login"
 main=$found
+
+# 最大化 under the window manager: the window covers the screen's width and its height less 34, and
+# stays maximised; a second click brings back the designed size. (The button's place: the layout pass
+# keeps its gap of 35 pixels plus the scaled width to the right edge, and the width is 30 again.)
+screen_w=$(xwininfo -root | awk '/Width:/ { print $NF }')
+screen_h=$(xwininfo -root | awk '/Height:/ { print $NF }')
+size_is() { [ "$(xwininfo -id "$main" 2>/dev/null | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h }')" = "$1" ]; }
+maximised() { xprop -id "$main" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+max_size_and_state() { size_is "${screen_w}x$((screen_h - 34))" && maximised; }
+wait_for 30 size_is 1001x688 || fail "the main window is not 1001 x 688"
+xdotool mousemove --window "$main" 951 16 click 1   # 最大化
+wait_for 30 max_size_and_state || fail "最大化 did not leave the window maximised at ${screen_w} x $((screen_h - 34))"
+xdotool mousemove --window "$main" $((screen_w - 35 - 30 * screen_w / 1001 + 15)) 16 click 1
+wait_for 30 size_is 1001x688 || fail "the second click on 最大化 did not bring back 1001 x 688"
+maximised && fail "the window is still maximised after the second click on 最大化"
 
 # The icon, docked in the panel.
 wait_for 30 find_icon || fail "the program's icon is not in the tray"
