@@ -2,6 +2,7 @@
 // buttons on the main window, the tray icon's events popping up the tray menu, its items reaching the
 // main window and the skin settings window, and the skin window's place at the end of a run.
 #include <QCoreApplication>
+#include <QImage>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "support/event_loop.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -91,6 +93,51 @@ class FrameWiring : public ::testing::Test {
   std::vector<std::string> mirrorChanges;
 };
 
+// The three caption buttons as the main window makes them and the skin colours them at the start (a
+// new folder: Skin.ini's border colour 33023, orange): place, caption, tip and font as designed, both
+// faces in the border colour, and the caption drawn in white (so some glyph shows, whatever font the
+// machine has in place of the designed one).
+TEST_F(FrameWiring, TheCaptionButtonsShowTheirCaptionsInWhiteOnTheBorderColour) {
+  struct Case {
+    platform::Button* button;
+    QRect place;
+    const char* caption;
+    const char* tip;
+    const char* family;
+    int pixelSize;
+  };
+  const Case cases[] = {
+      {&main().minimizeButton, {906, 5, 30, 22}, "-", "最小化", "黑体", 24},
+      {&main().maximizeButton, {936, 5, 30, 22}, "口", "最大化", "幼圆", 14},
+      {&main().closeButton, {966, 5, 30, 22}, "Χ", "关闭日记", "方正姚体", 16},
+  };
+  const platform::Rgb orange = frame::ColorRefToRgb(33023);
+  ASSERT_EQ(orange, 0xFF8000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    QWidget* w = c.button->widget();
+    EXPECT_EQ(w->geometry(), c.place);
+    EXPECT_EQ(c.button->Caption(), c.caption);
+    EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(w->font().family(), QString::fromUtf8(c.family));
+    EXPECT_EQ(w->font().pixelSize(), c.pixelSize);
+    EXPECT_TRUE(w->font().bold());
+    EXPECT_EQ(c.button->FaceColor(1), orange);
+    EXPECT_EQ(c.button->FaceColor(2), orange);
+    const QImage face = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int white = 0, faceColoured = 0;
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width(); ++x) {
+        const QRgb p = face.pixel(x, y);
+        if (qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240) ++white;
+        if ((p & 0xFFFFFF) == orange) ++faceColoured;
+      }
+    EXPECT_GE(white, 4) << "no caption drawn";
+    EXPECT_GT(faceColoured, face.width() * face.height() / 2);
+  }
+  platform::DestroyWindow(main().window);
+}
+
 TEST_F(FrameWiring, TheCaptionButtonsMaximiseAndRestoreTheMainWindow) {
   QTest::mouseClick(main().maximizeButton.widget(), Qt::LeftButton);
   Settle();
@@ -136,15 +183,28 @@ TEST_F(FrameWiring, EveryMouseActionOnTheTrayIconPopsUpTheMenuWhose隐藏And打�
   Settle();
   EXPECT_EQ(frame::WindowState(main().window), frame::kWindowNormal);
   EXPECT_TRUE(main().window.Visible());
-  // The items of the features still to come do nothing yet.
-  for (const char* item : {"用户设置", "备份数据", "还原数据", "自动还原(上次登录)", "下载精简版", "在线求助",
-                           "岚笺资源网", "关注更新"}) {
+  // The items that reach other features: each web page item opens one page; 用户设置 opens the user
+  // settings window modally over the main window.
+  testsupport::RecordingLauncher launcher;
+  for (const char* item : {"下载精简版", "在线求助", "岚笺资源网", "关注更新"}) {
     SCOPED_TRACE(item);
+    launcher.Clear();
     dialogs.AnswerPopupMenu(item);
     TrayEvent();
+    EXPECT_EQ(launcher.addresses().size(), 1u);
     EXPECT_TRUE(main().window.IsLoaded());
     EXPECT_EQ(platform::LoadedWindowCount(), 1);
   }
+  bool settingsOpenAndModal = false;
+  testsupport::RunInNextLoop([&] {
+    platform::Window& settings = program->userSettingsWindow.window;
+    settingsOpenAndModal = settings.IsLoaded() && settings.widget()->isModal();
+    platform::UnloadWindow(settings);
+  });
+  dialogs.AnswerPopupMenu("用户设置");
+  TrayEvent();  // returns when the user settings window is gone
+  EXPECT_TRUE(settingsOpenAndModal);
+  EXPECT_TRUE(main().window.IsLoaded());
   EXPECT_TRUE(dialogs.messageBoxes().empty());
   platform::DestroyWindow(main().window);
 }
