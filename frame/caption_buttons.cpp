@@ -2,8 +2,11 @@
 
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <optional>
 
 #include "frame/layout_pass.h"
+#include "platform/screen.h"
 #include "resources/program_resources.h"
 
 namespace frame {
@@ -23,6 +26,20 @@ bool HeldMaximised(const platform::Window& window) {
   return native && (native->windowStates() & Qt::WindowMaximized) && !(native->windowStates() & Qt::WindowMinimized);
 }
 
+// While the window is maximised its height is the screen's height less 34 (the layout pass's rule for a
+// maximised window). Given to the window system as the window's greatest height before the maximise, so
+// that a window manager maximises it to that height at once: changing the height of a window that a
+// window manager holds maximised would take it out of the maximised state.
+void LimitHeightForMaximise(QWidget* w) {
+  const std::optional<std::int32_t> height = MaximizedWindowHeight(kWindowMaximised, platform::PrimaryScreenHeight());
+  const int frame = w->frameGeometry().height() - w->height();
+  if (height) w->setMaximumHeight(std::max(*height - frame, w->minimumHeight()));
+}
+
+void LiftHeightLimit(QWidget* w) {
+  if (w->maximumHeight() != QWIDGETSIZE_MAX) w->setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
 }  // namespace
 
 std::int32_t WindowState(const platform::Window& window) {
@@ -36,11 +53,13 @@ void SetWindowState(platform::Window& window, std::int32_t state) {
   switch (state) {
     case kWindowNormal:
       w->setWindowState(now & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+      LiftHeightLimit(w);
       break;
     case kWindowMinimised:
       w->setWindowState(now | Qt::WindowMinimized);
       break;
     case kWindowMaximised:
+      LimitHeightForMaximise(w);
       w->setWindowState((now & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized);
       break;
     default:

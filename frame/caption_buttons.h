@@ -26,6 +26,10 @@ constexpr int kCaptionButtonWidth = 30;
 std::int32_t WindowState(const platform::Window& window);
 // Sets the window's state: 1 normal size (neither minimised nor maximised), 2 minimised (a maximised
 // window stays maximised underneath), 3 maximised. Other numbers, and a window not loaded, change nothing.
+// Maximising first limits the window's height to the screen's height less 34, the height the layout
+// pass's rule gives a maximised window, so that a window manager maximises it to that height and the rule
+// finds nothing to change (a window manager ends the maximised state of a window whose size the program
+// changes); the normal size lifts the limit.
 void SetWindowState(platform::Window& window, std::int32_t state);
 
 // The 13 x 13 GIF that 最大化 shows while the window is maximised: two overlapping window frames in

@@ -157,6 +157,15 @@ void FixMaximizedHeight(QWidget* mainWindow) {
   if (!mainWindow) return;
   auto height = MaximizedWindowHeight(WindowStateOf(mainWindow), platform::PrimaryScreenHeight());
   if (!height) return;
+  // A window that already has the height is left alone: a window manager takes a size request on a
+  // maximised window as the end of its maximised state, even when the size does not change.
+  if (mainWindow->frameGeometry().height() == *height) return;
+  // Nor a lower window whose greatest height is already the rule's (the maximise gave it): a window
+  // manager makes the maximised window that high by itself, and a size asked for before it has carried
+  // out the maximise would end it. A window system that ignores the limit leaves the window taller, and
+  // the rule then shortens it.
+  const int frame = mainWindow->frameGeometry().height() - mainWindow->height();
+  if (mainWindow->maximumHeight() == *height - frame && mainWindow->frameGeometry().height() < *height) return;
   const Qt::WindowStates state = mainWindow->windowState();
   SetOuterHeight(mainWindow, *height);
   // Qt takes a size set from code as leaving the maximised state, while the window system keeps the

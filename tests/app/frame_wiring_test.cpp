@@ -3,6 +3,7 @@
 // main window and the skin settings window, and the skin window's place at the end of a run.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
@@ -93,6 +94,51 @@ class FrameWiring : public ::testing::Test {
   int shutdownCount = 0;
   std::vector<std::string> mirrorChanges;
 };
+
+// The three caption buttons as the main window makes them and the skin colours them at the start (a
+// new folder: Skin.ini's border colour 33023, orange): place, caption, tip and font as designed, both
+// faces in the border colour, and the caption drawn in white (so some glyph shows, whatever font the
+// machine has in place of the designed one).
+TEST_F(FrameWiring, TheCaptionButtonsShowTheirCaptionsInWhiteOnTheBorderColour) {
+  struct Case {
+    platform::Button* button;
+    QRect place;
+    const char* caption;
+    const char* tip;
+    const char* family;
+    int pixelSize;
+  };
+  const Case cases[] = {
+      {&main().minimizeButton, {906, 5, 30, 22}, "-", "最小化", "黑体", 24},
+      {&main().maximizeButton, {936, 5, 30, 22}, "口", "最大化", "幼圆", 14},
+      {&main().closeButton, {966, 5, 30, 22}, "Χ", "关闭日记", "方正姚体", 16},
+  };
+  const platform::Rgb orange = frame::ColorRefToRgb(33023);
+  ASSERT_EQ(orange, 0xFF8000u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    QWidget* w = c.button->widget();
+    EXPECT_EQ(w->geometry(), c.place);
+    EXPECT_EQ(c.button->Caption(), c.caption);
+    EXPECT_EQ(w->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(w->font().family(), QString::fromUtf8(c.family));
+    EXPECT_EQ(w->font().pixelSize(), c.pixelSize);
+    EXPECT_TRUE(w->font().bold());
+    EXPECT_EQ(c.button->FaceColor(1), orange);
+    EXPECT_EQ(c.button->FaceColor(2), orange);
+    const QImage face = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int white = 0, faceColoured = 0;
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width(); ++x) {
+        const QRgb p = face.pixel(x, y);
+        if (qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240) ++white;
+        if ((p & 0xFFFFFF) == orange) ++faceColoured;
+      }
+    EXPECT_GE(white, 4) << "no caption drawn";
+    EXPECT_GT(faceColoured, face.width() * face.height() / 2);
+  }
+  platform::DestroyWindow(main().window);
+}
 
 TEST_F(FrameWiring, TheCaptionButtonsMaximiseAndRestoreTheMainWindow) {
   QTest::mouseClick(main().maximizeButton.widget(), Qt::LeftButton);

@@ -121,6 +121,9 @@ TEST_F(CaptionButtonsTest, MaximiseThenRestoreLeavesTheButtons30WideAndTheGlyphT
   ASSERT_EQ(frame::WindowState(window), kWindowMaximised);
   const int height = platform::PrimaryScreenHeight() - 34;
   ASSERT_EQ(window.widget()->height(), height);
+  // The window system was told the height before the maximise, so that a window manager maximises to
+  // it and the height rule has nothing to change.
+  EXPECT_EQ(window.widget()->maximumHeight(), height);
   // The pass scaled the buttons with the window and placed them from the right edge; the widths are
   // 30 again, each left edge where the pass put it.
   EXPECT_EQ(ButtonPlaces(), NarrowedPlaces(window.widget()->width()));
@@ -129,6 +132,7 @@ TEST_F(CaptionButtonsTest, MaximiseThenRestoreLeavesTheButtons30WideAndTheGlyphT
   Click(maximizeButton);
   EXPECT_EQ(frame::WindowState(window), kWindowNormal);
   EXPECT_EQ(window.widget()->size(), QSize(1001, 688));
+  EXPECT_EQ(window.widget()->maximumHeight(), QWIDGETSIZE_MAX);
   EXPECT_EQ(ButtonPlaces(), (std::vector<QRect>{{906, 5, 30, 22}, {936, 5, 30, 22}, {966, 5, 30, 22}}));
   ExpectNormalLook();
 }
@@ -188,6 +192,7 @@ TEST_F(CaptionButtonsTest, TheButtonsLookFollowsTheLastToggleAndItsClickFollowsT
     }
     ExpectNormalLook();
     ASSERT_EQ(frame::WindowState(window), kWindowNormal);
+    EXPECT_EQ(window.widget()->maximumHeight(), QWIDGETSIZE_MAX);
   }
 }
 
