@@ -28,8 +28,10 @@ namespace {
 constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
 // A page that does not answer within this time is given up on (it may still answer later).
 constexpr int kAnswerTimeoutMs = 30000;
-// How long a read waits for keys on their way to the page, and how often it asks again meanwhile.
-constexpr qint64 kKeyWaitMs = 1000;
+// How long a read waits for keys on their way to the page, and how often it asks again meanwhile. A
+// busy machine can hold a key in the renderer for over a second; a key lost from a saved entry costs
+// more than a rare long wait.
+constexpr qint64 kKeyWaitMs = 3000;
 constexpr int kKeyRetryMs = 2;
 // Documents larger than this many UTF-16 units reach the page in parts of this size.
 constexpr qsizetype kDocumentPart = 4 * 1024 * 1024;
