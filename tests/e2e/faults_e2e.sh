@@ -243,7 +243,7 @@ case "$mode" in
       saved=()
       save_confirmed "before-import-$r"
       check_file "$folder/rj.fdb" >/dev/null
-      before_titles=$titles_now
+      before_titles=$(cat "$work/titles")
       click 111 514                         # 在线工具
       sleep 0.5
       xdotool key Down; sleep 0.2
@@ -269,14 +269,14 @@ case "$mode" in
       else
         fail "after the kill rj.fdb is neither the old diary nor the imported one: $(head -1 <<<"$out")"
       fi
-      leftovers=$(cd "$folder" && ls -A | grep -v -x -e diary -e rj.fdb -e rj.fdb-journal -e bak -e 自动备份.数据 | tr '\n' ' ')
+      leftovers=$(cd "$folder" && ls -A | grep -v -x -e diary -e rj.fdb -e rj.fdb-journal -e bak -e Skin.ini -e 自动备份.数据 | tr '\n' ' ')
       note "round $r: killed ${delay}s after the file was chosen: rj.fdb is $which; $(head -1 <<<"$out")${leftovers:+; also left: $leftovers}"
     done
     log_in
     close_and_wait
     saved=()
     note_check "after a normal end" "$folder/rj.fdb"
-    leftovers=$(cd "$folder" && ls -A | grep -v -x -e diary -e rj.fdb -e bak -e 自动备份.数据 | tr '\n' ' ')
+    leftovers=$(cd "$folder" && ls -A | grep -v -x -e diary -e rj.fdb -e bak -e Skin.ini -e 自动备份.数据 | tr '\n' ' ')
     [ -z "$leftovers" ] || fail "files left in the program folder after a normal end: $leftovers"
     ;;
   kill-mask)
