@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "resources/program_resources.h"
 #include "store/database_file.h"
+#include "store/diary_file_check.h"
 
 namespace app {
 
@@ -141,6 +142,13 @@ std::string StartFailureMessage(const jet::Status& failure, const std::string& p
   std::string text;
   switch (failure.code()) {
     case StatusCode::kReadOnly:
+      // The folder can be written but the file cannot (made read-only): the file is what to change.
+      if (platform::FolderIsWritable(programFolder)) {
+        text = "日记文件是只读的，无法写入：\n" + database +
+               "\n请去掉它的只读属性（或取得写入它的权限）后再启动。";
+        break;
+      }
+      [[fallthrough]];
     case StatusCode::kDiskFull:
       text = "程序所在的文件夹无法写入：\n" + programFolder +
              "\n日记无法在这里保存任何内容。请把程序放到可以写入的文件夹中（或腾出磁盘空间）后再启动。";
@@ -158,8 +166,15 @@ std::string StartFailureMessage(const jet::Status& failure, const std::string& p
         default: why = "文件已损坏或无法读取"; break;
       }
       text = "日记文件无法使用：\n" + database + "\n" + why + "。";
+      // The backup is offered as the good copy only when it is one: a damaged backup named as the way
+      // out would send the user to replace one unusable file with another.
       if (platform::FileExists(backup)) {
-        text += "\n上次登录时的完好副本保存在“自动备份.数据”中：关闭程序后，可以用它换下损坏的文件。";
+        if (store::CheckDiaryDatabase(backup).ok()) {
+          text += "\n上次登录时的完好副本保存在“自动备份.数据”中：关闭程序后，可以用它换下损坏的文件。";
+        } else {
+          text += "\n上次登录时的副本“自动备份.数据”也无法使用，不能用它换下损坏的文件；请保留这两个文件，"
+                  "用其他备份还原。";
+        }
       }
     }
   }

@@ -21,12 +21,30 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/dialogs.h"
 
 namespace platform {
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Where the environment variable DIARY_MESSAGE_LOG names a file, every message box shown is appended to
+// it as one line, "title<TAB>text" with line breaks written as \n, before the box waits for its answer:
+// a diagnostic that lets scripts that drive the program from outside read what it told the user.
+// Without the variable nothing is written.
+void LogMessageBox(const QString& title, const QString& text) {
+  const char* path = std::getenv("DIARY_MESSAGE_LOG");
+  if (!path || !*path) return;
+  if (std::FILE* log = std::fopen(path, "a")) {
+    QString line = title + QLatin1Char('\t') + text;
+    line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    std::fprintf(log, "%s\n", line.toUtf8().constData());
+    std::fclose(log);
+  }
+}
 
 // "描述|*.a;*.b|所有文件|*.*" -> "描述 (*.a *.b);;所有文件 (*.*)"
 QString QtFilter(const std::string& filter) {
@@ -150,6 +168,7 @@ class QtProvider : public DialogProvider {
         break;
     }
     if (request.topMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    LogMessageBox(box.windowTitle(), box.text());
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
       case QMessageBox::Ok: return Answer::Ok;

@@ -8,6 +8,7 @@
 
 #include "jet/database.h"
 #include "jet/header_page.h"
+#include "jet/journal.h"
 #include "jet/table_def.h"
 #include "platform/settings.h"
 #include "store/database_file.h"
@@ -26,6 +27,17 @@ jet::Status CheckDiaryDatabase(const std::string& path) {
   std::copy(DatabaseHeaderMask().begin(), DatabaseHeaderMask().end(), mask.begin());
   std::unique_ptr<jet::Database> db;
   JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), mask, &db));
+  // A Jet file (its header says so) is a whole number of pages: one that is not was cut short (a copy
+  // broken off, a disk that filled up), and the pages it lacks may hold any of the diary's rows; refused
+  // here, it never replaces the login backup at the start. With a journal beside it the length is the
+  // journal's to put right (a write cut short is undone when the journal is played back).
+  std::string journal;
+  struct stat journalInfo {};
+  const bool hasJournal = jet::JournalPathOf(path, &journal).ok() && ::stat(journal.c_str(), &journalInfo) == 0;
+  if (!hasJournal && info.st_size % static_cast<off_t>(jet::kPageSize) != 0) {
+    return jet::Status::Corrupt(path + " is cut short: " + std::to_string(info.st_size) +
+                                " bytes are not a whole number of pages");
+  }
   for (const char* table : {"用户", "rj"}) {
     std::shared_ptr<const jet::TableDef> def;
     const jet::Status st = db->GetTableDef(table, &def);

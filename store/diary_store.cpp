@@ -1,6 +1,7 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "jet/file.h"
 #include "jet/file_operations.h"
@@ -37,6 +38,14 @@ jet::HeaderBytes Header(const platform::Bytes& bytes) {
   return header;
 }
 
+// kReadOnly when the file may not be opened for writing; any other outcome is left to the steps that
+// follow (they report their own failures).
+Status CheckWritable(const std::string& path) {
+  std::unique_ptr<jet::FileAccess> file;
+  Status st = jet::PosixFileSystem().Open(path, jet::OpenMode::kReadWrite, &file);
+  return st.code() == jet::StatusCode::kReadOnly ? st : Status::Ok();
+}
+
 Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has the id " + std::to_string(id)); }
 
 }  // namespace
@@ -65,6 +74,11 @@ Status DiaryStore::OpenAtStart() {
     // writing the signature into it would change it further: leave both as they are.
     refused_ = true;
     return diary;
+  } else if (Status writable = CheckWritable(database); !writable.ok()) {
+    // A diary that cannot be written (made read-only) would fail at the signature below, after the
+    // backup had been replaced: refuse it before anything is written, as for a folder.
+    refused_ = true;
+    return writable;
   }
   // The backup is taken under the engine's lock after a journal of a save cut short was played back,
   // so it is a whole database and never one torn by a writer. A failed copy keeps the older backup.

@@ -35,8 +35,9 @@ class DiaryStore {
   // data file rj.数据 imported when there is a sound one); an existing rj.fdb checked, without writing
   // anything, to be a diary database (CheckDiaryDatabase); the file copied as it lies to the login
   // backup 自动备份.数据 (a journal of a save cut short played back first); the Jet signature written
-  // back over the mask; the connection opened. When the folder cannot be written or rj.fdb is no usable
-  // diary, nothing at all is written: the failure says why, and the run must end.
+  // back over the mask; the connection opened. When the folder cannot be written, rj.fdb is no usable
+  // diary or rj.fdb itself cannot be written (kReadOnly), nothing at all is written: the failure says
+  // why, and the run must end.
   Status OpenAtStart();
   // The end of a run: the connection closed, the header mask written over rj.fdb, rj.数据 removed.
   // Safe on every way out, also when OpenAtStart never ran. After a start that refused the folder or

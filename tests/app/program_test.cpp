@@ -204,30 +204,42 @@ TEST_F(ProgramFrame, ADamagedDiaryIsReportedAndNothingIsTouched) {
 
 TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
   testsupport::TempFolder folder;
+  enum class Backup { None, Damaged, Good };
   struct Case {
     jet::Status failure;
-    bool backup;
+    Backup backup;
     std::vector<std::string> says;
     std::vector<std::string> doesNotSay;
   };
   const Case cases[] = {
-      {jet::Status::NotJet("x"), true, {"rj.fdb", "不是日记数据库", "自动备份.数据", "没有改动任何文件"}, {}},
-      {jet::Status::Corrupt("x"), false, {"rj.fdb", "已损坏"}, {"自动备份.数据"}},
-      {jet::Status::WrongPassword("x"), true, {"密码"}, {}},
-      {jet::Status::ReadOnly("x"), false, {"无法写入", folder.path()}, {"rj.fdb"}},
-      {jet::Status::Busy("x"), false, {"其他程序", "rj.fdb"}, {}},
+      {jet::Status::NotJet("x"), Backup::Good, {"rj.fdb", "不是日记数据库", "完好副本", "自动备份.数据", "没有改动任何文件"}, {}},
+      {jet::Status::Corrupt("x"), Backup::None, {"rj.fdb", "已损坏"}, {"自动备份.数据"}},
+      // A damaged backup is not offered as the good copy.
+      {jet::Status::Corrupt("x"), Backup::Damaged, {"rj.fdb", "已损坏", "自动备份.数据", "也无法使用"}, {"完好副本"}},
+      {jet::Status::WrongPassword("x"), Backup::Good, {"密码"}, {}},
+      // The folder can be written: the file itself is read-only, and the message says so.
+      {jet::Status::ReadOnly("x"), Backup::None, {"只读", "rj.fdb"}, {"文件夹"}},
+      {jet::Status::Busy("x"), Backup::None, {"其他程序", "rj.fdb"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure.ToString());
-    if (c.backup) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
-    } else {
-      platform::RemoveFile(folder.file("自动备份.数据"));
-    }
+    platform::RemoveFile(folder.file("自动备份.数据"));
+    if (c.backup == Backup::Damaged) ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
+    if (c.backup == Backup::Good) ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()));
     const std::string text = app::StartFailureMessage(c.failure, folder.path());
     for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
     for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
   }
+}
+
+TEST(StartFailureMessage, AFolderThatCannotBeWrittenIsNamedAsTheCause) {
+  // A folder that does not exist cannot be written (as root, permissions would not stop the probe).
+  testsupport::TempFolder folder;
+  const std::string missing = folder.file("gone");
+  const std::string text = app::StartFailureMessage(jet::Status::ReadOnly("x"), missing);
+  EXPECT_NE(text.find("文件夹无法写入"), std::string::npos) << text;
+  EXPECT_NE(text.find(missing), std::string::npos) << text;
+  EXPECT_EQ(text.find("只读"), std::string::npos) << text;
 }
 
 TEST_F(ProgramFrame, LoginRefusedByTheShownCheckEndsTheRun) {

@@ -82,6 +82,9 @@ TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
   }
   Bytes truncated = store::DatabaseTemplate();
   truncated.resize(truncated.size() / 3);
+  // Cut after its catalog and table definitions, inside a page: it opens, but rows are missing.
+  Bytes cutInAPage = store::DatabaseTemplate();
+  cutInAPage.resize(cutInAPage.size() * 2 / 3 + 100);
   struct Case {
     const char* what;
     Bytes onDisk;
@@ -93,6 +96,7 @@ TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
       {"sixteen bytes of mask and nothing else", store::DatabaseHeaderMask(), jet::StatusCode::kNotJet},
       {"the signature and random bytes", Concat(store::JetSignature(), RandomBytes(8192, 3)), jet::StatusCode::kCorrupt},
       {"a diary cut to a third", Masked(truncated), jet::StatusCode::kCorrupt},
+      {"a diary cut short inside a page after two thirds", Masked(cutInAPage), jet::StatusCode::kCorrupt},
       {"another database password", otherPassword, jet::StatusCode::kWrongPassword},
       {"a Jet file without the diary's tables", noDiaryTables, jet::StatusCode::kNotFound},
   };
