@@ -63,7 +63,7 @@ class EngineTable : public Table {
     NamedValues named;
     if (!Name(columns, values, &named)) return Status::InvalidArgument("a column number is out of range");
     std::int64_t drawn = 0;
-    JET_RETURN_IF_ERROR(db_.Insert(name_, named, &drawn));
+    JET_RETURN_IF_ERROR(db_.Insert(name_, std::move(named), &drawn));
     return drawn;
   }
 
