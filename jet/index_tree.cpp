@@ -348,56 +348,95 @@ namespace {
 
 struct PathStep {
   std::uint32_t page = 0;
-  IndexPage content;         // one entry per child (see LoadWithTailEntry)
+  // One entry per child (see LoadWithTailEntry); read only when needed (`loaded`): the walk down reads
+  // the keys where they lie, and most inserts change no intermediate page.
+  IndexPage content;
+  bool loaded = false;
   std::size_t child_at = 0;  // for intermediate pages: which entry the path went down
+  bool via_tail = false;     // ... and that entry is the page's tail, for which it stores no bytes
 };
 
-// From the root down to the leaf where `target` belongs. With `leaf_entries` false the leaf's entries
-// are left out (its type and page number are there): a caller that may not need them loads them later.
+Status EnsureLoaded(Pager& pager, PathStep* step) {
+  if (step->loaded) return Status::Ok();
+  step->content = IndexPage{};
+  JET_RETURN_IF_ERROR(LoadWithTailEntry(pager, step->page, nullptr, &step->content));
+  step->loaded = true;
+  return Status::Ok();
+}
+
+// From the root down to the leaf where `target` belongs. The leaf's entries are read when
+// `leaf_entries` is true; those of the pages above only when a caller asks (EnsureLoaded).
 Status Descend(Pager& pager, const RealIndexDef& index, const IndexEntry& target, std::vector<PathStep>* path,
                bool leaf_entries = true) {
   std::unordered_set<std::uint32_t> seen;
   std::uint32_t pg = index.root_page;
+  IndexEntryReader reader;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (pg == 0 || pg >= pager.page_count()) return Status::Corrupt("an index names a page past the end of the file");
+    if (!seen.insert(pg).second) return Status::Corrupt("index page pointers loop");
+    PageRef page;
+    JET_RETURN_IF_ERROR(pager.Get(pg, &page));
+    JET_RETURN_IF_ERROR(reader.Open(*page));
     PathStep step;
     step.page = pg;
-    if (!leaf_entries) {
-      if (pg == 0 || pg >= pager.page_count()) return Status::Corrupt("an index names a page past the end of the file");
-      PageRef page;
-      JET_RETURN_IF_ERROR(pager.Get(pg, &page));
-      if ((*page)[0] == kPageTypeIndexLeaf) {
-        if (!seen.insert(pg).second) return Status::Corrupt("index page pointers loop");
-        step.content.type = kPageTypeIndexLeaf;
-        path->push_back(std::move(step));
-        return Status::Ok();
+    if (!reader.node()) {
+      step.content.type = kPageTypeIndexLeaf;
+      if (leaf_entries) {
+        JET_RETURN_IF_ERROR(ParseIndexPage(*page, &step.content));
+        step.loaded = true;
       }
-    }
-    JET_RETURN_IF_ERROR(LoadWithTailEntry(pager, pg, &seen, &step.content));
-    if (!step.content.IsNode()) {
       path->push_back(std::move(step));
       return Status::Ok();
     }
-    auto& es = step.content.entries;
-    if (es.empty()) return Status::Corrupt("an empty intermediate index page");
-    auto it = std::find_if(es.begin(), es.end(), [&](const IndexEntry& e) { return !IndexEntryLess(e, target); });
-    step.child_at = it == es.end() ? es.size() - 1 : static_cast<std::size_t>(it - es.begin());
-    pg = es[step.child_at].child;
+    // The first child whose entry (the last entry below it) does not sort before the target; past the
+    // stored entries, the tail; without a tail, the last stored entry's child.
+    std::size_t count = 0;
+    std::uint32_t child = 0, last_child = 0;
+    bool found = false;
+    while (reader.Next()) {
+      const std::size_t n = std::min(reader.key_size(), target.key.size());
+      int c = n ? std::memcmp(reader.key(), target.key.data(), n) : 0;
+      if (c == 0) c = reader.key_size() < target.key.size() ? -1 : (reader.key_size() > target.key.size() ? 1 : 0);
+      if (c > 0 || (c == 0 && reader.row_pointer() >= target.row_pointer)) {
+        child = reader.child();
+        found = true;
+        break;
+      }
+      last_child = reader.child();
+      ++count;
+    }
+    JET_RETURN_IF_ERROR(reader.status());
+    const std::uint32_t tail = Le32(page->data() + kIndexTailOffset);
+    if (found) {
+      step.child_at = count;
+    } else if (tail != 0) {
+      step.child_at = count;
+      step.via_tail = true;
+      child = tail;
+    } else if (count > 0) {
+      step.child_at = count - 1;
+      child = last_child;
+    } else {
+      return Status::Corrupt("an empty intermediate index page");
+    }
+    pg = child;
     path->push_back(std::move(step));
   }
   return Status::Corrupt("an index deeper than 16 levels");
 }
 
-// After the last page of `path` changed, brings the entries above it up to date (each equals the last
-// entry below its child). *too_full: a page above cannot take its changed entry (keys differ in size);
-// nothing was written for it.
+// After the last page of `path` changed (its entries loaded and as they are now), brings the entries
+// above it up to date (each equals the last entry below its child). *too_full: a page above cannot take
+// its changed entry (keys differ in size); nothing was written for it.
 Status FixEntriesAbove(Pager& pager, std::uint32_t owner, std::vector<PathStep>& path, bool* too_full) {
   *too_full = false;
+  if (path.back().content.entries.empty()) return Status::Ok();
+  IndexEntry above = path.back().content.entries.back();  // the last entry below the page changed
   for (std::size_t i = path.size() - 1; i > 0; --i) {
-    PathStep& child = path[i];
     PathStep& parent = path[i - 1];
-    if (child.content.entries.empty()) return Status::Ok();
-    IndexEntry above = child.content.entries.back();
-    above.child = child.page;
+    above.child = path[i].page;
+    if (parent.via_tail && !parent.loaded) continue;  // the tail's entry is not stored: its bytes stay
+    JET_RETURN_IF_ERROR(EnsureLoaded(pager, &parent));
     IndexEntry& cur = parent.content.entries[parent.child_at];
     if (cur.key == above.key && cur.row_pointer == above.row_pointer && cur.child == above.child) return Status::Ok();
     cur = above;
@@ -514,6 +553,7 @@ Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index,
     return FixAboveOrRewrite(pager, owner, index, path);
   }
   JET_RETURN_IF_ERROR(LoadIndexPage(pager, leaf.page, nullptr, &leaf.content));
+  leaf.loaded = true;
   auto& es = leaf.content.entries;
   es.insert(std::lower_bound(es.begin(), es.end(), e, IndexEntryLess), e);
   if (Fits(leaf.content)) {
@@ -522,6 +562,7 @@ Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index,
   }
   if (path.size() == 1) return RewriteWith(pager, owner, index, &entry, nullptr);
   PathStep& parent = path[path.size() - 2];
+  JET_RETURN_IF_ERROR(EnsureLoaded(pager, &parent));
   // Split: the upper part goes to a new page linked in after the leaf. Appending at the very end (the
   // usual case: increasing keys) keeps the old leaf full and starts the new one nearly empty.
   const bool at_end = !IndexEntryLess(e, es[es.size() - 2]) && leaf.content.next == 0;

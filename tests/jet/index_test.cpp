@@ -317,6 +317,37 @@ TEST(JetIndex, EncoderRefusesEntriesThatDoNotFitOrShareTooLittle) {
 
 namespace {
 
+// The tree's own rule: every entry of an intermediate page, and every tail, stands for the last leaf
+// entry below its child. Searches take a stale entry in their stride; the next change does not.
+void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, std::uint32_t pgno, jet::IndexEntry* last, int depth = 0) {
+  ASSERT_LT(depth, 16);
+  jet::PageRef page;
+  ASSERT_TRUE(pager.Get(pgno, &page).ok());
+  jet::IndexPage ip;
+  ASSERT_TRUE(jet::ParseIndexPage(*page, &ip).ok());
+  if (!ip.IsNode()) {
+    ASSERT_FALSE(ip.entries.empty()) << "leaf " << pgno << " below an intermediate page is empty";
+    *last = ip.entries.back();
+    return;
+  }
+  for (const jet::IndexEntry& e : ip.entries) {
+    jet::IndexEntry below;
+    ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, e.child, &below, depth + 1));
+    EXPECT_TRUE(e.key == below.key && e.row_pointer == below.row_pointer)
+        << "page " << pgno << ": the entry for child " << e.child << " is not the last entry below it";
+    *last = below;
+  }
+  if (ip.tail != 0) ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, ip.tail, last, depth + 1));
+}
+
+void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, const jet::RealIndexDef& ix) {
+  jet::PageRef root;
+  ASSERT_TRUE(pager.Get(ix.root_page, &root).ok());
+  if ((*root)[0] == jet::kPageTypeIndexLeaf) return;
+  jet::IndexEntry last;
+  ExpectEntriesAboveMatchTheLeaves(pager, ix.root_page, &last);
+}
+
 // The tree code on its own, with keys long enough for several levels of intermediate pages: random
 // inserts and removes against a model, walked both ways and searched.
 TEST(JetIndexTree, ManyLevelsStayExactThroughInsertsAndRemoves) {
@@ -359,6 +390,7 @@ TEST(JetIndexTree, ManyLevelsStayExactThroughInsertsAndRemoves) {
     ASSERT_TRUE(jet::CollectIndexPages(pager, ix.root_page, &pages).ok());
     ASSERT_TRUE(jet::ReadUsageMap(pager, ix.usage_map, &mapped).ok());
     for (std::uint32_t pg : pages) EXPECT_TRUE(std::binary_search(mapped.begin(), mapped.end(), pg)) << pg;
+    ExpectEntriesAboveMatchTheLeaves(pager, ix);
     std::size_t k = 0;
     for (auto it = model.begin(); it != model.end(); ++it, ++k) {
       if (k % 37 != 0) continue;
@@ -484,6 +516,7 @@ TEST(JetIndexTree, KeysInOrderGiveThePagesTheEncoderWrites) {
         EXPECT_TRUE(found) << i;
         EXPECT_EQ(hit.key, model[i].key) << i;
       }
+      ExpectEntriesAboveMatchTheLeaves(pager, ix);
       bool found = true;
       jet::IndexEntry hit;
       ASSERT_TRUE(jet::FindIndexKey(pager, ix, jet::Bytes{0xFF, 0xFF}, &found, &hit).ok());
