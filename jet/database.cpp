@@ -257,29 +257,29 @@ void Database::NoteWriteTo(const TableDef& def) {
   if (def.page == kCatalogPage) catalog_changed_ = true;
 }
 
-Status Database::Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const {
+Status Database::Columns(const TableDef& def, NamedValues values, std::vector<std::optional<Value>>* out) const {
   out->assign(def.columns.size(), std::nullopt);
-  for (const auto& [name, value] : values) {
+  for (auto& [name, value] : values) {
     int i = def.FindColumn(name);
     if (i < 0) return Status::NotFound("no column named " + name);
-    (*out)[static_cast<std::size_t>(i)] = value;
+    (*out)[static_cast<std::size_t>(i)] = std::move(value);
   }
   return Status::Ok();
 }
 
-Status Database::Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value) {
+Status Database::Insert(std::string_view table, NamedValues values, std::int64_t* auto_value) {
   return Statement([&]() -> Status {
     std::shared_ptr<const TableDef> cdef;
     JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
     TableDef def = *cdef;
     std::vector<std::optional<Value>> cols;
-    JET_RETURN_IF_ERROR(Columns(def, values, &cols));
+    JET_RETURN_IF_ERROR(Columns(def, std::move(values), &cols));
     std::vector<Value> row;
     row.reserve(cols.size());
     for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
     NoteWriteTo(def);
     TableWriter w(*pager_, def);
-    return w.Insert(row, nullptr, auto_value);
+    return w.Insert(std::move(row), nullptr, auto_value);
   });
 }
 

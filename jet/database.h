@@ -91,7 +91,8 @@ class Database {
   Status Commit();
   void Rollback();
   // Columns not named are null (auto-number columns draw their next number, returned in *auto_value).
-  Status Insert(std::string_view table, const NamedValues& values, std::int64_t* auto_value = nullptr);
+  // The values are taken by value: moved in, their long texts are not copied.
+  Status Insert(std::string_view table, NamedValues values, std::int64_t* auto_value = nullptr);
   // A row that no longer fits its page moves (*new_pointer): collect the rows to change before changing.
   Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
                 std::uint32_t* new_pointer = nullptr);
@@ -111,7 +112,7 @@ class Database {
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);
-  Status Columns(const TableDef& def, const NamedValues& values, std::vector<std::optional<Value>>* out) const;
+  Status Columns(const TableDef& def, NamedValues values, std::vector<std::optional<Value>>* out) const;
   // A statement writes to a table: writes to the catalog's own table mean the catalog must be reloaded.
   void NoteWriteTo(const TableDef& def);
 

@@ -59,11 +59,11 @@ class EngineTable : public Table {
     return st;
   }
 
-  Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
+  Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) override {
     NamedValues named;
-    if (!Name(columns, values, &named)) return Status::InvalidArgument("a column number is out of range");
+    if (!Name(columns, std::move(values), &named)) return Status::InvalidArgument("a column number is out of range");
     std::int64_t drawn = 0;
-    JET_RETURN_IF_ERROR(db_.Insert(name_, named, &drawn));
+    JET_RETURN_IF_ERROR(db_.Insert(name_, std::move(named), &drawn));
     return drawn;
   }
 
@@ -80,11 +80,11 @@ class EngineTable : public Table {
   }
 
  private:
-  bool Name(const std::vector<int>& columns, const std::vector<Value>& values, NamedValues* out) const {
+  bool Name(const std::vector<int>& columns, std::vector<Value> values, NamedValues* out) const {
     if (columns.size() != values.size()) return false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (columns[i] < 0 || static_cast<std::size_t>(columns[i]) >= columns_.size()) return false;
-      out->emplace_back(columns_[static_cast<std::size_t>(columns[i])].name, values[i]);
+      out->emplace_back(columns_[static_cast<std::size_t>(columns[i])].name, std::move(values[i]));
     }
     return true;
   }

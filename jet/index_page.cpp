@@ -7,58 +7,102 @@
 
 namespace jet {
 
+Status IndexEntryReader::Open(const Page& page) {
+  p_ = page.data();
+  if (p_[0] != kPageTypeIndexNode && p_[0] != kPageTypeIndexLeaf) {
+    status_ = Status::Corrupt("an index points to a page that is not an index page");
+    return status_;
+  }
+  node_ = p_[0] == kPageTypeIndexNode;
+  prefix_len_ = Le16(p_ + kIndexPrefixOffset);
+  bit_ = 0;
+  start_ = 0;
+  count_ = 0;
+  key_size_ = 0;
+  status_ = Status::Ok();
+  return status_;
+}
+
+bool IndexEntryReader::Next() {
+  if (!status_.ok() || p_ == nullptr) return false;
+  // The next set bit of the entry bitmap: where the next entry ends.
+  constexpr std::size_t kBits = (kIndexEntriesStart - kIndexBitmapStart) * 8;
+  std::size_t end = kBits;
+  while (bit_ < kBits) {
+    const std::uint8_t b = static_cast<std::uint8_t>(p_[kIndexBitmapStart + bit_ / 8] >> (bit_ % 8));
+    if (b == 0) {
+      bit_ = (bit_ / 8 + 1) * 8;
+      continue;
+    }
+    end = bit_ + static_cast<std::size_t>(__builtin_ctz(b));
+    bit_ = end + 1;
+    break;
+  }
+  if (end == kBits) return false;
+  if (end > kIndexEntrySpace) {
+    status_ = Status::Corrupt("an index entry bitmap points past the page");
+    return false;
+  }
+  if (end <= start_) {
+    status_ = Status::Corrupt("index entries out of order");
+    return false;
+  }
+  const std::uint8_t* entries = p_ + kIndexEntriesStart;
+  // Every entry but the first is stored without the prefix it shares with the first.
+  std::size_t size = end - start_;
+  if (count_ == 0) {
+    if (prefix_len_ > size) {
+      status_ = Status::Corrupt("an index prefix is longer than the first entry");
+      return false;
+    }
+    std::memcpy(full_, entries, size);
+  } else {
+    std::memcpy(full_, entries, prefix_len_);
+    std::memcpy(full_ + prefix_len_, entries + start_, size);
+    size += prefix_len_;
+  }
+  const std::size_t tail_bytes = node_ ? 8 : 4;
+  if (size < tail_bytes) {
+    status_ = Status::Corrupt("an index entry is shorter than its row pointer");
+    return false;
+  }
+  key_size_ = size - tail_bytes;
+  start_ = end;
+  ++count_;
+  return true;
+}
+
+std::uint32_t IndexEntryReader::row_pointer() const {
+  return (Be24(full_ + key_size_) << 8) | full_[key_size_ + 3];
+}
+
+std::uint32_t IndexEntryReader::child() const { return node_ ? Be32(full_ + key_size_ + 4) : 0; }
+
+void IndexEntryReader::CopyTo(IndexEntry* out) const {
+  out->key.assign(full_, full_ + key_size_);
+  out->row_pointer = row_pointer();
+  out->child = child();
+}
+
 Status ParseIndexPage(const Page& page, IndexPage* out) {
+  IndexEntryReader reader;
+  JET_RETURN_IF_ERROR(reader.Open(page));
   const std::uint8_t* p = page.data();
   out->type = p[0];
-  if (out->type != kPageTypeIndexNode && out->type != kPageTypeIndexLeaf) {
-    return Status::Corrupt("an index points to a page that is not an index page");
-  }
   out->owner = Le32(p + 4);
   out->prev = Le32(p + kIndexPrevOffset);
   out->next = Le32(p + kIndexNextOffset);
   out->tail = out->IsNode() ? Le32(p + kIndexTailOffset) : 0;
-  out->prefix_len = Le16(p + kIndexPrefixOffset);
-  out->entries.clear();
-  const std::size_t tail_bytes = out->IsNode() ? 8 : 4;
-  // Entry boundaries in the page's (prefix-compressed) entry bytes.
-  std::vector<std::size_t> ends;
-  for (std::size_t i = kIndexBitmapStart; i < kIndexEntriesStart; ++i) {
-    std::uint8_t b = p[i];
-    if (b == 0) continue;
-    for (int k = 0; k < 8; ++k) {
-      if ((b >> k) & 1) {
-        std::size_t end = (i - kIndexBitmapStart) * 8 + static_cast<std::size_t>(k);
-        if (end > kIndexEntrySpace) return Status::Corrupt("an index entry bitmap points past the page");
-        ends.push_back(end);
-      }
-    }
+  out->prefix_len = static_cast<std::uint16_t>(reader.prefix_len());
+  // Entries already in *out keep their key buffers: a page parsed into the same IndexPage again (a walk
+  // along a level) allocates only for entries it has more of.
+  std::size_t used = 0;
+  while (reader.Next()) {
+    if (used == out->entries.size()) out->entries.emplace_back();
+    reader.CopyTo(&out->entries[used++]);
   }
-  Bytes prefix;
-  std::size_t start = 0;
-  for (std::size_t e = 0; e < ends.size(); ++e) {
-    std::size_t end = ends[e];
-    if (end <= start) return Status::Corrupt("index entries out of order");
-    const std::uint8_t* a = p + kIndexEntriesStart + start;
-    const std::uint8_t* b = p + kIndexEntriesStart + end;
-    Bytes full;
-    if (e == 0) {
-      full.assign(a, b);
-      if (out->prefix_len > full.size()) return Status::Corrupt("an index prefix is longer than the first entry");
-      prefix.assign(full.begin(), full.begin() + out->prefix_len);
-    } else {
-      full = prefix;
-      full.insert(full.end(), a, b);
-    }
-    if (full.size() < tail_bytes) return Status::Corrupt("an index entry is shorter than its row pointer");
-    IndexEntry entry;
-    std::size_t key_len = full.size() - tail_bytes;
-    entry.key.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(key_len));
-    entry.row_pointer = (Be24(full.data() + key_len) << 8) | full[key_len + 3];
-    if (out->IsNode()) entry.child = Be32(full.data() + key_len + 4);
-    out->entries.push_back(std::move(entry));
-    start = end;
-  }
-  return Status::Ok();
+  out->entries.resize(used);
+  return reader.status();
 }
 
 std::size_t IndexEntriesSize(const IndexEntry* entries, std::size_t count, bool node, std::size_t prefix_len) {

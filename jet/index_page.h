@@ -47,6 +47,38 @@ struct IndexPage {
   bool IsNode() const { return type == kPageTypeIndexNode; }
 };
 
+// Walks the entries of an index page in order without building an IndexEntry for each: every entry is
+// put together (the shared prefix, then the bytes stored for it) in the reader's own buffer, valid until
+// the next call of Next. A search that looks at a few keys of a page of hundreds costs no allocation.
+class IndexEntryReader {
+ public:
+  // kCorrupt when the page is not an index page.
+  Status Open(const Page& page);
+  // Moves to the next entry: false at the end of the page, or when the page is damaged (status()).
+  bool Next();
+  const Status& status() const { return status_; }
+  bool node() const { return node_; }
+  std::size_t prefix_len() const { return prefix_len_; }
+  const std::uint8_t* key() const { return full_; }
+  std::size_t key_size() const { return key_size_; }
+  std::uint32_t row_pointer() const;
+  std::uint32_t child() const;  // intermediate pages; 0 on a leaf
+  // The current entry as an IndexEntry (its key's buffer reused).
+  void CopyTo(IndexEntry* out) const;
+
+ private:
+  const std::uint8_t* p_ = nullptr;
+  bool node_ = false;
+  std::size_t prefix_len_ = 0;
+  std::size_t bit_ = 0;    // the next bitmap position to look at
+  std::size_t start_ = 0;  // where the next entry's stored bytes begin
+  std::size_t count_ = 0;  // entries read so far
+  std::size_t key_size_ = 0;
+  Status status_;
+  // An entry whole: a prefix of at most one entry's size and the rest of another.
+  std::uint8_t full_[2 * kIndexEntrySpace];
+};
+
 Status ParseIndexPage(const Page& page, IndexPage* out);
 // Only the last entry of a page (*empty: the page has none).
 Status ParseLastIndexEntry(const Page& page, IndexEntry* out, bool* empty);

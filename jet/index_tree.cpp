@@ -1,6 +1,7 @@
 #include "jet/index_tree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "jet/bytes.h"
@@ -86,9 +87,19 @@ Status StoreIndexPage(Pager& pager, std::uint32_t owner, std::uint32_t pgno, con
   std::uint32_t tail;
   const std::size_t n = StoredCount(per_child, &tail);
   const IndexEntry* es = per_child.entries.data();
+  // A page whose bytes stay as they are is not written: an intermediate page whose changed entry is
+  // the one its tail stands for (an insert at the end of the index) would otherwise cost every commit
+  // a journal record and a page write for nothing.
+  Page encoded;
+  JET_RETURN_IF_ERROR(
+      EncodeIndexEntries(per_child.type, owner, per_child.prev, per_child.next, tail, SharedKeyPrefix(es, n), es, n, &encoded));
+  PageRef current;
+  JET_RETURN_IF_ERROR(pager.Get(pgno, &current));
+  if (*current == encoded) return Status::Ok();
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(pgno, &p));
-  return EncodeIndexEntries(per_child.type, owner, per_child.prev, per_child.next, tail, SharedKeyPrefix(es, n), es, n, p);
+  *p = encoded;
+  return Status::Ok();
 }
 
 // A new page for the index, recorded in its usage map.
@@ -146,29 +157,69 @@ Status ReadIndexEntriesBackward(Pager& pager, const RealIndexDef& index, std::ve
 Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry) {
   *found = false;
   std::unordered_set<std::uint32_t> seen;
-  IndexPage page;
-  JET_RETURN_IF_ERROR(LoadIndexPage(pager, index.root_page, &seen, &page));
-  while (page.IsNode()) {
-    // Each entry equals the last entry below its child: the first child whose last key is >= key, else
-    // the last child.
-    auto it = std::find_if(page.entries.begin(), page.entries.end(),
-                           [&](const IndexEntry& e) { return CompareIndexKeys(e.key, key) >= 0; });
-    std::uint32_t child = it == page.entries.end() ? LastChild(page) : it->child;
-    if (child == 0) return Status::Ok();
-    JET_RETURN_IF_ERROR(LoadIndexPage(pager, child, &seen, &page));
-  }
+  // The keys are compared where they lie on the page: no entry is built but the one found.
+  IndexEntryReader reader;
+  auto compare = [&] {
+    const std::size_t n = std::min(reader.key_size(), key.size());
+    const int c = n ? std::memcmp(reader.key(), key.data(), n) : 0;
+    if (c != 0) return c;
+    return reader.key_size() < key.size() ? -1 : (reader.key_size() > key.size() ? 1 : 0);
+  };
+  std::uint32_t pgno = index.root_page;
+  bool on_leaves = false;
   for (;;) {
-    for (const IndexEntry& e : page.entries) {
-      int c = CompareIndexKeys(e.key, key);
+    if (pgno == 0 || pgno >= pager.page_count()) return Status::Corrupt("an index names a page past the end of the file");
+    if (!seen.insert(pgno).second) return Status::Corrupt("index page pointers loop");
+    PageRef page;
+    JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+    JET_RETURN_IF_ERROR(reader.Open(*page));
+    if (reader.node()) {
+      if (on_leaves) return Status::Corrupt("an index leaf links to a non-leaf page");
+      // Each entry equals the last entry below its child: the first child whose last key is >= key,
+      // else the last child (the tail, or the last entry's child).
+      std::uint32_t child = 0, last = 0;
+      while (reader.Next()) {
+        last = reader.child();
+        if (compare() >= 0) {
+          child = last;
+          break;
+        }
+      }
+      JET_RETURN_IF_ERROR(reader.status());
+      if (child == 0) {
+        const std::uint32_t tail = Le32(page->data() + kIndexTailOffset);
+        child = tail != 0 ? tail : last;
+      }
+      if (child == 0) return Status::Ok();
+      pgno = child;
+      continue;
+    }
+    // A key past the page's last entry is not on it: an auto-number drawn for a new row is past every
+    // key, and the unique check before its insert would otherwise read the whole last leaf.
+    IndexEntry last;
+    bool empty = false;
+    JET_RETURN_IF_ERROR(ParseLastIndexEntry(*page, &last, &empty));
+    const std::uint32_t next = Le32(page->data() + kIndexNextOffset);
+    if (!empty && CompareIndexKeys(last.key, key) < 0) {
+      if (next == 0) return Status::Ok();
+      on_leaves = true;
+      pgno = next;
+      continue;
+    }
+    while (reader.Next()) {
+      const int c = compare();
       if (c == 0) {
         *found = true;
-        *entry = e;
+        reader.CopyTo(entry);
+        entry->child = 0;
         return Status::Ok();
       }
       if (c > 0) return Status::Ok();
     }
-    if (page.next == 0) return Status::Ok();
-    JET_RETURN_IF_ERROR(LoadIndexPage(pager, page.next, &seen, &page));
+    JET_RETURN_IF_ERROR(reader.status());
+    on_leaves = true;
+    pgno = next;
+    if (pgno == 0) return Status::Ok();
   }
 }
 
@@ -297,43 +348,95 @@ namespace {
 
 struct PathStep {
   std::uint32_t page = 0;
-  IndexPage content;         // one entry per child (see LoadWithTailEntry)
+  // One entry per child (see LoadWithTailEntry); read only when needed (`loaded`): the walk down reads
+  // the keys where they lie, and most inserts change no intermediate page.
+  IndexPage content;
+  bool loaded = false;
   std::size_t child_at = 0;  // for intermediate pages: which entry the path went down
+  bool via_tail = false;     // ... and that entry is the page's tail, for which it stores no bytes
 };
 
-// From the root down to the leaf where `target` belongs.
-Status Descend(Pager& pager, const RealIndexDef& index, const IndexEntry& target, std::vector<PathStep>* path) {
+Status EnsureLoaded(Pager& pager, PathStep* step) {
+  if (step->loaded) return Status::Ok();
+  step->content = IndexPage{};
+  JET_RETURN_IF_ERROR(LoadWithTailEntry(pager, step->page, nullptr, &step->content));
+  step->loaded = true;
+  return Status::Ok();
+}
+
+// From the root down to the leaf where `target` belongs. The leaf's entries are read when
+// `leaf_entries` is true; those of the pages above only when a caller asks (EnsureLoaded).
+Status Descend(Pager& pager, const RealIndexDef& index, const IndexEntry& target, std::vector<PathStep>* path,
+               bool leaf_entries = true) {
   std::unordered_set<std::uint32_t> seen;
   std::uint32_t pg = index.root_page;
+  IndexEntryReader reader;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
+    if (pg == 0 || pg >= pager.page_count()) return Status::Corrupt("an index names a page past the end of the file");
+    if (!seen.insert(pg).second) return Status::Corrupt("index page pointers loop");
+    PageRef page;
+    JET_RETURN_IF_ERROR(pager.Get(pg, &page));
+    JET_RETURN_IF_ERROR(reader.Open(*page));
     PathStep step;
     step.page = pg;
-    JET_RETURN_IF_ERROR(LoadWithTailEntry(pager, pg, &seen, &step.content));
-    if (!step.content.IsNode()) {
+    if (!reader.node()) {
+      step.content.type = kPageTypeIndexLeaf;
+      if (leaf_entries) {
+        JET_RETURN_IF_ERROR(ParseIndexPage(*page, &step.content));
+        step.loaded = true;
+      }
       path->push_back(std::move(step));
       return Status::Ok();
     }
-    auto& es = step.content.entries;
-    if (es.empty()) return Status::Corrupt("an empty intermediate index page");
-    auto it = std::find_if(es.begin(), es.end(), [&](const IndexEntry& e) { return !IndexEntryLess(e, target); });
-    step.child_at = it == es.end() ? es.size() - 1 : static_cast<std::size_t>(it - es.begin());
-    pg = es[step.child_at].child;
+    // The first child whose entry (the last entry below it) does not sort before the target; past the
+    // stored entries, the tail; without a tail, the last stored entry's child.
+    std::size_t count = 0;
+    std::uint32_t child = 0, last_child = 0;
+    bool found = false;
+    while (reader.Next()) {
+      const std::size_t n = std::min(reader.key_size(), target.key.size());
+      int c = n ? std::memcmp(reader.key(), target.key.data(), n) : 0;
+      if (c == 0) c = reader.key_size() < target.key.size() ? -1 : (reader.key_size() > target.key.size() ? 1 : 0);
+      if (c > 0 || (c == 0 && reader.row_pointer() >= target.row_pointer)) {
+        child = reader.child();
+        found = true;
+        break;
+      }
+      last_child = reader.child();
+      ++count;
+    }
+    JET_RETURN_IF_ERROR(reader.status());
+    const std::uint32_t tail = Le32(page->data() + kIndexTailOffset);
+    if (found) {
+      step.child_at = count;
+    } else if (tail != 0) {
+      step.child_at = count;
+      step.via_tail = true;
+      child = tail;
+    } else if (count > 0) {
+      step.child_at = count - 1;
+      child = last_child;
+    } else {
+      return Status::Corrupt("an empty intermediate index page");
+    }
+    pg = child;
     path->push_back(std::move(step));
   }
   return Status::Corrupt("an index deeper than 16 levels");
 }
 
-// After the last page of `path` changed, brings the entries above it up to date (each equals the last
-// entry below its child). *too_full: a page above cannot take its changed entry (keys differ in size);
-// nothing was written for it.
+// After the last page of `path` changed (its entries loaded and as they are now), brings the entries
+// above it up to date (each equals the last entry below its child). *too_full: a page above cannot take
+// its changed entry (keys differ in size); nothing was written for it.
 Status FixEntriesAbove(Pager& pager, std::uint32_t owner, std::vector<PathStep>& path, bool* too_full) {
   *too_full = false;
+  if (path.back().content.entries.empty()) return Status::Ok();
+  IndexEntry above = path.back().content.entries.back();  // the last entry below the page changed
   for (std::size_t i = path.size() - 1; i > 0; --i) {
-    PathStep& child = path[i];
     PathStep& parent = path[i - 1];
-    if (child.content.entries.empty()) return Status::Ok();
-    IndexEntry above = child.content.entries.back();
-    above.child = child.page;
+    above.child = path[i].page;
+    if (parent.via_tail && !parent.loaded) continue;  // the tail's entry is not stored: its bytes stay
+    JET_RETURN_IF_ERROR(EnsureLoaded(pager, &parent));
     IndexEntry& cur = parent.content.entries[parent.child_at];
     if (cur.key == above.key && cur.row_pointer == above.row_pointer && cur.child == above.child) return Status::Ok();
     cur = above;
@@ -373,16 +476,85 @@ Status FixAboveOrRewrite(Pager& pager, std::uint32_t owner, const RealIndexDef& 
   return too_full ? RewriteWith(pager, owner, index, nullptr, nullptr) : Status::Ok();
 }
 
+// Adds `e` after the last entry of a leaf in place, when it sorts after it, the page has room and its
+// entries keep the bytes they are stored with: the page is then what StoreIndexPage would write for the
+// leaf with `e` added, made without taking every entry apart and putting the page together again (an
+// insert with a new auto-number lands here). *appended false: nothing was changed; the caller goes the
+// general way.
+Status AppendToLeaf(Pager& pager, std::uint32_t pgno, const IndexEntry& e, bool* appended) {
+  *appended = false;
+  PageRef page;
+  JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+  const std::uint8_t* p = page->data();
+  if (p[0] != kPageTypeIndexLeaf) return Status::Ok();
+  IndexEntry last;
+  bool empty = false;
+  JET_RETURN_IF_ERROR(ParseLastIndexEntry(*page, &last, &empty));
+  if (empty || !IndexEntryLess(last, e)) return Status::Ok();
+  // Where the first entry ends (it is stored whole from the start of the entry space) and where the
+  // last one ends, from the bitmap; the free space must agree with the last.
+  std::size_t first_end = 0, last_end = 0;
+  for (std::size_t i = kIndexBitmapStart; i < kIndexEntriesStart && first_end == 0; ++i) {
+    if (p[i] != 0) first_end = (i - kIndexBitmapStart) * 8 + static_cast<std::size_t>(__builtin_ctz(p[i]));
+  }
+  for (std::size_t i = kIndexEntriesStart; i-- > kIndexBitmapStart && last_end == 0;) {
+    if (p[i] != 0) last_end = (i - kIndexBitmapStart) * 8 + 7 - static_cast<std::size_t>(__builtin_clz(p[i]) - 24);
+  }
+  if (first_end < 4 || last_end < first_end || last_end > kIndexEntrySpace ||
+      Le16(p + 2) != kIndexEntrySpace - last_end) {
+    return Status::Ok();
+  }
+  const std::uint8_t* first_key = p + kIndexEntriesStart;
+  const std::size_t first_key_len = first_end - 4;
+  auto shared_with_first = [&](const Bytes& key) {
+    const std::size_t n = std::min(first_key_len, key.size());
+    std::size_t same = 0;
+    while (same < n && first_key[same] == key[same]) ++same;
+    return same;
+  };
+  // The shared prefix the engine writes is what the first and last keys share (none for one entry). The
+  // stored entries keep their bytes only when the page has that prefix now and keeps it with `e` last;
+  // a page of one entry is stored whole either way, and gains the prefix with its second entry.
+  const std::size_t prefix = Le16(p + kIndexPrefixOffset);
+  const bool single = first_end == last_end;
+  const std::size_t new_prefix = shared_with_first(e.key);
+  if (single ? prefix != 0 : (prefix != shared_with_first(last.key) || new_prefix != prefix)) return Status::Ok();
+  const std::size_t add = e.key.size() + 4 - new_prefix;
+  if (last_end + add > kIndexEntrySpace) return Status::Ok();
+  Page* w;
+  JET_RETURN_IF_ERROR(pager.Write(pgno, &w));
+  std::uint8_t* out = w->data() + kIndexEntriesStart + last_end;
+  std::memcpy(out, e.key.data() + new_prefix, e.key.size() - new_prefix);
+  out += e.key.size() - new_prefix;
+  PutBe24(out, e.row_pointer >> 8);
+  out[3] = static_cast<std::uint8_t>(e.row_pointer & 0xFF);
+  const std::size_t end = last_end + add;
+  (*w)[kIndexBitmapStart + end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
+  PutLe16(w->data() + 2, static_cast<std::uint16_t>(kIndexEntrySpace - end));
+  PutLe16(w->data() + kIndexPrefixOffset, static_cast<std::uint16_t>(new_prefix));
+  *appended = true;
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index, const IndexEntry& entry) {
   if (entry.key.size() + 8 > kIndexEntrySpace / 2) return Status::InvalidArgument("an index key too long for a page");
   std::vector<PathStep> path;
-  JET_RETURN_IF_ERROR(Descend(pager, index, entry, &path));
+  JET_RETURN_IF_ERROR(Descend(pager, index, entry, &path, /*leaf_entries=*/false));
   PathStep& leaf = path.back();
-  auto& es = leaf.content.entries;
   IndexEntry e = entry;
   e.child = 0;
+  bool appended = false;
+  JET_RETURN_IF_ERROR(AppendToLeaf(pager, leaf.page, e, &appended));
+  if (appended) {
+    // The entries above only need the leaf's last entry, which is the new one.
+    leaf.content.entries.assign(1, e);
+    return FixAboveOrRewrite(pager, owner, index, path);
+  }
+  JET_RETURN_IF_ERROR(LoadIndexPage(pager, leaf.page, nullptr, &leaf.content));
+  leaf.loaded = true;
+  auto& es = leaf.content.entries;
   es.insert(std::lower_bound(es.begin(), es.end(), e, IndexEntryLess), e);
   if (Fits(leaf.content)) {
     JET_RETURN_IF_ERROR(StoreIndexPage(pager, owner, leaf.page, leaf.content));
@@ -390,6 +562,7 @@ Status IndexInsert(Pager& pager, std::uint32_t owner, const RealIndexDef& index,
   }
   if (path.size() == 1) return RewriteWith(pager, owner, index, &entry, nullptr);
   PathStep& parent = path[path.size() - 2];
+  JET_RETURN_IF_ERROR(EnsureLoaded(pager, &parent));
   // Split: the upper part goes to a new page linked in after the leaf. Appending at the very end (the
   // usual case: increasing keys) keeps the old leaf full and starts the new one nearly empty.
   const bool at_end = !IndexEntryLess(e, es[es.size() - 2]) && leaf.content.next == 0;

@@ -360,7 +360,13 @@ Status Pager::Commit() {
   // Runs of consecutive pages go in one write each (a new long value's pages, a table's new pages).
   std::vector<const std::uint8_t*> run;
   std::vector<Page> encoded;  // pages stored otherwise than they are kept (page 0, scrambled pages)
-  encoded.reserve(header_.database_key != 0 ? dirty_.size() : 1);
+  // Reserved whole before the first is added (`run` points into it), and only when needed: most
+  // commits store every page as it is kept.
+  if (header_.database_key != 0) {
+    encoded.reserve(dirty_.size());
+  } else if (page0 != dirty_.end()) {
+    encoded.reserve(1);
+  }
   std::uint32_t run_start = 0;
   for (auto it = dirty_.begin(); st.ok() && it != dirty_.end(); ++it) {
     if (!run.empty() && it->first != run_start + run.size()) {

@@ -441,7 +441,8 @@ Status RunInsert(TableSource& source, const sql::InsertStatement& insert, const 
                                   &targets));
     if (info.auto_number && targets.values.back().kind == Value::Kind::Int) given_id = targets.values.back().i;
   }
-  Result<std::int64_t> drawn = (*table)->Insert(targets.indexes, targets.values);
+  // The values go on moved: given_id was read from them above.
+  Result<std::int64_t> drawn = (*table)->Insert(targets.indexes, std::move(targets.values));
   if (!drawn.ok()) return drawn.status();
   summary->rows_affected = 1;
   summary->new_id = *drawn != 0 ? *drawn : given_id;

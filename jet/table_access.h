@@ -65,8 +65,9 @@ class Table {
   // Adds a row. columns[i] (an index into Columns()) receives values[i]; columns not named get their
   // auto number when they have one and Null otherwise. The indexes are distinct. The result is the
   // auto number the storage side drew for the row, 0 when it drew none (no auto-number column, or the
-  // statement gave its value).
-  virtual Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) = 0;
+  // statement gave its value). The values are taken by value: the executor moves them in, so a long
+  // text is not copied on its way to the storage side.
+  virtual Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) = 0;
 
   // Sets columns[i] of the row to values[i]; the other columns keep their values.
   virtual Status Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) = 0;

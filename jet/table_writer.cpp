@@ -184,10 +184,9 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
   return Status::Ok();
 }
 
-Status TableWriter::Insert(const std::vector<Value>& values_in, std::uint32_t* row_pointer, std::int64_t* auto_value) {
+Status TableWriter::Insert(std::vector<Value> values, std::uint32_t* row_pointer, std::int64_t* auto_value) {
   JET_RETURN_IF_ERROR(CheckWritable());
-  if (values_in.size() != def_.columns.size()) return Status::InvalidArgument("one value per column is needed");
-  std::vector<Value> values = values_in;
+  if (values.size() != def_.columns.size()) return Status::InvalidArgument("one value per column is needed");
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {
     const ColumnDef& c = def_.columns[i];
     if (!c.IsAutoNumber() || c.type != ColumnType::Long) continue;

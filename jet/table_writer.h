@@ -24,7 +24,8 @@ class TableWriter {
 
   // One value per column of def.columns (Null on an auto-number column draws the next number; that
   // number is returned in *auto_value when given). Returns where the row went.
-  Status Insert(const std::vector<Value>& values, std::uint32_t* row_pointer = nullptr, std::int64_t* auto_value = nullptr);
+  // The values are taken by value: a caller that moves them in spares the copy of its long texts.
+  Status Insert(std::vector<Value> values, std::uint32_t* row_pointer = nullptr, std::int64_t* auto_value = nullptr);
   // Changes the columns given (nullopt: unchanged) of the row at row_pointer. A row that no longer fits
   // its page moves: *new_pointer tells where it is now.
   Status Update(std::uint32_t row_pointer, const std::vector<std::optional<Value>>& changes,

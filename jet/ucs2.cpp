@@ -370,6 +370,12 @@ std::u16string Utf8ToUtf16(std::string_view s) {
       n += 8;
       i += 8;
     }
+    // Runs of three-byte sequences (Chinese text) without the tests for the other lengths.
+    while (i + 3 <= s.size() && (b[i] & 0xF0) == 0xE0 && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
+      const std::uint32_t cp = ((b[i] & 0x0Fu) << 12) | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
+      o[n++] = cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? u'\uFFFD' : static_cast<char16_t>(cp);
+      i += 3;
+    }
     if (i >= s.size()) break;
     std::uint32_t c = b[i];
     std::uint32_t cp = 0xFFFD;
@@ -404,11 +410,12 @@ std::u16string Utf8ToUtf16(std::string_view s) {
 }
 
 std::vector<std::uint8_t> EncodeJetText(const std::u16string& s, bool compress) {
-  std::vector<std::uint8_t> plain;
-  plain.reserve(s.size() * 2);
-  for (char16_t c : s) {
-    plain.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    plain.push_back(static_cast<std::uint8_t>(c >> 8));
+  // Written by index into a buffer of its final size: the loop compiles to vector moves.
+  std::vector<std::uint8_t> plain(s.size() * 2);
+  std::uint8_t* o = plain.data();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    o[2 * i] = static_cast<std::uint8_t>(s[i] & 0xFF);
+    o[2 * i + 1] = static_cast<std::uint8_t>(s[i] >> 8);
   }
   if (!compress || s.empty()) return plain;
   // A character whose low byte is 0 cannot be written in either mode without being read as a switch.

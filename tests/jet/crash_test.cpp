@@ -5,6 +5,8 @@
 // statement that reported success keeps its change through a power cut right after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include "jet/cursor.h"
 #include "jet/database.h"
 #include "jet/file.h"
+#include "jet/file_operations.h"
 #include "jet/schema.h"
 #include "support/power_loss_file_system.h"
 #include "support/temp_folder.h"
@@ -331,6 +334,78 @@ TEST_F(JetCrash, AVoidedJournalLeftBehindIsNotPlayedBack) {
     EXPECT_NE(state.find("|kept|"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+// The whole-file operations through power cuts. Stopped at any of their file operations, the file they
+// write holds what it held before or their whole result, never a part; finished, their result survives
+// a power cut right after.
+TEST_F(JetCrash, FileOperationsThroughPowerCuts) {
+  std::ifstream in(base_, std::ios::binary);
+  const std::vector<std::uint8_t> base_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const jet::HeaderBytes mask = {0x4D, 0x61, 0x73, 0x6B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  using Run = std::function<jet::Status(const jet::FileOperationOptions&)>;
+  struct Case {
+    const char* what;
+    std::string target;  // the file the operation writes
+    Run run;
+  };
+  const Case cases[] = {
+      {"copy over an older copy", "/d/old.mdb",
+       [](const jet::FileOperationOptions& o) { return jet::CopyDatabaseFile("/d/work.mdb", "/d/old.mdb", o); }},
+      {"copy to a new name", "/d/new.mdb",
+       [](const jet::FileOperationOptions& o) { return jet::CopyDatabaseFile("/d/work.mdb", "/d/new.mdb", o); }},
+      {"header masked", "/d/work.mdb",
+       [&](const jet::FileOperationOptions& o) { return jet::WriteDatabaseHeader("/d/work.mdb", mask, o); }},
+  };
+  // The bytes of a file, the commit counter left out: it carries no data, and a power cut may keep a
+  // header written without the counter moved on with it (which only costs other connections a reload).
+  auto content = [](std::vector<std::uint8_t> bytes) {
+    if (bytes.size() >= jet::kCommitCounterOffset + 4) {
+      std::fill(bytes.begin() + jet::kCommitCounterOffset, bytes.begin() + jet::kCommitCounterOffset + 4, 0);
+    }
+    return bytes;
+  };
+  // The folder as each run finds it: the database, and a copy of an older state of it.
+  auto prepare = [&](testsupport::PowerLossFileSystem* fs) {
+    fs->Put("/d/work.mdb", base_bytes);
+    fs->Put("/d/old.mdb", std::vector<std::uint8_t>(base_bytes.begin(), base_bytes.begin() + 3 * 4096));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> before, after;
+    int ops = 0;
+    {
+      testsupport::PowerLossFileSystem fs;
+      prepare(&fs);
+      before = content(fs.Get(c.target));
+      jet::SetFaultHook([&](jet::FileOp, const std::string&) { return ++ops > 0; });
+      const jet::Status st = c.run({std::chrono::milliseconds(0), &fs});
+      jet::SetFaultHook(nullptr);
+      ASSERT_TRUE(st.ok()) << st.ToString();
+      after = content(fs.Get(c.target));
+      ASSERT_NE(before, after);
+    }
+    ASSERT_GT(ops, 1);
+    for (const CutCase& cut : kCuts) {
+      for (int n = 0; n <= ops; ++n) {
+        SCOPED_TRACE(std::string(cut.what) + ", stopped at " + std::to_string(n) + " of " + std::to_string(ops));
+        testsupport::PowerLossFileSystem fs;
+        prepare(&fs);
+        int count = 0;
+        jet::SetFaultHook([&](jet::FileOp, const std::string&) { return n == 0 || ++count < n; });
+        const jet::Status st = c.run({std::chrono::milliseconds(0), &fs});
+        jet::SetFaultHook(nullptr);
+        EXPECT_EQ(st.ok(), n == 0) << st.ToString();
+        fs.PowerCut(cut.cut, cut.seed);
+        const std::vector<std::uint8_t> now = content(fs.Get(c.target));
+        if (n == 0) {
+          EXPECT_TRUE(now == after) << "a finished operation lost to the power cut";
+        } else {
+          EXPECT_TRUE(now == before || now == after) << "the file holds part of the result";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(JetCrash, InsertWithLongValues) {

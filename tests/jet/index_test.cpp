@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -316,6 +317,37 @@ TEST(JetIndex, EncoderRefusesEntriesThatDoNotFitOrShareTooLittle) {
 
 namespace {
 
+// The tree's own rule: every entry of an intermediate page, and every tail, stands for the last leaf
+// entry below its child. Searches take a stale entry in their stride; the next change does not.
+void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, std::uint32_t pgno, jet::IndexEntry* last, int depth = 0) {
+  ASSERT_LT(depth, 16);
+  jet::PageRef page;
+  ASSERT_TRUE(pager.Get(pgno, &page).ok());
+  jet::IndexPage ip;
+  ASSERT_TRUE(jet::ParseIndexPage(*page, &ip).ok());
+  if (!ip.IsNode()) {
+    ASSERT_FALSE(ip.entries.empty()) << "leaf " << pgno << " below an intermediate page is empty";
+    *last = ip.entries.back();
+    return;
+  }
+  for (const jet::IndexEntry& e : ip.entries) {
+    jet::IndexEntry below;
+    ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, e.child, &below, depth + 1));
+    EXPECT_TRUE(e.key == below.key && e.row_pointer == below.row_pointer)
+        << "page " << pgno << ": the entry for child " << e.child << " is not the last entry below it";
+    *last = below;
+  }
+  if (ip.tail != 0) ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, ip.tail, last, depth + 1));
+}
+
+void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, const jet::RealIndexDef& ix) {
+  jet::PageRef root;
+  ASSERT_TRUE(pager.Get(ix.root_page, &root).ok());
+  if ((*root)[0] == jet::kPageTypeIndexLeaf) return;
+  jet::IndexEntry last;
+  ExpectEntriesAboveMatchTheLeaves(pager, ix.root_page, &last);
+}
+
 // The tree code on its own, with keys long enough for several levels of intermediate pages: random
 // inserts and removes against a model, walked both ways and searched.
 TEST(JetIndexTree, ManyLevelsStayExactThroughInsertsAndRemoves) {
@@ -358,6 +390,7 @@ TEST(JetIndexTree, ManyLevelsStayExactThroughInsertsAndRemoves) {
     ASSERT_TRUE(jet::CollectIndexPages(pager, ix.root_page, &pages).ok());
     ASSERT_TRUE(jet::ReadUsageMap(pager, ix.usage_map, &mapped).ok());
     for (std::uint32_t pg : pages) EXPECT_TRUE(std::binary_search(mapped.begin(), mapped.end(), pg)) << pg;
+    ExpectEntriesAboveMatchTheLeaves(pager, ix);
     std::size_t k = 0;
     for (auto it = model.begin(); it != model.end(); ++it, ++k) {
       if (k % 37 != 0) continue;
@@ -412,6 +445,93 @@ TEST(JetIndexTree, ManyLevelsStayExactThroughInsertsAndRemoves) {
   ASSERT_TRUE(jet::WriteIndex(pager, def->page, ix, all).ok());
   EXPECT_EQ(pager.page_count(), pages_before);
   pager.Rollback();
+}
+
+
+// Entries that come in key order, as auto-numbers do, mostly land after the last entry of the last
+// leaf. For each way such keys can look, the tree stays exact, every page holds the bytes the page
+// encoder gives for its entries (so an entry added in place is laid out as a page written whole), and
+// every key is found.
+TEST(JetIndexTree, KeysInOrderGiveThePagesTheEncoderWrites) {
+  struct Case {
+    const char* name;
+    int count;
+    std::function<jet::IndexEntry(int)> entry;
+  };
+  auto long_key = [](std::uint32_t n) {
+    jet::Bytes k = {0x7F, 0x41, 0x42};
+    for (int s = 24; s >= 0; s -= 8) k.push_back(static_cast<std::uint8_t>(n >> s));
+    k.resize(300 + n % 400, static_cast<std::uint8_t>(n));
+    return k;
+  };
+  const Case cases[] = {
+      {"auto-numbers", 3000, [](int i) { return jet::IndexEntry{jet::EncodeLongKey(i + 1), (100u + i / 50) << 8 | (i % 50)}; }},
+      {"descending column", 1500, [](int i) { return jet::IndexEntry{jet::EncodeLongKey(-i, false), 100u << 8 | (i % 200)}; }},
+      {"across byte boundaries", 2000,
+       [](int i) { return jet::IndexEntry{jet::EncodeLongKey(250 + i * 97), (100u + i) << 8}; }},
+      {"one key, rows in order", 1200, [](int i) { return jet::IndexEntry{jet::EncodeLongKey(7), (100u + i / 200) << 8 | (i % 200)}; }},
+      {"a null first", 900,
+       [](int i) { return jet::IndexEntry{i == 0 ? jet::Bytes{0x00} : jet::EncodeLongKey(i), (100u + i) << 8}; }},
+      {"long keys", 400, [&](int i) { return jet::IndexEntry{long_key(static_cast<std::uint32_t>(1000 + i)), (100u + i) << 8}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> image;
+    ASSERT_TRUE(jet::CreateDatabaseImage(jet::CreateOptions{}, &image).ok());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::OpenBytes(image, "", &db).ok());
+    ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+    std::shared_ptr<const jet::TableDef> def;
+    ASSERT_TRUE(db->GetTableDef("t", &def).ok());
+    const jet::RealIndexDef& ix = def->real_indexes[0];
+    jet::Pager& pager = db->pager();
+    ASSERT_TRUE(pager.Begin().ok());
+    std::vector<jet::IndexEntry> model;
+    auto check = [&](int step) {
+      SCOPED_TRACE(step);
+      std::vector<jet::IndexEntry> forward;
+      ASSERT_TRUE(jet::ReadIndexEntries(pager, ix, &forward).ok());
+      ASSERT_EQ(forward.size(), model.size());
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(forward[i].key, model[i].key) << i;
+        ASSERT_EQ(forward[i].row_pointer, model[i].row_pointer) << i;
+      }
+      std::vector<std::uint32_t> pages;
+      ASSERT_TRUE(jet::CollectIndexPages(pager, ix.root_page, &pages).ok());
+      for (std::uint32_t pg : pages) {
+        jet::PageRef page;
+        ASSERT_TRUE(pager.Get(pg, &page).ok());
+        jet::IndexPage ip;
+        ASSERT_TRUE(jet::ParseIndexPage(*page, &ip).ok());
+        jet::Page encoded;
+        ASSERT_TRUE(jet::EncodeIndexEntries(ip.type, ip.owner, ip.prev, ip.next, ip.tail, jet::SharedKeyPrefix(ip.entries),
+                                            ip.entries.data(), ip.entries.size(), &encoded)
+                        .ok());
+        ASSERT_TRUE(encoded == *page) << "page " << pg << " is not as the encoder writes it";
+      }
+      for (std::size_t i = 0; i < model.size(); i += 1 + model.size() / 40) {
+        bool found = false;
+        jet::IndexEntry hit;
+        ASSERT_TRUE(jet::FindIndexKey(pager, ix, model[i].key, &found, &hit).ok());
+        EXPECT_TRUE(found) << i;
+        EXPECT_EQ(hit.key, model[i].key) << i;
+      }
+      ExpectEntriesAboveMatchTheLeaves(pager, ix);
+      bool found = true;
+      jet::IndexEntry hit;
+      ASSERT_TRUE(jet::FindIndexKey(pager, ix, jet::Bytes{0xFF, 0xFF}, &found, &hit).ok());
+      EXPECT_FALSE(found) << "a key past every entry";
+    };
+    for (int i = 0; i < c.count; ++i) {
+      jet::IndexEntry e = c.entry(i);
+      jet::Status st = jet::IndexInsert(pager, def->page, ix, e);
+      ASSERT_TRUE(st.ok()) << i << ": " << st.ToString();
+      model.push_back(e);
+      if (i < 3 || i % (c.count / 6) == 0) check(i);
+    }
+    check(c.count);
+    pager.Rollback();
+  }
 }
 
 }  // namespace

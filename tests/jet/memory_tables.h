@@ -34,7 +34,7 @@ class MemoryTable : public Table {
   }
 
   // Draws the next auto number unless the auto-number column is given, as the engine does.
-  Result<std::int64_t> Insert(const std::vector<int>& columns, const std::vector<Value>& values) override {
+  Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) override {
     if (WriteFails()) return Status::DiskFull("disk full");
     Row row{next_row_id_++, std::vector<Value>(columns_.size())};
     for (std::size_t i = 0; i < columns.size(); ++i) row.values[static_cast<std::size_t>(columns[i])] = values[i];
