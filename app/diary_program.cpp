@@ -195,8 +195,14 @@ void DiaryProgram::CloseOtherWindows() {
 }
 
 void DiaryProgram::WireEntryEditor() {
-  mainWindow.parts.push_back([this](platform::Window& window) { entryEditor.Build(window); });
+  mainWindow.parts.push_back([this](platform::Window& window) {
+    entryEditor.Build(window);
+    // The toolbar stands over the editor's top edge; 浏览/编辑 stays above the toolbar.
+    editorToolbar.Build(window);
+    if (QWidget* preview = entryEditor.previewButton.widget()) preview->raise();
+  });
   mainWindow.EditorUnit = [this] { return entryEditor.editorControl.widget(); };
+  mainWindow.ToolbarUnit = [this] { return editorToolbar.toolbar.widget(); };
   workspace::EntryDocument& document = mainWindow.document;
   document.Html = [this] { return entryEditor.Html(); };
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };

@@ -10,6 +10,7 @@
 
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
+#include "editor/editor_toolbar.h"
 #include "editor/entry_editor.h"
 #include "frame/caption_buttons.h"
 #include "frame/skin_settings_window.h"
@@ -43,6 +44,12 @@ class DiaryProgram {
   workspace::MainWindow mainWindow;
   // The entry editor on the main window; its document is the main window's.
   editor::EntryEditor entryEditor;
+  // The editor's toolbar above it; its music, flash and export buttons use the main window's units.
+  editor::EditorToolbar editorToolbar{entryEditor,
+                                      {.musicDialog = mainWindow.musicDialog,
+                                       .flashDialog = mainWindow.flashDialog,
+                                       .musicPath = mainWindow.entryForm.musicPath,
+                                       .music = mainWindow.music}};
   platform::SystemPrinters printers;
   // Prints the entry in the main window's editor; opened by its "打 印".
   workspace::PrintWindow printWindow{printers, mainWindow.document};
@@ -90,7 +97,8 @@ class DiaryProgram {
   void WireTrayItems();
   // A second start of the program asked to see this one.
   void BringToFront();
-  // The editor on the main window: its units, and its document as the main window's.
+  // The editor on the main window: its units and its toolbar, following the window's size, and its
+  // document as the main window's.
   void WireEntryEditor();
 };
 

@@ -43,6 +43,8 @@ class EntryEditor {
   void SetBrowseMode(bool browse);
   // Brings the HTML mirror up to date with the document at once.
   void SyncHtmlMirror();
+  // The main window's HTML mirror that the editor keeps.
+  platform::Observable<std::string>& htmlMirror() { return htmlMirror_; }
 
   // Runs a command of the editing control; the toolbar's commands go through here too.
   void ExecCommand(int command, int option, const platform::CommandValue& value = {});

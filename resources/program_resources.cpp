@@ -11,6 +11,7 @@ static void InitProgramQrc() {
   Q_INIT_RESOURCE(help);
   Q_INIT_RESOURCE(print);
   Q_INIT_RESOURCE(about);
+  Q_INIT_RESOURCE(editor);
 }
 
 namespace resources {

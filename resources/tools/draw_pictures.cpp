@@ -5,12 +5,14 @@
 //   print/background_tile.png the small picture tiled over the print window's background
 //   window/restore_glyph.gif  the 13 x 13 glyph of the maximise button while the main window is maximised
 //   window/skin_window_tile.png the small picture tiled over the skin settings window's background
+//   editor/toolbar.png        the editor toolbar's image list: 23 images of 16 x 15 side by side
 // Every GIF is read back through Qt after writing and compared frame by frame with what was drawn.
 //
 // Usage: draw-pictures RESOURCES_FOLDER   (run with QT_QPA_PLATFORM=offscreen on a machine without display)
 
 #include <QBuffer>
 #include <QDir>
+#include <QFont>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -21,7 +23,9 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <cstdio>
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "gif_writer.h"
 
@@ -1029,6 +1033,259 @@ QImage SkinWindowTile() {
   return im;
 }
 
+
+// ---- the editor toolbar's image list ---------------------------------------------------------
+
+// One image of the toolbar, drawn in a 16 x 15 cell whose top left is the painter's origin.
+using ToolbarImage = void (*)(QPainter&);
+
+const QColor kTbInk("#33363D");
+const QColor kTbBlue("#2F6FC2");
+const QColor kTbPaper("#FFFFFF");
+const QColor kTbPaperLine("#7C8594");
+
+QPen TbPen(const QColor& c, qreal w = 1) { return QPen(c, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
+
+// A sheet of paper with a folded corner, its outline on the pixel grid.
+void TbPaper(QPainter& p, int x, int y, int w, int h, const QColor& fill = kTbPaper) {
+  QPolygonF sheet;
+  sheet << QPointF(x + 0.5, y + 0.5) << QPointF(x + w - 3.5, y + 0.5) << QPointF(x + w - 0.5, y + 3.5)
+        << QPointF(x + w - 0.5, y + h - 0.5) << QPointF(x + 0.5, y + h - 0.5);
+  p.setPen(TbPen(kTbPaperLine));
+  p.setBrush(fill);
+  p.drawPolygon(sheet);
+  p.drawLine(QPointF(x + w - 3.5, y + 0.5), QPointF(x + w - 3.5, y + 3.5));
+  p.drawLine(QPointF(x + w - 3.5, y + 3.5), QPointF(x + w - 0.5, y + 3.5));
+}
+
+// Lines of text: each a row y with a start and an end column.
+void TbTextLines(QPainter& p, const std::vector<std::array<int, 3>>& lines, const QColor& c = kTbInk) {
+  for (const auto& [y, from, to] : lines) p.fillRect(from, y, to - from + 1, 1, c);
+}
+
+void TbLetter(QPainter& p, const QRect& box, const QString& text, const char* family, int pixelSize, bool bold,
+              bool italic, const QColor& colour) {
+  QFont font(QString::fromLatin1(family));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(italic);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  p.setFont(font);
+  p.setPen(colour);
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+void TbNewPage(QPainter& p) {
+  TbPaper(p, 2, 0, 12, 15);
+  TbTextLines(p, {{{5, 4, 10}}, {{7, 4, 11}}, {{9, 4, 11}}, {{11, 4, 9}}}, QColor("#B8C2D2"));
+}
+void TbAlignLeft(QPainter& p) { TbTextLines(p, {{{2, 1, 14}}, {{5, 1, 9}}, {{8, 1, 14}}, {{11, 1, 9}}}); }
+void TbAlignCenter(QPainter& p) { TbTextLines(p, {{{2, 1, 14}}, {{5, 4, 11}}, {{8, 1, 14}}, {{11, 4, 11}}}); }
+void TbAlignRight(QPainter& p) { TbTextLines(p, {{{2, 1, 14}}, {{5, 6, 14}}, {{8, 1, 14}}, {{11, 6, 14}}}); }
+
+void TbCut(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing);
+  // Blades crossing above, handles as rings below.
+  p.setPen(TbPen(QColor("#6D7580"), 1.4));
+  p.drawLine(QPointF(4.5, 1), QPointF(10, 9.5));
+  p.drawLine(QPointF(11.5, 1), QPointF(6, 9.5));
+  p.setPen(TbPen(QColor("#C0392B"), 1.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QPointF(4.5, 11.5), 2.4, 2.4);
+  p.drawEllipse(QPointF(11.5, 11.5), 2.4, 2.4);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kTbInk);
+  p.drawEllipse(QPointF(8, 7.2), 0.9, 0.9);
+}
+
+void TbCopy(QPainter& p) {
+  TbPaper(p, 1, 0, 9, 11);
+  TbTextLines(p, {{{4, 3, 7}}, {{6, 3, 7}}}, QColor("#B8C2D2"));
+  TbPaper(p, 6, 4, 9, 11);
+  TbTextLines(p, {{{8, 8, 12}}, {{10, 8, 13}}, {{12, 8, 12}}}, kTbBlue);
+}
+
+void TbPaste(QPainter& p) {
+  // A clipboard with a sheet on it.
+  p.setPen(TbPen(QColor("#7A5326")));
+  p.setBrush(QColor("#C98E4A"));
+  p.drawRect(QRectF(1.5, 2.5, 10, 12));
+  p.setBrush(QColor("#9AA3AE"));
+  p.setPen(TbPen(QColor("#5B636D")));
+  p.drawRect(QRectF(4.5, 0.5, 4, 3));
+  TbPaper(p, 6, 5, 9, 10);
+  TbTextLines(p, {{{8, 8, 12}}, {{10, 8, 13}}, {{12, 8, 11}}}, kTbBlue);
+}
+
+void TbBold(QPainter& p) { TbLetter(p, QRect(0, 0, 16, 15), "B", "DejaVu Sans", 14, true, false, kTbInk); }
+void TbItalic(QPainter& p) { TbLetter(p, QRect(0, 0, 16, 15), "I", "DejaVu Serif", 14, true, true, kTbInk); }
+void TbUnderline(QPainter& p) {
+  TbLetter(p, QRect(0, -1, 16, 13), "U", "DejaVu Sans", 12, true, false, kTbInk);
+  p.fillRect(3, 13, 10, 1, kTbInk);
+}
+
+// A letter over a bar of colour: the colour buttons.
+void TbColourBar(QPainter& p, const QColor& bar) {
+  p.fillRect(1, 12, 14, 3, bar);
+  p.fillRect(1, 12, 14, 1, bar.darker(130));
+}
+void TbForeColour(QPainter& p) {
+  TbLetter(p, QRect(0, -1, 16, 13), "A", "DejaVu Sans", 12, true, false, kTbInk);
+  TbColourBar(p, QColor("#E02424"));
+}
+
+void TbTable(QPainter& p) {
+  p.fillRect(1, 1, 14, 13, kTbPaper);
+  p.fillRect(1, 1, 14, 4, QColor("#BFD3EE"));
+  p.setPen(TbPen(QColor("#4A5A72")));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(1.5, 1.5, 13, 12));
+  for (int x : {6, 10}) p.drawLine(QPointF(x + 0.5, 2), QPointF(x + 0.5, 13));
+  for (int y : {5, 9}) p.drawLine(QPointF(2, y + 0.5), QPointF(14, y + 0.5));
+}
+
+void TbPicture(QPainter& p) {
+  p.fillRect(1, 1, 14, 13, QColor("#8A6A3E"));
+  QLinearGradient sky(0, 2, 0, 12);
+  sky.setColorAt(0, QColor("#8EC8F5"));
+  sky.setColorAt(1, QColor("#D9EEFC"));
+  p.fillRect(2, 2, 12, 11, sky);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#F6C633"));
+  p.drawEllipse(QPointF(10.5, 4.8), 1.7, 1.7);
+  QPolygonF hills;
+  hills << QPointF(2, 13) << QPointF(2, 10) << QPointF(5.5, 6.5) << QPointF(8.5, 9.5) << QPointF(10, 8.2)
+        << QPointF(14, 11.5) << QPointF(14, 13);
+  p.setBrush(QColor("#3F9B4A"));
+  p.drawPolygon(hills);
+}
+
+void TbBackColour(QPainter& p) {
+  // A highlighter pen slanting down to the left over a yellow bar.
+  p.setRenderHint(QPainter::Antialiasing);
+  QPolygonF body;
+  body << QPointF(9, 0.8) << QPointF(13.5, 4.8) << QPointF(7.5, 10.2) << QPointF(3.3, 6.2);
+  p.setPen(TbPen(QColor("#5B636D")));
+  p.setBrush(QColor("#DDE3EA"));
+  p.drawPolygon(body);
+  QPolygonF tip;
+  tip << QPointF(3.3, 6.2) << QPointF(7.5, 10.2) << QPointF(3.2, 10.8);
+  p.setBrush(QColor("#F2C200"));
+  p.drawPolygon(tip);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  TbColourBar(p, QColor("#FFE135"));
+}
+
+// Two chain links side by side, slanting; `broken` leaves a gap between them.
+void TbChain(QPainter& p, bool broken) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(TbPen(QColor("#3B6FB0"), 1.6));
+  p.save();
+  p.translate(8, 7.5);
+  p.rotate(-40);
+  const qreal shift = broken ? 1.8 : 0;
+  p.drawRoundedRect(QRectF(-7.2 - shift, -2.3, 8, 4.6), 2.3, 2.3);
+  p.setPen(TbPen(QColor("#2A8A4B"), 1.6));
+  p.drawRoundedRect(QRectF(-0.8 + shift, -2.3, 8, 4.6), 2.3, 2.3);
+  p.restore();
+  if (broken) {
+    p.setPen(TbPen(QColor("#C0392B"), 1));
+    p.drawLine(QPointF(10, 1.5), QPointF(11.5, 3.5));
+    p.drawLine(QPointF(4.5, 11.5), QPointF(6, 13.5));
+  }
+}
+void TbLink(QPainter& p) { TbChain(p, false); }
+void TbUnlink(QPainter& p) { TbChain(p, true); }
+
+void TbMusic(QPainter& p) {
+  // Two quavers joined by a beam.
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#7B3FB5"));
+  p.drawEllipse(QPointF(4, 11.8), 2.6, 2);
+  p.drawEllipse(QPointF(11.6, 10.3), 2.6, 2);
+  p.setPen(TbPen(QColor("#7B3FB5"), 1.4));
+  p.drawLine(QPointF(6, 11.5), QPointF(6, 2.8));
+  p.drawLine(QPointF(13.6, 10), QPointF(13.6, 1.3));
+  p.setPen(TbPen(QColor("#7B3FB5"), 2.4));
+  p.drawLine(QPointF(6, 2.6), QPointF(13.6, 1.1));
+}
+
+void TbFilm(QPainter& p) {
+  p.fillRect(1, 1, 14, 13, QColor("#2E3136"));
+  for (int y = 2; y < 14; y += 3) {
+    p.fillRect(2, y, 2, 2, QColor("#E9ECEF"));
+    p.fillRect(12, y, 2, 2, QColor("#E9ECEF"));
+  }
+  p.fillRect(5, 3, 6, 4, QColor("#7FB6E8"));
+  p.fillRect(5, 8, 6, 4, QColor("#F0B45A"));
+}
+
+void TbFlash(QPainter& p) {
+  // A lightning bolt on a red rounded square.
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(TbPen(QColor("#8E1B1B")));
+  p.setBrush(QColor("#D93A2B"));
+  p.drawRoundedRect(QRectF(1.5, 1, 13, 13), 2.5, 2.5);
+  QPolygonF bolt;
+  bolt << QPointF(9.5, 2.5) << QPointF(4.5, 8.3) << QPointF(7.6, 8.3) << QPointF(6.2, 12.8) << QPointF(11.6, 6.6)
+       << QPointF(8.4, 6.6);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor("#FFF3B0"));
+  p.drawPolygon(bolt);
+}
+
+void TbFontSize(QPainter& p) {
+  TbLetter(p, QRect(0, 0, 10, 15), "A", "DejaVu Sans", 13, true, false, kTbInk);
+  TbLetter(p, QRect(9, 4, 7, 11), "A", "DejaVu Sans", 8, true, false, kTbBlue);
+}
+
+void TbWord(QPainter& p) {
+  TbPaper(p, 3, 0, 12, 15);
+  TbTextLines(p, {{{3, 9, 12}}, {{5, 9, 13}}, {{7, 9, 13}}, {{9, 9, 13}}, {{11, 6, 13}}}, QColor("#B8C2D2"));
+  p.fillRect(0, 3, 9, 9, QColor("#1F5AAE"));
+  p.fillRect(0, 3, 9, 1, QColor("#3C78CC"));
+  TbLetter(p, QRect(0, 3, 9, 9), "W", "DejaVu Sans", 8, true, false, Qt::white);
+}
+
+void TbFontName(QPainter& p) {
+  TbLetter(p, QRect(-1, -1, 12, 16), "F", "DejaVu Serif", 14, true, false, kTbInk);
+  TbLetter(p, QRect(8, 4, 8, 11), "a", "DejaVu Sans", 10, true, false, QColor("#B5462E"));
+}
+
+void TbFind(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(TbPen(QColor("#4A5A72"), 1.5));
+  p.setBrush(QColor(190, 220, 250, 200));
+  p.drawEllipse(QPointF(6.3, 6), 4.3, 4.3);
+  p.setPen(QPen(QColor("#6B4A2E"), 2.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(9.6, 9.4), QPointF(13.8, 13.4));
+}
+
+// The toolbar's 23 images in one strip, 368 x 15, slot 0 at the left. The toolbar's records use the
+// slots: 1-3 alignment, 4-6 clipboard, 7-9 bold, italic, underline, 10 text colour, 11 table,
+// 12 picture, 13 background colour, 14 hyperlink, 16 music, 18 flash, 19 font size, 20 export to Word,
+// 21 font; 0 (new page), 15 (unlink), 17 (film) and 22 (find) are there for commands to come.
+QImage EditorToolbarStrip() {
+  const ToolbarImage images[] = {TbNewPage,  TbAlignLeft,    TbAlignCenter, TbAlignRight, TbCut,      TbCopy,
+                                 TbPaste,    TbBold,         TbItalic,      TbUnderline,  TbForeColour, TbTable,
+                                 TbPicture,  TbBackColour,   TbLink,        TbUnlink,     TbMusic,    TbFilm,
+                                 TbFlash,    TbFontSize,     TbWord,        TbFontName,   TbFind};
+  constexpr int kCount = sizeof(images) / sizeof(images[0]);
+  static_assert(kCount == 23);
+  QImage strip(16 * kCount, 15, QImage::Format_ARGB32_Premultiplied);
+  strip.fill(Qt::transparent);
+  for (int i = 0; i < kCount; ++i) {
+    QPainter p(&strip);
+    p.setClipRect(16 * i, 0, 16, 15);
+    p.translate(16 * i, 0);
+    images[i](p);
+  }
+  return strip.convertToFormat(QImage::Format_ARGB32);
+}
+
 // ---- output ------------------------------------------------------------------------------------
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -1126,5 +1383,7 @@ int main(int argc, char** argv) {
     ok = WriteFile(path, glyph.bytes) && CheckGif(path, glyph) && ok;
   }
   ok = SkinWindowTile().save(out.filePath("window/skin_window_tile.png"), "png", 9) && ok;
+  out.mkpath("editor");
+  ok = EditorToolbarStrip().save(out.filePath("editor/toolbar.png"), "png", 9) && ok;
   return ok ? 0 : 1;
 }

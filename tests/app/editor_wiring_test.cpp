@@ -18,6 +18,7 @@
 #include "support/event_loop.h"
 #include "support/html_editor_harness.h"
 #include "support/scripted_dialogs.h"
+#include "support/silent_mp3.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -115,6 +116,42 @@ TEST_F(EditorInTheProgram, TheCloseButtonAnsweredYesLeavesNoDraft) {
   EXPECT_FALSE(main().window.IsLoaded());
   QTest::qWait(600);  // nothing comes back into the draft afterwards
   EXPECT_TRUE(platform::ReadWholeFile(folder.file("bak")).empty());
+}
+
+TEST_F(EditorInTheProgram, TheToolbarStandsAboveTheEditorAndFollowsTheWindow) {
+  LogIn();
+  QWidget* bar = program->editorToolbar.toolbar.widget();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->parentWidget(), main().window.widget());
+  EXPECT_EQ(bar->geometry(), QRect(358, 201, 634, 25));
+  // Over the editor's top edge; 浏览/编辑, 保 存 and 修 改 above it.
+  QWidget* window = main().window.widget();
+  EXPECT_EQ(window->childAt(QPoint(365, 220))->parentWidget(), bar);
+  for (QWidget* above : {program->entryEditor.previewButton.widget(), main().entryCommands.saveButton.widget(),
+                         main().entryCommands.changeButton.widget()}) {
+    EXPECT_EQ(window->childAt(above->geometry().center()), above);
+  }
+  // Both follow the window's width; the toolbar keeps its height.
+  window->resize(1201, 788);
+  EXPECT_EQ(bar->geometry(), QRect(358, 201, 834, 25));
+  EXPECT_EQ(control().widget()->geometry(), QRect(353, 212, 839, 570));
+  platform::DestroyWindow(main().window);
+}
+
+TEST_F(EditorInTheProgram, TheToolbarsMusicIsTheEntrysMusic) {
+  LogIn();
+  const std::string song = folder.file("歌.mp3");
+  ASSERT_TRUE(platform::WriteWholeFile(song, testsupport::SilentMp3()));
+  testsupport::ScriptedDialogs dialogs;
+  dialogs.AnswerCommonDialog(song);
+  QTest::mouseClick(program->editorToolbar.toolbar.recordWidget(18), Qt::LeftButton);
+  ASSERT_EQ(dialogs.commonDialogs().size(), 1u);
+  EXPECT_EQ(dialogs.commonDialogs()[0].initialFolder, folder.path());
+  EXPECT_EQ(main().entryForm.musicPath.Get(), song);
+  EXPECT_EQ(main().music.PlayingPath(), song);
+  EXPECT_EQ(main().music.PlayCount(), 100);
+  main().music.Stop();
+  platform::DestroyWindow(main().window);
 }
 
 }  // namespace

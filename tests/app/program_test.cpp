@@ -316,7 +316,7 @@ TEST_F(ProgramFrame, AnAcceptedLoginPreparesTheMainWindowForWork) {
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>', 'd', '<', '/', 'p', '>'}));
   LogIn();
   EXPECT_TRUE(platform::FileExists(folder.file("Skin.ini")));
-  EXPECT_EQ(main().anchorLayout.records().size(), 21u);  // every unit but the toolbar
+  EXPECT_EQ(main().anchorLayout.records().size(), 22u);  // every unit that follows the window, editor and toolbar too
   EXPECT_EQ(main().trayIcon.Tip(), "岚笺日记本");
   EXPECT_EQ(main().entryForm.entryDate, platform::FormatEntryDate(platform::GetNow()));
   EXPECT_EQ(main().entryList.list.RowCount(), 0);
