@@ -167,14 +167,16 @@ clip_get() { xclip -o -selection clipboard 2>/dev/null; }
 clip_is() { [ "$(clip_get)" = "$1" ]; }
 clip_changed() { [ "$(clip_get)" != "$1" ]; }
 # Types text into a line box (the focused one) through the clipboard: xdotool types characters the
-# keyboard map lacks by remapping a key on the fly, which the X server may drop under load. xclip serves
-# the text twice: once to the check that it owns the clipboard, once to the box; its end tells that the
-# box has taken the text, so that nothing changes the clipboard before.
+# keyboard map lacks by remapping a key on the fly, which the X server may drop under load. xclip owns
+# the clipboard (it says so when it waits for requests) and serves the text once; its end tells that
+# the box has taken the text, so that nothing changes the clipboard before.
 paste_text() {
-  local server
-  printf '%s' "$1" | xclip -selection clipboard -i -quiet -l 2 >/dev/null 2>&1 &
+  local server log
+  log=$(mktemp /tmp/diary-e2e-xclip-XXXXXX)
+  printf '%s' "$1" | xclip -selection clipboard -i -quiet -verbose -l 1 >"$log" 2>&1 &
   server=$!
-  wait_for "$E2E_WAIT" clip_is "$1" || fail "the clipboard does not take '$1'"
+  wait_for "$E2E_WAIT" grep -q 'Waiting for' "$log" || fail "xclip does not take the clipboard for '$1'"
+  rm -f "$log"
   xdotool key ctrl+v
   wait_for "$E2E_WAIT" eval '! kill -0 "$server" 2>/dev/null' || fail "the box did not take '$1' from the clipboard"
   wait "$server" 2>/dev/null
