@@ -18,44 +18,13 @@ program=${1:?program file}
 mode=${2:?quit or login}
 password=${3:-6}
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-  export E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb
-# The X server here has no GPU and the windows draw nothing through OpenGL: without GL integration Qt
-# does not load Mesa's software driver, whose buffers, left behind when the driver is unloaded at exit,
-# the sanitizer build would report as leaks of the program.
-export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+e2e_enter_display "$@"
+e2e_program_env
 folder=$(mktemp -d /tmp/diary-e2e-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/diary"
-
-fail() { echo "FAIL: $*" >&2; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
-signature_hex="00 01 00 00 53 74 61 6e 64 61 72 64 20 4a 65 74"
-head16() { head -c16 "$1" | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//'; }
-# Waits up to 20 s for a visible window whose title matches; prints its id.
-wait_window() {
-  local i id
-  for i in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# Waits up to 20 s for the program to end; sets status.
-wait_exit() {
-  local i
-  for i in $(seq 1 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 case "$mode" in
   quit)
@@ -88,13 +57,7 @@ case "$mode" in
     [ "$left" = "bak diary original.fdb.keep rj.fdb 自动备份.数据 " ] || fail "unexpected files: $left"
     ;;
   login)
-    "$folder/diary" & pid=$!
-    login=$(wait_window '^日记登录窗口$') || fail "no login window"
-    xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-    xdotool mousemove --window "$login" 150 102 click 1   # the password box
-    xdotool type --delay 50 "$password"
-    xdotool key Return
-    main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+    start_and_log_in "$password"
     xdotool mousemove --window "$main" 981 16 click 1     # 关闭
     question=$(wait_window '^退出$') || fail "no exit question"
     xdotool windowfocus --sync "$question" 2>/dev/null
@@ -106,13 +69,7 @@ case "$mode" in
     [ -f "$folder/自动备份.数据" ] || fail "no 自动备份.数据"
     ;;
   second)
-    "$folder/diary" & pid=$!
-    login=$(wait_window '^日记登录窗口$') || fail "no login window"
-    xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-    xdotool mousemove --window "$login" 150 102 click 1
-    xdotool type --delay 50 "$password"
-    xdotool key Return
-    main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+    start_and_log_in "$password"
     before=$(cd "$folder" && ls -A --full-time | sort | md5sum)
     backup=$(md5sum < "$folder/自动备份.数据")
     timeout 20 "$folder/diary"; second=$?
@@ -132,13 +89,7 @@ case "$mode" in
   draft)
     typed="Hello日记end"
     log_in() {
-      "$folder/diary" & pid=$!
-      login=$(wait_window '^日记登录窗口$') || fail "no login window"
-      xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-      xdotool mousemove --window "$login" 150 102 click 1
-      xdotool type --delay 50 "$password"
-      xdotool key Return
-      main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
+      start_and_log_in "$password"
       sleep 2  # the editor's page loads
     }
     log_in

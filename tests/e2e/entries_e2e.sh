@@ -29,97 +29,28 @@ pictures=${4:?pictures folder}
 with_editor=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-  export E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb
-export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
+. "$here/lib.sh"
+e2e_enter_display "$@"
+e2e_program_env
 folder=$(mktemp -d /tmp/diary-entries-e2e-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/diary"
 # The draft file holds GB18030 text.
 printf '<p>萤火虫 在夜里飞</p>' | iconv -f UTF-8 -t GB18030 > "$folder/bak"
 
-# E2E_SCREENSHOT=FILE keeps a picture of the screen at a failure.
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${E2E_SCREENSHOT:-}" ] && import -window root "$E2E_SCREENSHOT" 2>/dev/null
-  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-  exit 1
-}
-# Waits up to 20 s for a visible window whose title matches; prints its id.
-wait_window() {
-  local i id
-  for i in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-# Waits until no visible window has the title.
-wait_gone() {
-  local i
-  for i in $(seq 1 200); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-wait_exit() {
-  local i
-  for i in $(seq 1 200); do
-    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-# Clicks at a place of the main window (its own coordinates).
-click() { xdotool mousemove --window "$main" "$1" "$2" click 1; sleep 0.3; }
-# Answers the message box that must come now with the key given (Return: its default button).
-answer() {
-  local box
-  box=$(wait_window "$1") || fail "no message box '$1' after $2"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key "$3"
-  wait_gone "$1" || fail "the message box '$1' after $2 stayed"
-  sleep 0.3
-}
-# Chooses item n (1-based) of the pop-up menu that has just opened (no item is active yet: the first
-# Down makes the first item active).
-choose() {
-  local keys=() i
-  sleep 0.4
-  for ((i = 0; i < $1; i++)); do keys+=(Down); done
-  xdotool key "${keys[@]}" Return
-  sleep 0.3
-}
-# Chooses item n (1-based) of the drop-down list that has just opened (its current item is active).
-choose_listed() {
-  local keys=(Home) i
-  sleep 0.4
-  for ((i = 1; i < $1; i++)); do keys+=(Down); done
-  xdotool key "${keys[@]}" Return
-  sleep 0.3
-}
 set_title() { click 504 180; xdotool key ctrl+a BackSpace; xdotool type --delay 60 "$1"; }
 query() {  # category item (1-based: 2 标题, 3 日期, 4 内容), text
-  click 237 227
-  choose_listed "$1"
+  choose_listed "$1" click 237 227
   click 237 254
   xdotool key ctrl+a BackSpace
   xdotool type --delay 60 "$2"
   click 326 253   # 查询
 }
 pick_calendar() {  # the key that moves the calendar's day, then Return picks it
-  click 284 304
-  sleep 0.3
+  open_popup click 284 304 || fail "the calendar did not open"
   xdotool key "$1" Return
-  sleep 0.4
+  wait_for "$E2E_WAIT" popup_gone || fail "the calendar stayed open"
+  sleep 0.3
 }
 row() { click 250 $((356 + 17 * ($1 - 1))); }
 
@@ -132,14 +63,7 @@ if command -v trayer >/dev/null && command -v xwininfo >/dev/null; then
   sleep 1
 fi
 
-"$folder/diary" & pid=$!
-login=$(wait_window '^日记登录窗口$') || fail "no login window"
-xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
-xdotool mousemove --window "$login" 150 102 click 1
-xdotool type --delay 50 "$password"
-xdotool key Return
-main=$(wait_window '^岚笺日记本 v2012 0225原版$') || fail "no main window after the login"
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main" 2>/dev/null
+start_and_log_in "$password"
 sleep 0.5
 if [ -n "$tray_pid" ]; then
   # The icon is a window of the program's class embedded in the tray's window.
@@ -157,10 +81,8 @@ fi
 # The first entry, in the form as the start-up leaves it (a new entry, the draft in the editor): title,
 # mood, weather, text; saved.
 set_title "春游"
-click 912 181          # the mood picture
-choose 5               # 高兴
-click 814 179          # the weather picture
-choose 5               # 雪
+choose 5 click 912 181   # the mood picture: 高兴
+choose 5 click 814 179   # the weather picture: 雪
 if [ -n "$with_editor" ]; then
   click 670 450        # into the editor
   xdotool key ctrl+End
@@ -202,8 +124,7 @@ wait_exit || fail "the program did not end after 关闭 and Yes"
 [ "$status" -eq 0 ] || fail "exit status $status"
 
 # A copy of the masked file with the Jet signature written back, read by mdb-reader.
-cp "$folder/rj.fdb" "$folder/check.fdb"
-printf '\x00\x01\x00\x00Standard Jet' | dd of="$folder/check.fdb" bs=1 count=16 conv=notrunc status=none
+signed_copy "$folder/rj.fdb" "$folder/check.fdb" || fail "rj.fdb cannot be copied"
 today=$(date +%Y-%-m-%-d)
 title="春游"
 typed=""
