@@ -36,21 +36,27 @@ TEST(SingleInstance, ASecondCopyOnTheSameFolderIsBusyInAnySpelling) {
 
 TEST(SingleInstance, AKilledCopyLeavesNoLockBehind) {
   testsupport::TempFolder folder;
+  // The child says through a pipe when it holds the lock; probing with Acquire instead could take the
+  // lock from under the child's first try.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    close(ready[0]);
     auto held = SingleInstance::Acquire(folder.path());
+    const char answer = held.ok() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
     if (!held.ok()) _exit(1);
     pause();  // until killed
     _exit(0);
   }
-  // Wait until the child holds the lock, then kill it.
-  bool heldByChild = false;
-  for (int i = 0; i < 200 && !heldByChild; ++i) {
-    heldByChild = SingleInstance::Acquire(folder.path()).status().code() == jet::StatusCode::kBusy;
-    if (!heldByChild) usleep(10000);
-  }
-  EXPECT_TRUE(heldByChild);
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(answer, 'y');
+  EXPECT_EQ(SingleInstance::Acquire(folder.path()).status().code(), jet::StatusCode::kBusy);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
