@@ -25,10 +25,18 @@ DiaryProgram::DiaryProgram(std::string programFolder)
   mainWindow.RunLogin = [this] { platform::LoadWindow(loginWindow.window, true); };
   mainWindow.CloseOtherWindows = [this] { CloseOtherWindows(); };
   mainWindow.window.Shown = [this] { CloseMainWindowUnlessLoggedIn(); };
-  loginWindow.Opening = [this] { InitLoginWindow(); };
+  loginWindow.Opening = [this] {
+    InitLoginWindow();
+    // The editor's page starts the web engine, which takes most of a second: it starts once the login
+    // window is on the screen, while the user types the password.
+    if (loginWindow.window.IsLoaded()) {
+      platform::AfterNextPaint(loginWindow.window, [this] { entryEditor.StartPage(); });
+    }
+  };
   loginWindow.Accepted = [this] {
     // Without an open diary there is nothing to show (a start that refused the file ends the run).
     if (!diary.IsOpen()) return;
+    entryEditor.StartPage();  // when the login was quicker than the login window's first paint
     platform::LoadWindow(mainWindow.window, true);  // already loaded: returns at once
     mainWindow.window.SetVisible(true);             // raises Shown
   };
@@ -195,6 +203,8 @@ void DiaryProgram::CloseOtherWindows() {
 }
 
 void DiaryProgram::WireEntryEditor() {
+  // Built with the hidden main window before the login; its page starts during the login (Opening).
+  entryEditor.startPageLater = true;
   mainWindow.parts.push_back([this](platform::Window& window) {
     entryEditor.Build(window);
     // The toolbar stands over the editor's top edge; 浏览/编辑 stays above the toolbar.

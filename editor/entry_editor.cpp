@@ -71,9 +71,13 @@ EntryEditor::EntryEditor(platform::Observable<std::string>& htmlMirror) : htmlMi
 
 void EntryEditor::Build(platform::Window& window) {
   window_ = &window;
-  editorControl.Create(window, {.place = {353, 212, 639, 470}});
+  editorControl.Create(window, {.place = {353, 212, 639, 470}, .startLater = startPageLater});
   previewButton.Create(window, {.place = {835, 202, 58, 24}, .caption = "浏览/编辑", .tip = "日记预览或编辑"});
   previewButton.Clicked = [this] { ToggleBrowseMode(); };
+}
+
+void EntryEditor::StartPage() {
+  if (Working()) editorControl.StartPage();
 }
 
 // --- The document

@@ -36,6 +36,11 @@ class EntryEditor {
 
   // Makes the editor's units on the window; run on every load of the main window.
   void Build(platform::Window& window);
+  // Set before Build: the editing control's page (the start of the web engine) waits for StartPage
+  // instead of starting with Build. The control keeps a document written meanwhile.
+  bool startPageLater = false;
+  // Starts the editing control's page that Build left for later; nothing when it has started.
+  void StartPage();
 
   // The document, as the main window reaches it.
   std::string Html();

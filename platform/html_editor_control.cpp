@@ -200,6 +200,28 @@ QWidget* HtmlEditorControl::inputWidget() const { return inputWidget_; }
 
 void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
   auto* view = new QWebEngineView;
+  // A page made now is the view's before the view is placed on the window.
+  Page* page = design.startLater ? nullptr : MakePage(view);
+  view->setContextMenuPolicy(Qt::PreventContextMenu);
+  if (!Attach(window, view, design.place, design.visible, FontDesign{})) return;
+
+  view_ = view;
+  page_ = nullptr;
+  ++pageSerial_;
+  ready_ = false;
+  readInFlight_ = false;
+  loadAttempts_ = 0;
+  textId_ = 0;
+  // A document kept from an earlier load (or written before this one) goes into the new page.
+  pendingDocument_ = pendingDocument_ || !text_.empty();
+  if (page) UsePage(page);
+}
+
+void HtmlEditorControl::StartPage() {
+  if (view_ && !page_) UsePage(MakePage(view_));
+}
+
+HtmlEditorControl::Page* HtmlEditorControl::MakePage(QWebEngineView* view) {
   auto* page = new Page(view);
   QWebEngineSettings* settings = page->settings();
   // No script of a document runs; the control's own script runs in its isolated world regardless.
@@ -229,19 +251,11 @@ void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
   page->scripts().insert(script);
 
   view->setPage(page);
-  view->setContextMenuPolicy(Qt::PreventContextMenu);
-  if (!Attach(window, view, design.place, design.visible, FontDesign{})) return;
+  return page;
+}
 
-  view_ = view;
+void HtmlEditorControl::UsePage(Page* page) {
   page_ = page;
-  ++pageSerial_;
-  ready_ = false;
-  readInFlight_ = false;
-  loadAttempts_ = 0;
-  textId_ = 0;
-  // A document kept from an earlier load (or written before this one) goes into the new page.
-  pendingDocument_ = pendingDocument_ || !text_.empty();
-
   page->ChangeReported = [this](std::int64_t generation) { OnChangeReported(generation); };
   QObject::connect(page, &QWebEnginePage::loadFinished, alive_.get(), [this, page](bool ok) {
     if (page == page_) OnLoaded(ok);
@@ -253,15 +267,15 @@ void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
     OnPageGone();
     pendingDocument_ = true;
     ++pageSerial_;
-    StartPage();
+    LoadEmptyPage();
   });
   QObject::connect(page, &QObject::destroyed, alive_.get(), [this, page] {
     if (page == page_.data() || !page_) OnPageGone();
   });
-  StartPage();
+  LoadEmptyPage();
 }
 
-void HtmlEditorControl::StartPage() {
+void HtmlEditorControl::LoadEmptyPage() {
   if (!page_) return;
   ready_ = false;
   page_->AllowNextNavigation();
@@ -271,7 +285,7 @@ void HtmlEditorControl::StartPage() {
 void HtmlEditorControl::OnLoaded(bool ok) {
   if (ready_) return;  // a refused navigation may end with a failed load; the document stays
   if (!ok) {
-    if (++loadAttempts_ < 3) StartPage();
+    if (++loadAttempts_ < 3) LoadEmptyPage();
     return;
   }
   ready_ = true;

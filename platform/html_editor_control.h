@@ -17,6 +17,10 @@
 //
 // Until the page has loaded (a fraction of a second after Create) the control keeps what it is given:
 // a document written then is put into the page once it is there, and reads answer with it.
+//
+// Making the first page of a run starts the web engine, which takes most of a second. A control created
+// with startLater makes its view at once (it has its place on the window) but its page only on
+// StartPage, so the engine can start after something more urgent (the login window) is on the screen.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -80,6 +84,7 @@ using CommandValue = std::variant<std::monostate, std::int32_t, std::string>;
 struct HtmlEditorDesign {
   Place place{};
   bool visible = true;
+  bool startLater = false;  // the page is made by StartPage, not by Create
 };
 
 class HtmlEditorControl : public Unit {
@@ -95,6 +100,9 @@ class HtmlEditorControl : public Unit {
   std::function<void()> DocumentChanged;
 
   void Create(Window& window, const HtmlEditorDesign& design);
+  // Makes the page and starts loading it, for a control created with startLater; nothing when the page
+  // is there already or the control has no view.
+  void StartPage();
 
   // The whole document as HTML, as it is now. The empty document reads as the empty text.
   std::string DocumentHTML();
@@ -141,7 +149,11 @@ class HtmlEditorControl : public Unit {
   class Page;
   class InputFilter;
 
-  void StartPage();
+  // The page with the control's settings and script, set on the view.
+  Page* MakePage(QWebEngineView* view);
+  // Takes the page as the control's and loads the empty page into it.
+  void UsePage(Page* page);
+  void LoadEmptyPage();
   void OnLoaded(bool ok);
   void OnChangeReported(std::int64_t generation);
   void OnPageGone();

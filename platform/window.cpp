@@ -10,6 +10,7 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -171,6 +172,40 @@ void DestroyWindow(Window& window) {
 void UnloadWindow(Window& window) { DestroyWindow(window); }
 
 int LoadedWindowCount() { return static_cast<int>(LoadedWindows().size()); }
+
+namespace {
+// Waits for the top-level widget's next paint; once it has been painted (and its picture handed to the
+// screen on the way back to the event loop) the action runs, and the watcher goes.
+class PaintWatcher : public QObject {
+ public:
+  PaintWatcher(QWidget* widget, std::function<void()> then) : QObject(widget), then_(std::move(then)) {
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        std::function<void()> then = std::move(then_);
+        deleteLater();
+        if (then) then();
+      });
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+  bool painted_ = false;
+};
+}  // namespace
+
+void AfterNextPaint(Window& window, std::function<void()> then) {
+  if (!window.IsLoaded() || !window.widget()) return;
+  new PaintWatcher(window.widget(), std::move(then));
+}
 
 void ShowStartWindow(Window& window) { LoadWindow(window, false); }
 

@@ -124,6 +124,9 @@ void DestroyWindow(Window& window);
 void UnloadWindow(Window& window);
 // The number of windows loaded now.
 int LoadedWindowCount();
+// Runs `then` once, from the event loop, after the loaded window's next paint: once it is shown, it is
+// on the screen when `then` runs. Nothing runs when the window is destroyed first.
+void AfterNextPaint(Window& window, std::function<void()> then);
 
 // The frame of a run: load the start window (not modal), run the event loop until no window is left,
 // then end the program, which deletes what the destroyed windows left behind.

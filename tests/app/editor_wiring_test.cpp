@@ -80,6 +80,27 @@ TEST_F(EditorInTheProgram, TheEditorIsOnTheMainWindowAndItsDocumentIsTheMainWind
   platform::DestroyWindow(main().window);
 }
 
+TEST_F(EditorInTheProgram, TheEditorsPageStartsOnceTheLoginWindowIsShownAndIsReadyDuringTheLogin) {
+  const std::string password = platform::InitialUserPassword();
+  bool readyBeforeTheLoginShowed = true;
+  bool readyDuringTheLogin = false;
+  testsupport::RunInNextLoop([&] {
+    auto& login = program->loginWindow;
+    readyBeforeTheLoginShowed = control().IsReady();
+    readyDuringTheLogin = WaitFor([this] { return control().IsReady(); });
+    login.ShowAccount({.id = 1, .name = "岚笺", .passwordDigest = platform::PasswordDigest(password)});
+    program->gate.RememberStoredDigest(platform::PasswordDigest(password));
+    QTest::keyClicks(login.passwordBox.widget(), QString::fromStdString(password));
+    QTest::mouseClick(login.loginButton.widget(), Qt::LeftButton);
+  });
+  platform::ShowStartWindow(main().window);
+  ASSERT_TRUE(main().window.IsLoaded());
+  EXPECT_FALSE(readyBeforeTheLoginShowed);
+  EXPECT_TRUE(readyDuringTheLogin);
+  EXPECT_TRUE(control().IsReady());
+  platform::DestroyWindow(main().window);
+}
+
 TEST_F(EditorInTheProgram, TheDraftComesBackIntoTheEditorAtStartUp) {
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes("<p>昨天没写完</p>")));
   LogIn();

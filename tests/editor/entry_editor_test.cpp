@@ -311,3 +311,28 @@ TEST_F(EditorOnWindow, TheMirrorFollowsDocumentsWrittenByCodeAndStopsWithTheWind
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntryEditorStartedLater, BuildLeavesThePageForStartPageAndTheDocumentWaitsForIt) {
+  platform::Window window({.title = "岚笺日记本", .width = 1001, .height = 688});
+  platform::Observable<std::string> mirror;
+  editor::EntryEditor editor(mirror);
+  editor.startPageLater = true;
+  window.Build = [&] { editor.Build(window); };
+  editor.StartPage();  // no window yet: nothing
+  platform::LoadWindow(window, false);
+  EXPECT_EQ(editor.editorControl.widget()->geometry(), QRect(353, 212, 639, 470));
+  QTest::qWait(200);
+  EXPECT_FALSE(editor.editorControl.IsReady());
+  editor.SetHtml("<p>草稿</p>");
+  editor.StartPage();
+  ASSERT_TRUE(WaitFor([&] { return editor.editorControl.IsReady(); }));
+  EXPECT_EQ(BodyOf(editor.Html()), "<p>草稿</p>");
+  editor.SyncHtmlMirror();
+  EXPECT_EQ(BodyOf(mirror.Get()), "<p>草稿</p>");
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
+}
+
+}  // namespace

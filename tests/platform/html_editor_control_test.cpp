@@ -497,6 +497,33 @@ TEST(HtmlEditorControl, KeepsTheDocumentBeforeThePageLoadsAndAcrossLoadsOfItsWin
   testsupport::ProcessDeferredDeletes();
 }
 
+TEST(HtmlEditorControl, StartedLaterMakesItsPageOnlyOnStartPageAndKeepsTheDocumentMeanwhile) {
+  platform::Window window({.title = "编辑器", .width = 700, .height = 520});
+  platform::HtmlEditorControl editor;
+  window.Build = [&] { editor.Create(window, {.place = {10, 10, 640, 470}, .startLater = true}); };
+  platform::LoadWindow(window, false);
+  // The view has its place on the window; no page is loading.
+  ASSERT_NE(editor.view(), nullptr);
+  EXPECT_EQ(editor.widget()->geometry(), QRect(10, 10, 640, 470));
+  QTest::qWait(300);
+  EXPECT_FALSE(editor.IsReady());
+  EXPECT_EQ(editor.inputWidget(), nullptr);
+  editor.SetDocumentHTML("<p>稍后</p>");
+  editor.SetBrowseMode(1);
+  EXPECT_EQ(editor.DocumentHTML(), "<p>稍后</p>");
+  editor.StartPage();
+  ASSERT_TRUE(WaitFor([&] { return editor.IsReady(); }));
+  EXPECT_EQ(editor.DocumentHTML(), "<html><head></head><body><p>稍后</p></body></html>");
+  EXPECT_EQ(EvaluateInEditor(editor, "document.designMode").toString(), QStringLiteral("off"));
+  EXPECT_NE(editor.inputWidget(), nullptr);
+  // A second start keeps the page and its document.
+  editor.StartPage();
+  EXPECT_TRUE(editor.IsReady());
+  EXPECT_EQ(BodyOf(editor.DocumentHTML()), "<p>稍后</p>");
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
+}
+
 TEST(HtmlEditorControl, APageWhoseProcessEndsComesBackWithTheDocument) {
   EditorWindow w;
   w.editor.SetDocumentHTML("<p>留下</p>");

@@ -93,6 +93,32 @@ TEST(WindowLifecycle, HiddenWindowIsShownOnlyBySetVisibleWhichRaisesShownBeforeR
   platform::DestroyWindow(t.window);
 }
 
+TEST(WindowLifecycle, AfterNextPaintRunsOnceFromTheLoopAfterTheShownWindowIsPainted) {
+  TestWindow t(false);
+  platform::LoadWindow(t.window, false);
+  int runs = 0;
+  platform::AfterNextPaint(t.window, [&] { ++runs; });
+  QTest::qWait(100);
+  EXPECT_EQ(runs, 0);  // a hidden window is not painted
+  t.window.SetVisible(true);
+  EXPECT_EQ(runs, 0);  // not from inside the show
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs == 1; }, 5000));
+  t.window.widget()->repaint();
+  QTest::qWait(100);
+  EXPECT_EQ(runs, 1);  // once
+  platform::DestroyWindow(t.window);
+  ProcessDeferredDeletes();
+
+  // A window destroyed before its paint runs nothing.
+  platform::LoadWindow(t.window, false);
+  platform::AfterNextPaint(t.window, [&] { ++runs; });
+  t.window.SetVisible(true);
+  platform::DestroyWindow(t.window);
+  ProcessDeferredDeletes();
+  QTest::qWait(100);
+  EXPECT_EQ(runs, 1);
+}
+
 TEST(WindowLifecycle, DestroyRaisesDestroyingFirstAndOnceThenReleasesTheWidget) {
   TestWindow t;
   platform::LoadWindow(t.window, false);
