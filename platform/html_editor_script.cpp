@@ -65,8 +65,21 @@ const char* HtmlEditorScript() {
 
   // The host counts the keys it passes to the page; a read waits until the page has seen as many, so
   // that it holds everything typed before it was asked for.
-  var keysSeen = 0;
-  window.addEventListener('keydown', function () { keysSeen++; }, true);
+  // A key that types a character reaches the page as a keydown and then, as an input event of its own, a
+  // keypress that inserts the character: it counts at its keypress, so that a read never falls between
+  // the two. Any other key does its work in its keydown and counts there.
+  var keysSeen = 0, awaitingPress = 0;
+  function typesCharacter(e) {
+    return typeof e.key === 'string' && e.key.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey &&
+           !e.isComposing;
+  }
+  window.addEventListener('keydown', function (e) {
+    if (typesCharacter(e)) awaitingPress++;
+    else keysSeen++;
+  }, true);
+  window.addEventListener('keypress', function () {
+    if (awaitingPress > 0) { awaitingPress--; keysSeen++; }
+  }, true);
 
   // A page that gets the focus with no caret anywhere gets it at the start of the body, so that typing
   // goes somewhere.
