@@ -1,6 +1,7 @@
 #include "store/diary_store.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "jet/file.h"
@@ -52,6 +53,32 @@ Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has th
 
 DiaryStore::DiaryStore(std::string programFolder) : programFolder_(std::move(programFolder)) {}
 
+namespace {
+
+// Where an import or a restore stages the copy that then takes the place of `target`.
+std::string StagedReplacementPath(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  return target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".replacement";
+}
+
+// An import or restore cut short (the program killed, the power gone) leaves its staged copy, or the
+// temporary file of that copy, beside rj.fdb: a second diary-sized file nobody uses. Both names are the
+// program's own, so they go at the next start.
+void RemoveInterruptedReplacement(const std::string& database) {
+  const std::string staged = StagedReplacementPath(database);
+  const std::size_t slash = staged.rfind('/');
+  const std::string folder = staged.substr(0, slash);
+  const std::string tempPrefix = "." + staged.substr(slash + 1) + ".tmp-";
+  std::error_code ec;
+  std::filesystem::remove(staged, ec);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(tempPrefix, 0) == 0) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+}  // namespace
+
 Status DiaryStore::OpenAtStart() {
   refused_ = false;
   replaced_ = false;
@@ -62,6 +89,7 @@ Status DiaryStore::OpenAtStart() {
     refused_ = true;
     return Status::ReadOnly("the program folder " + programFolder_ + " cannot be written");
   }
+  RemoveInterruptedReplacement(database);
   if (!platform::FileExists(database)) {
     // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
     // back over the new file on its first open and mix the old file's pages into it.
@@ -153,8 +181,7 @@ Status DiaryStore::ReplaceDatabase(const std::string& source) {
   if (platform::FileExists(live)) JET_RETURN_IF_ERROR(fs.Resolve(live, &target));
   // The copy, taken under the source's lock, waits beside rj.fdb (same folder, so the rename is one
   // step) and is checked again: what becomes rj.fdb is what was checked, whatever happens to the source.
-  const std::size_t slash = target.rfind('/');
-  const std::string staged = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".replacement";
+  const std::string staged = StagedReplacementPath(target);
   JET_RETURN_IF_ERROR(jet::CopyDatabaseFile(source, staged));
   if (Status copy = CheckDiaryDatabase(staged); !copy.ok()) {
     fs.Remove(staged).IgnoreError();

@@ -36,14 +36,10 @@ generator=${3:?diary-gen}
 mode=${4:?mode}
 password=${5:-6}
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-  export E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb
-export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
+# The shared helpers: the display, the program's environment, waits, the Jet signature.
+. "$(cd "$(dirname "$0")" && pwd)/lib.sh"
+e2e_enter_display "$@"
+e2e_program_env
 work=$(mktemp -d /tmp/diary-faults-XXXXXX)
 folder="$work/program"   # the program folder (a tmpfs mount point in some modes)
 mkdir -p "$folder"
@@ -58,7 +54,6 @@ trap cleanup EXIT
 export DIARY_MESSAGE_LOG="$work/messages.log"
 : >"$DIARY_MESSAGE_LOG"
 main_title='^岚笺日记本 v2012 0225原版$'
-signature_hex="00 01 00 00 53 74 61 6e 64 61 72 64 20 4a 65 74"
 runner=()   # a prefix for the program's command line (read-only mode)
 
 fail() {
@@ -67,26 +62,6 @@ fail() {
   exit 1
 }
 note() { echo "  $*"; }
-head16() { head -c16 "$1" | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//'; }
-# Waits up to 20 s for a visible window whose title matches; prints its id.
-wait_window() {
-  local i id
-  for i in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-wait_gone() {
-  local i
-  for i in $(seq 1 200); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 # Waits up to 30 s for the program to end; sets status.
 wait_exit() {
   local i

@@ -22,14 +22,10 @@ set -uo pipefail
 program=${1:?program file}
 password=${2:-6}
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-  export E2E_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export QT_QPA_PLATFORM=xcb
-export QT_XCB_GL_INTEGRATION=${QT_XCB_GL_INTEGRATION:-none}
+# The shared helpers: the display, the program's environment, waits, the Jet signature.
+. "$(cd "$(dirname "$0")" && pwd)/lib.sh"
+e2e_enter_display "$@"
+e2e_program_env
 folder=$(mktemp -d /tmp/diary-tray-e2e-XXXXXX)
 pid="" wm="" tray=""
 cleanup() {
@@ -46,8 +42,6 @@ fail() {
   xwininfo -root -tree >&2 2>/dev/null
   exit 1
 }
-signature_hex="00 01 00 00 53 74 61 6e 64 61 72 64 20 4a 65 74"
-head16() { head -c16 "$1" | od -An -tx1 | tr -s ' ' | sed 's/^ //; s/ $//'; }
 
 # Runs the command given until it succeeds, every 0.1 s, for at most $1 seconds of wall-clock time
 # (and at least once more after that time, so a slow check still gets its last try).

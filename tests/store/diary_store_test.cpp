@@ -133,6 +133,24 @@ TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
 // A folder that cannot be written keeps nothing: the start says so and writes nothing, with or without
 // rj.fdb. (The check makes a probe file; as root, permission bits do not stop it, so the folder is made
 // unwritable by a read-only bind mount where the test may make one, else the test is skipped.)
+TEST(OpenAtStart, TheLeftoversOfAnImportCutShortGoAndOtherFilesStay) {
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
+  for (const char* name : {".rj.fdb.replacement", "..rj.fdb.replacement.tmp-Ab12Cd", "notes.txt",
+                           ".rj.fdb.replacement-mine"}) {
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file(name), {1, 2, 3}));
+  }
+  {
+    store::DiaryStore diary(folder.path());
+    ASSERT_TRUE(diary.OpenAtStart().ok());
+    diary.CloseAtEnd();
+  }
+  EXPECT_FALSE(platform::FileExists(folder.file(".rj.fdb.replacement")));
+  EXPECT_FALSE(platform::FileExists(folder.file("..rj.fdb.replacement.tmp-Ab12Cd")));
+  EXPECT_TRUE(platform::FileExists(folder.file("notes.txt")));
+  EXPECT_TRUE(platform::FileExists(folder.file(".rj.fdb.replacement-mine")));
+}
+
 TEST(OpenAtStart, AReadOnlyFolderIsReportedAndNothingIsWritten) {
   for (bool withDatabase : {false, true}) {
     SCOPED_TRACE(withDatabase ? "with rj.fdb" : "without rj.fdb");
