@@ -7,6 +7,7 @@
 // pronunciation, for the diary), which only the Windows collation tables define. Keys this engine made
 // up would be sorted differently from the desktop product's, so a lookup by name there would miss
 // rows: the index is left out, as readers that find it missing scan the catalog instead.
+#include <cerrno>
 #include <cstring>
 
 #include "jet/bytes.h"
@@ -292,16 +293,21 @@ Status CreateDatabaseFile(const std::string& path, const CreateOptions& options)
   if (FileExists(path)) return Status::InvalidArgument(path + " exists already");
   std::vector<std::uint8_t> image;
   JET_RETURN_IF_ERROR(CreateDatabaseImage(options, &image));
-  std::string tmp = path + ".new";
-  {
+  const std::string tmp = path + ".new";
+  Status written = [&] {
     std::unique_ptr<FileAccess> f;
     JET_RETURN_IF_ERROR(OpenPosixFile(tmp, false, true, &f));
     JET_RETURN_IF_ERROR(f->Truncate(0));
     JET_RETURN_IF_ERROR(f->Write(0, image.data(), image.size()));
-    JET_RETURN_IF_ERROR(f->Sync());
+    return f->Sync();
+  }();
+  if (written.ok() && std::rename(tmp.c_str(), path.c_str()) != 0) written = Status::FromErrno(errno, "cannot create " + path);
+  if (!written.ok()) {
+    (void)RemoveFile(tmp);  // a part-written file is of no use
+    return written;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return Status::IoError("cannot create " + path);
-  return Status::Ok();
+  // The new name is durable only once the folder is synced: a power cut before that could leave no file.
+  return SyncFolderOf(path);
 }
 
 }  // namespace jet

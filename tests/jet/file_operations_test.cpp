@@ -122,6 +122,29 @@ class JetFileOperations : public ::testing::Test {
 
 // The probe opens a file that carries the signature or the caller's alias, checks the password and
 // finds the tables, and refuses everything else cleanly - writing nothing, anywhere, in every case.
+// A new database file is written under another name, synced, renamed into place, and its folder synced
+// after the rename, so that a power cut cannot take the new name back; a failed write leaves nothing.
+TEST_F(JetFileOperations, ANewFileIsDurableUnderItsNameOrAbsent) {
+  const std::string path = dir_.file("new.mdb");
+  std::vector<std::pair<jet::FileOp, std::string>> ops;
+  jet::SetFaultHook([&ops](jet::FileOp op, const std::string& p) {
+    ops.emplace_back(op, p);
+    return true;
+  });
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, {}).ok());
+  jet::SetFaultHook(nullptr);
+  ASSERT_FALSE(ops.empty());
+  EXPECT_EQ(ops.back(), std::make_pair(jet::FileOp::kSync, path)) << "the folder is synced after the rename";
+  EXPECT_EQ(RowsOf(path), "error: not found: no table named t") << "an empty database";
+
+  const std::string refused = dir_.file("refused.mdb");
+  jet::SetFaultHook([](jet::FileOp op, const std::string&) { return op != jet::FileOp::kWrite; });
+  EXPECT_FALSE(jet::CreateDatabaseFile(refused, {}).ok());
+  jet::SetFaultHook(nullptr);
+  EXPECT_FALSE(fs::exists(refused));
+  EXPECT_FALSE(fs::exists(refused + ".new"));
+}
+
 TEST_F(JetFileOperations, TheProbeLooksWithoutWriting) {
   const Bytes jet = ReadAll(base_);
   Bytes masked = jet;
