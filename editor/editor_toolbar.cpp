@@ -58,7 +58,7 @@ EditorToolbar::EditorToolbar(EntryEditor& editor, ToolbarLinks links) : editor_(
 void EditorToolbar::Build(platform::Window& window) {
   window_ = &window;
   platform::ToolbarDesign design{
-      .place = {358, 201, 634, 25},
+      .place = kToolbarPlace,
       .backColor = 0xF5F5F8,
       .images = resources::ResourceBytes(":/editor/toolbar.png"),
       .imageWidth = 16,

@@ -26,6 +26,8 @@ namespace editor {
 
 // The character set of an exported document's bytes, and the one it declares.
 inline constexpr char kExportCharset[] = "gb18030";
+// Where the toolbar stands on the main window: over the top of the editor's page.
+inline constexpr platform::Place kToolbarPlace{358, 201, 634, 25};
 
 // The main window's units that the toolbar's own buttons use.
 struct ToolbarLinks {

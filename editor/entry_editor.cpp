@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "editor/editor_toolbar.h"
 #include "platform/text.h"
 
 namespace editor {
@@ -71,7 +72,12 @@ EntryEditor::EntryEditor(platform::Observable<std::string>& htmlMirror) : htmlMi
 
 void EntryEditor::Build(platform::Window& window) {
   window_ = &window;
-  editorControl.Create(window, {.place = {353, 212, 639, 470}, .startLater = startPageLater});
+  constexpr platform::Place kPagePlace{353, 212, 639, 470};
+  // The toolbar stands over the page's top edge; the document starts below it.
+  constexpr int kToolbarFoot = kToolbarPlace.top + kToolbarPlace.height;
+  editorControl.Create(window, {.place = kPagePlace,
+                                .startLater = startPageLater,
+                                .topInset = std::max(0, kToolbarFoot - kPagePlace.top)});
   previewButton.Create(window, {.place = {835, 202, 58, 24}, .caption = "浏览/编辑", .tip = "日记预览或编辑"});
   previewButton.Clicked = [this] { ToggleBrowseMode(); };
 }

@@ -206,6 +206,7 @@ void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
   if (!Attach(window, view, design.place, design.visible, FontDesign{})) return;
 
   view_ = view;
+  topInset_ = std::max(0, design.topInset);
   page_ = nullptr;
   ++pageSerial_;
   ready_ = false;
@@ -295,7 +296,10 @@ void HtmlEditorControl::OnLoaded(bool ok) {
   readGeneration_ = heardGeneration_ = first;
   textId_ = 0;
   writtenSinceRead_ = false;
-  RunScript(QStringLiteral("__diaryEditor.start(%1, %2)").arg(first).arg(browseMode_ ? "true" : "false"));
+  RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3)")
+                .arg(first)
+                .arg(browseMode_ ? "true" : "false")
+                .arg(topInset_));
   if (pendingDocument_) {
     pendingDocument_ = false;
     PutDocument(text_);

@@ -85,6 +85,9 @@ struct HtmlEditorDesign {
   Place place{};
   bool visible = true;
   bool startLater = false;  // the page is made by StartPage, not by Create
+  // Pixels kept clear above the document, for a unit that stands over the control's top edge; the
+  // space belongs to the page, never to the document.
+  int topInset = 0;
 };
 
 class HtmlEditorControl : public Unit {
@@ -194,6 +197,7 @@ class HtmlEditorControl : public Unit {
   int loadAttempts_ = 0;
   bool ready_ = false;
   int browseMode_ = 0;
+  int topInset_ = 0;
   bool readInFlight_ = false;
   qint64 keysSent_ = 0;                // key presses passed to the page since it loaded
   QElapsedTimer keyWait_;              // how long reads have waited for keys on their way

@@ -12,12 +12,13 @@ const char* HtmlEditorScript() {
   var generation = 0;      // counts the batches of changes of the document
   var reported = false;    // a change was reported and the host has not read since
   var watching = false;
-  var sent = null;         // the text last sent to the host
+  var sent = null;         // the pieces of the text last sent to the host (see Reading)
   var sentId = 0;          // its id
   var sentBytes = 0;       // its length in UTF-8 bytes
   var staged = [];         // parts of a document being set
 
-  var observer = new MutationObserver(function () {
+  var observer = new MutationObserver(function (records) {
+    noteChanges(records);
     generation++;
     if (!reported) {
       reported = true;
@@ -84,35 +85,158 @@ const char* HtmlEditorScript() {
   // A page that gets the focus with no caret anywhere gets it at the start of the body, so that typing
   // goes somewhere.
   window.addEventListener('focus', function () {
-    var sel = window.getSelection();
-    if (!sel.rangeCount && document.body) sel.collapse(document.body, 0);
+    if (!window.getSelection().rangeCount) caretAtStart();
   }, true);
+
+  // --- Reading
+  //
+  // The document's text is kept as pieces: its start (up to and with the body's start tag), each child of
+  // the body, and its end; each with its markup and that markup's length in UTF-8 bytes. Joined, they are
+  // exactly what serialize() gives. A change marks the body's children it touched (or the whole, when
+  // it touched anything outside the body); a read serializes only those again and sends the host the run
+  // from the first to the last piece that differs from what it was sent. So a key typed into a long
+  // document costs one paragraph's markup, not the whole document's.
+
+  var scratch = document.createElement('div');  // never in the document: serializes a lone text or comment
+  var wholeChanged = true;     // something outside the body's children changed: every piece is made again
+  var childrenChanged = false; // children were added to or removed from the body
+  var changedChildren = new Set();
+  var indexOfChild = new Map(); // a body child -> the index of its piece in `sent`
+
+  function noteChanges(records) {
+    var body = document.body;
+    for (var k = 0; k < records.length && !wholeChanged; k++) {
+      var target = records[k].target;
+      if (!body) { wholeChanged = true; break; }
+      if (target === body) {
+        if (records[k].type === 'childList') childrenChanged = true;
+        else wholeChanged = true;
+        continue;
+      }
+      // Up to the body's child that holds the target. A target no longer in the document went out with
+      // an ancestor, whose removal has a record of its own.
+      for (var node = target; node; node = node.parentNode) {
+        var parent = node.parentNode;
+        if (parent === body) { changedChildren.add(node); break; }
+        if (node === document || parent === document) { wholeChanged = true; break; }
+      }
+    }
+  }
+
+  function piece(node, text) { return {node: node, text: text, bytes: utf8Length(text, 0, text.length)}; }
+
+  function markupOf(node) {
+    if (node.nodeType === 1) return node.outerHTML;
+    scratch.appendChild(node.cloneNode(false));
+    var text = scratch.innerHTML;
+    scratch.textContent = '';
+    return text;
+  }
+
+  // An element's start tag as its markup has it, or null.
+  function startTagOf(element) {
+    var shell = element.cloneNode(false).outerHTML, end = '</' + element.localName + '>';
+    return shell.endsWith(end) ? shell.substring(0, shell.length - end.length) : null;
+  }
+
+  // The document as pieces now, reusing the pieces of `sent` that did not change.
+  function currentPieces() {
+    var root = document.documentElement, body = document.body;
+    var bodyStart = body && root && body.parentNode === root ? startTagOf(body) : null;
+    var rootStart = bodyStart !== null ? startTagOf(root) : null;
+    if (rootStart === null || isEmptyDocument()) return [piece(null, serialize())];
+    var old = sent && sent.length >= 2 && sent.body === body ? sent : null;
+    var pieces, i, child;
+    if (!old || wholeChanged) {
+      var head = (document.doctype ? new XMLSerializer().serializeToString(document.doctype) : '') + rootStart;
+      for (child = root.firstChild; child !== body; child = child.nextSibling) head += markupOf(child);
+      var tail = '</' + body.localName + '>';
+      for (child = body.nextSibling; child; child = child.nextSibling) tail += markupOf(child);
+      tail += '</' + root.localName + '>';
+      pieces = [old && old[0].text === head + bodyStart ? old[0] : piece(null, head + bodyStart)];
+      for (child = body.firstChild; child; child = child.nextSibling) {
+        var text = markupOf(child), at = old ? indexOfChild.get(child) : undefined;
+        pieces.push(at !== undefined && old[at].text === text ? old[at] : piece(child, text));
+      }
+      pieces.push(old && old[old.length - 1].text === tail ? old[old.length - 1] : piece(null, tail));
+    } else if (childrenChanged) {
+      pieces = [old[0]];
+      for (child = body.firstChild; child; child = child.nextSibling) {
+        at = indexOfChild.get(child);
+        pieces.push(at === undefined ? piece(child, markupOf(child))
+                    : changedChildren.has(child) ? piece(child, markupOf(child)) : old[at]);
+      }
+      pieces.push(old[old.length - 1]);
+    } else {
+      pieces = old.slice();
+      changedChildren.forEach(function (node) {
+        var at = indexOfChild.get(node);
+        if (at !== undefined && node.parentNode === body) pieces[at] = piece(node, markupOf(node));
+      });
+    }
+    pieces.body = body;
+    if (pieces !== old && (!old || wholeChanged || childrenChanged)) {
+      indexOfChild = new Map();
+      for (i = 1; i < pieces.length - 1; i++) indexOfChild.set(pieces[i].node, i);
+    }
+    return pieces;
+  }
+
+  function textOf(pieces, from, to) {
+    var parts = [];
+    for (var i = from; i < to; i++) parts.push(pieces[i].text);
+    return parts.join('');
+  }
+  function bytesOf(pieces, from, to) {
+    var n = 0;
+    for (var i = from; i < to; i++) n += pieces[i].bytes;
+    return n;
+  }
 
   function read(since, baseId, baseBytes, keysSent) {
     if (keysSeen < keysSent) return keysSeen;
+    var pending = observer.takeRecords();
+    if (pending.length) {
+      noteChanges(pending);
+      generation++;
+    }
     reported = false;
     if (since >= 0 && since === generation) return null;
-    var text = serialize();
+    var now = currentPieces();
+    var total = bytesOf(now, 0, now.length);
     var answer;
     if (sent !== null && baseId === sentId && baseBytes === sentBytes) {
-      var n = Math.min(sent.length, text.length), p = 0, s = 0;
-      while (p < n && sent.charCodeAt(p) === text.charCodeAt(p)) p++;
-      if (p > 0 && isHighSurrogate(text.charCodeAt(p - 1))) p--;
-      while (s < n - p && sent.charCodeAt(sent.length - 1 - s) === text.charCodeAt(text.length - 1 - s)) s++;
-      if (s > 0 && isLowSurrogate(text.charCodeAt(text.length - s))) s--;
-      var prefixBytes = utf8Length(text, 0, p);
-      var middle = text.substring(p, text.length - s);
-      var suffixBytes = utf8Length(text, text.length - s, text.length);
-      var removed = sentBytes - prefixBytes - suffixBytes;
-      sentBytes = prefixBytes + utf8Length(middle, 0, middle.length) + suffixBytes;
-      answer = [generation, sentId + 1, baseId, prefixBytes, removed, middle, sentBytes];
+      var n = Math.min(sent.length, now.length), p = 0, s = 0;
+      while (p < n && sent[p] === now[p]) p++;
+      while (s < n - p && sent[sent.length - 1 - s] === now[now.length - 1 - s]) s++;
+      answer = [generation, sentId + 1, baseId, bytesOf(now, 0, p), bytesOf(sent, p, sent.length - s),
+                textOf(now, p, now.length - s), total];
     } else {
-      sentBytes = utf8Length(text, 0, text.length);
-      answer = [generation, sentId + 1, 0, 0, 0, text, sentBytes];
+      answer = [generation, sentId + 1, 0, 0, 0, textOf(now, 0, now.length), total];
     }
     sentId++;
-    sent = text;
+    sent = now;
+    sentBytes = total;
+    wholeChanged = childrenChanged = false;
+    changedChildren.clear();
     return answer;
+  }
+
+  // --- The page's own style sheets, kept on the document object and never in its markup, so that
+  // nothing of them is read back with the document.
+
+  // Space above the document for what stands over the top of the control.
+  var insetSheet = new CSSStyleSheet();
+  // A long document is laid out a screen at a time: each block at the top of the body is laid out when
+  // it comes near the window (until then it stands in with its last known height). Laying out tens of
+  // thousands of paragraphs at once takes seconds; short documents keep the plain layout.
+  var longSheet = new CSSStyleSheet();
+  longSheet.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 20px; }');
+  var LONG_DOCUMENT_BLOCKS = 2000;
+  var isLong = false;
+
+  function applySheets() {
+    document.adoptedStyleSheets = isLong ? [insetSheet, longSheet] : [insetSheet];
   }
 
   // --- The document
@@ -122,15 +246,27 @@ const char* HtmlEditorScript() {
     var html = staged.join('');
     staged = [];
     var parsed = new DOMParser().parseFromString(html, 'text/html');
+    // The old document goes without a selection in it and before the sheets change, and the new one
+    // gets its caret in its first text: each of the others makes the engine lay out the whole of a long
+    // document at once, for seconds.
+    window.getSelection().removeAllRanges();
     var root = document.adoptNode(parsed.documentElement);
     document.replaceChild(root, document.documentElement);
     if (document.doctype) document.removeChild(document.doctype);
     if (parsed.doctype) document.insertBefore(document.adoptNode(parsed.doctype), document.documentElement);
+    isLong = !!document.body && document.body.childElementCount >= LONG_DOCUMENT_BLOCKS;
+    applySheets();
     window.scrollTo(0, 0);
-    var sel = window.getSelection();
-    sel.removeAllRanges();
-    if (document.body) sel.collapse(document.body, 0);
+    // The caret goes to the start now when the page has the focus, else when it gets it.
+    if (document.hasFocus()) caretAtStart();
     return true;
+  }
+
+  function caretAtStart() {
+    var body = document.body;
+    if (!body) return;
+    var first = document.createTreeWalker(body, NodeFilter.SHOW_TEXT).nextNode();
+    window.getSelection().collapse(first || body, 0);
   }
 
   function caretInto(node) {
@@ -430,10 +566,13 @@ const char* HtmlEditorScript() {
   };
 
   window.__diaryEditor = {
-    start: function (firstGeneration, browse) {
+    start: function (firstGeneration, browse, topInset) {
       generation = firstGeneration;
       reported = false;
       sent = null;
+      wholeChanged = true;
+      insetSheet.replaceSync(topInset > 0 ? 'html { padding-top: ' + topInset + 'px !important; }' : '');
+      applySheets();
       document.designMode = browse ? 'off' : 'on';
       if (!watching) {
         observer.observe(document, {subtree: true, childList: true, characterData: true, attributes: true});

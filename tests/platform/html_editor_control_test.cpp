@@ -331,7 +331,8 @@ std::string PageDocument(platform::HtmlEditorControl& editor) {
   return EvaluateInEditor(editor,
                           "var d = document, empty = !d.doctype && !d.documentElement.attributes.length && "
                           "!d.head.childNodes.length && !d.body.childNodes.length && !d.head.attributes.length && "
-                          "!d.body.attributes.length; empty ? '' : d.documentElement.outerHTML")
+                          "!d.body.attributes.length; empty ? '' : (d.doctype ? new XMLSerializer().serializeToString(d.doctype) : '') + "
+                          "d.documentElement.outerHTML")
       .toString()
       .toStdString();
 }
@@ -381,6 +382,24 @@ TEST(HtmlEditorControl, ReadsFollowChangesAnywhereInTheDocument) {
       "document.getElementById('b').remove()",
       "document.body.innerHTML = ''",
       "document.body.innerHTML = '<p>新的</p>'",
+      // Outside the body's children: the head, the body's and the root's own attributes, what stands
+      // between and after head and body, the doctype.
+      "document.head.innerHTML = '<title>题</title><style>p { color: red }</style>'",
+      "document.body.setAttribute('bgcolor', '#ffeeee')",
+      "document.documentElement.setAttribute('lang', 'zh')",
+      "document.documentElement.insertBefore(document.createComment(' 注 '), document.body)",
+      "document.documentElement.appendChild(document.createTextNode('\\n'))",
+      "document.insertBefore(document.implementation.createDocumentType('html', '', ''), document.documentElement)",
+      // Children of the body that are no elements, and characters the markup escapes.
+      "document.body.appendChild(document.createTextNode('a < b & c > d \\u00a0 e'))",
+      "document.body.insertBefore(document.createComment('x'), document.body.firstChild)",
+      "document.body.lastChild.data = '<tag> & more'",
+      // A change deep inside a child, then the child moved into another.
+      "document.body.insertAdjacentHTML('beforeend', '<div id=\"d\"><ul><li><b>一</b></li></ul></div><p id=\"q\">二</p>')",
+      "document.querySelector('#d b').firstChild.data = '改'; document.getElementById('q').appendChild(document.getElementById('d'))",
+      "document.querySelector('#d b').firstChild.data = '再改'",
+      "document.body.removeAttribute('bgcolor'); document.body.firstChild.remove()",
+      "document.head.remove()",
   };
   for (const char* edit : edits) {
     SCOPED_TRACE(edit);
@@ -389,6 +408,28 @@ TEST(HtmlEditorControl, ReadsFollowChangesAnywhereInTheDocument) {
     w.editor.ReadSoon([&] { read = true; });
     ASSERT_TRUE(WaitFor([&] { return read; }));
     EXPECT_EQ(w.editor.LastReadHTML(), PageDocument(w.editor));
+  }
+  // Many small changes at random places between reads, each read checked against the page.
+  w.editor.SetDocumentHTML("<p>一</p><p>二 <b>粗</b></p><table><tr><td>格</td></tr></table><p>三</p>");
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    EvaluateInEditor(w.editor,
+                     "var seed = " + std::to_string(round * 7919 + 17) + ";"
+                     "function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; }"
+                     "for (var k = 0; k < 1 + rnd(4); k++) {"
+                     "  var all = document.body.querySelectorAll('*'), kids = document.body.childNodes;"
+                     "  var e = all.length ? all[rnd(all.length)] : document.body;"
+                     "  switch (rnd(6)) {"
+                     "    case 0: e.appendChild(document.createTextNode('字' + k)); break;"
+                     "    case 1: if (e !== document.body && e.parentNode) e.remove(); break;"
+                     "    case 2: document.body.insertBefore(document.createElement('p'), kids[rnd(kids.length + 1)] || null)"
+                     "              .textContent = '新' + k; break;"
+                     "    case 3: e.setAttribute('title', 't' + k); break;"
+                     "    case 4: if (kids.length > 1) document.body.appendChild(kids[rnd(kids.length)]); break;"
+                     "    case 5: if (e.firstChild && e.firstChild.nodeType === 3) e.firstChild.data += '改'; break;"
+                     "  }"
+                     "}; true");
+    EXPECT_EQ(w.editor.DocumentHTML(), PageDocument(w.editor));
   }
 }
 
@@ -407,6 +448,39 @@ TEST(HtmlEditorControl, DocumentsOver2MBAreWrittenAndReadWhole) {
   EvaluateInEditor(w.editor, "document.body.childNodes[5000].firstChild.data = '改过的段落'");
   EXPECT_EQ(w.editor.DocumentHTML(), PageDocument(w.editor));
   EXPECT_NE(w.editor.LastReadHTML().find("<p>改过的段落</p>"), std::string::npos);
+}
+
+// The space kept clear above the document (for the toolbar over the page's top) and the screen-at-a-time
+// layout of a long document are the page's: the first line starts below the space, and the document reads
+// back exactly as written.
+TEST(HtmlEditorControl, TheTopInsetAndTheLayoutOfALongDocumentStayOutOfTheDocument) {
+  platform::Window window(platform::WindowDesign{.title = "编辑器", .width = 700, .height = 520});
+  platform::HtmlEditorControl editor;
+  window.Build = [&] { editor.Create(window, {.place = {10, 10, 640, 470}, .topInset = 14}); };
+  platform::LoadWindow(window, false);
+  ASSERT_TRUE(WaitFor([&] { return editor.IsReady(); }));
+  struct Case {
+    const char* name;
+    int paragraphs;
+    const char* layoutOfTheLast;
+  };
+  for (const Case& c : {Case{"short", 3, "visible"}, Case{"long", 3000, "auto"}, Case{"short again", 1, "visible"}}) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    for (int i = 0; i < c.paragraphs; ++i) body += "<p>第" + std::to_string(i) + "段</p>";
+    editor.SetDocumentHTML(body);
+    EXPECT_EQ(editor.DocumentHTML(), "<html><head></head><body>" + body + "</body></html>");
+    const double top = EvaluateInEditor(editor, "document.body.firstChild.getBoundingClientRect().top").toDouble();
+    const double margin = EvaluateInEditor(editor, "parseFloat(getComputedStyle(document.body).marginTop)").toDouble();
+    EXPECT_GE(top, 14 + margin);
+    EXPECT_EQ(EvaluateInEditor(editor, "getComputedStyle(document.body.lastChild).contentVisibility").toString().toStdString(),
+              c.layoutOfTheLast);
+    // Typing at the end of a long document still reaches the copy.
+    EvaluateInEditor(editor, "document.body.lastChild.firstChild.appendData('!')");
+    EXPECT_NE(editor.DocumentHTML().find("段!</p></body>"), std::string::npos);
+  }
+  platform::DestroyWindow(window);
+  testsupport::ProcessDeferredDeletes();
 }
 
 TEST(HtmlEditorControl, DocumentScriptsNeverRunAndLinksNeverReplaceThePage) {
