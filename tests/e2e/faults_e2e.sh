@@ -171,10 +171,16 @@ mount_tmpfs() {
 # The program file in the folder; without its debugging sections where the folder is small.
 place_program() {
   if [ "${1:-}" = small ]; then
-    objcopy --strip-debug "$program" "$folder/diary" || cp "$program" "$folder/diary"
+    cp "$work/diary.small" "$folder/diary"
   else
     cp "$program" "$folder/diary"
   fi
+}
+# A tmpfs for the program folder with room for the program file (without its debugging sections, whose
+# size differs between builds) and 16 MB more for the diary's files.
+mount_tmpfs_for_program() {
+  objcopy --strip-debug "$program" "$work/diary.small" 2>/dev/null || cp "$program" "$work/diary.small"
+  mount_tmpfs "$(( $(stat -c %s "$work/diary.small") / 1048576 + 16 ))m"
 }
 
 saved=()
@@ -275,7 +281,7 @@ case "$mode" in
     note_check "after a normal end" "$folder/rj.fdb"
     ;;
   disk-full)
-    mount_tmpfs 48m
+    mount_tmpfs_for_program
     place_program small
     write_draft 4000
     log_in
