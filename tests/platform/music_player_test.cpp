@@ -9,21 +9,12 @@
 
 #include "platform/files.h"
 #include "platform/music_player.h"
+#include "support/silent_mp3.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-// MPEG-1 Layer III frames of silence: 44.1 kHz, 128 kbit/s, mono, 417 bytes each (a header, then side
-// information and main data all zero, which decode as silence), 1152 samples = 26.1 ms each.
-platform::Bytes SilentMp3(int frames) {
-  platform::Bytes out;
-  for (int i = 0; i < frames; ++i) {
-    const std::uint8_t header[] = {0xFF, 0xFB, 0x90, 0xC4};
-    out.insert(out.end(), header, header + 4);
-    out.insert(out.end(), 417 - 4, 0);
-  }
-  return out;
-}
+using testsupport::SilentMp3;
 
 constexpr int kFrames = 12;  // about 0.31 s
 constexpr double kSeconds = kFrames * 1152 / 44100.0;
