@@ -99,6 +99,20 @@ void RightThenLeftClick(QWidget* inner) {
   QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(60, 20));
 }
 
+// The engine drops input until a newly loaded page has drawn its first frame, which on a loaded machine
+// can come well after the load's end. Left clicks until the page has counted one; returns its count
+// (0 if none ever arrived).
+int LeftClickUntilThePageTakesInput(QWebEngineView* view, QWidget* inner) {
+  int left = 0;
+  WaitUntil([&] {
+    QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(60, 20));
+    QTest::qWait(100);
+    left = Evaluate(view, "left").toInt();
+    return left > 0;
+  });
+  return left;
+}
+
 TEST(AdvertPane, ShowsItsPageWithoutARightClickMenuUntilTheEndOfTheRun) {
   testsupport::LocalWebServer server;
   server.Put("gg/rj.htm", kPage);
@@ -126,11 +140,13 @@ TEST(AdvertPane, ShowsItsPageWithoutARightClickMenuUntilTheEndOfTheRun) {
   ASSERT_NE(inner, nullptr);
   EXPECT_EQ(inner, view->focusProxy());
 
-  // A right click, then a left click: once the page has the left one, the right one would have come
-  // before it. It never came, and no menu opened.
+  // Once the page takes input: a right click, then a left click. When the page has the left one, the
+  // right one would have come before it. It never came, and no menu opened.
   w.window.widget()->activateWindow();
+  const int left = LeftClickUntilThePageTakesInput(view, inner);
+  ASSERT_GT(left, 0);
   RightThenLeftClick(inner);
-  ASSERT_TRUE(WaitUntil([&] { return Evaluate(view, "left") == "1"; }));
+  ASSERT_TRUE(WaitUntil([&] { return Evaluate(view, "left").toInt() == left + 1; }));
   EXPECT_EQ(Evaluate(view, "right"), "0");
   EXPECT_EQ(Evaluate(view, "menus"), "0");
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -141,7 +157,8 @@ TEST(AdvertPane, ShowsItsPageWithoutARightClickMenuUntilTheEndOfTheRun) {
   ASSERT_TRUE(finished.wait(kPatience));
   EXPECT_EQ(w.pane.filteredWidget(), inner);
 
-  // The end of the run takes the filter off: right clicks reach the page again.
+  // The end of the run takes the filter off: right clicks reach the reloaded page again.
+  ASSERT_GT(LeftClickUntilThePageTakesInput(view, inner), 0);
   w.pane.RestoreRightClick();
   EXPECT_EQ(w.pane.filteredWidget(), nullptr);
   QTest::mouseClick(inner, Qt::RightButton, {}, QPoint(50, 20));
