@@ -40,7 +40,8 @@ if [ -z "${FIGURES_INSIDE_X:-}" ]; then
     "$build/bench/diary/diary-gen" "$data/diary-$n.mdb" "$n" --sqlite "$data/diary-$n.sqlite" >"$data/gen-$n.json"
   fi
   export FIGURES_INSIDE_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$n" --repetitions "$reps"
+  # -noreset: the program starts and ends many times, and a start during a server reset would fail.
+  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$n" --repetitions "$reps"
 fi
 
 data="$build/diary-data"

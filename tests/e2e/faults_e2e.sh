@@ -59,6 +59,7 @@ runner=()   # a prefix for the program's command line (read-only mode)
 fail() {
   echo "FAIL: $*" >&2
   echo "messages:" >&2; sed 's/^/  /' "$DIARY_MESSAGE_LOG" >&2
+  echo "the program's output, its end:" >&2; tail -n 40 "$work/program.log" 2>/dev/null | sed 's/^/  /' >&2
   exit 1
 }
 note() { echo "  $*"; }

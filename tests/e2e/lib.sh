@@ -10,7 +10,9 @@
 e2e_enter_display() {
   if [ -z "${E2E_INSIDE_X:-}" ]; then
     export E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+    # -noreset: by default the server resets when its last client goes (a program killed or ended), and
+    # a program that connects during the reset is dropped ("could not connect to display").
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
   fi
 }
 
