@@ -100,17 +100,17 @@ void RightThenLeftClick(QWidget* inner) {
 }
 
 // The engine drops input until a newly loaded page has drawn its first frame, which on a loaded machine
-// can come well after the load's end. Left clicks until the page has counted one; returns its count
-// (0 if none ever arrived).
+// can come well after the load's end. Left clicks until the page has counted one; returns its count once
+// the clicks still on their way are in (0 if none ever arrived).
 int LeftClickUntilThePageTakesInput(QWebEngineView* view, QWidget* inner) {
-  int left = 0;
-  WaitUntil([&] {
+  const bool took = WaitUntil([&] {
     QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(60, 20));
     QTest::qWait(100);
-    left = Evaluate(view, "left").toInt();
-    return left > 0;
+    return Evaluate(view, "left").toInt() > 0;
   });
-  return left;
+  if (!took) return 0;
+  QTest::qWait(300);
+  return Evaluate(view, "left").toInt();
 }
 
 TEST(AdvertPane, ShowsItsPageWithoutARightClickMenuUntilTheEndOfTheRun) {
