@@ -77,7 +77,7 @@ void EntryEditor::Build(platform::Window& window) {
   constexpr int kToolbarFoot = kToolbarPlace.top + kToolbarPlace.height;
   editorControl.Create(window, {.place = kPagePlace,
                                 .startLater = startPageLater,
-                                .topInset = std::max(0, kToolbarFoot - kPagePlace.top)});
+                                .topInset = kToolbarFoot - kPagePlace.top});
   previewButton.Create(window, {.place = {835, 202, 58, 24}, .caption = "浏览/编辑", .tip = "日记预览或编辑"});
   previewButton.Clicked = [this] { ToggleBrowseMode(); };
 }

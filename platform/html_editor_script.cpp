@@ -163,8 +163,7 @@ const char* HtmlEditorScript() {
       pieces = [old[0]];
       for (child = body.firstChild; child; child = child.nextSibling) {
         at = indexOfChild.get(child);
-        pieces.push(at === undefined ? piece(child, markupOf(child))
-                    : changedChildren.has(child) ? piece(child, markupOf(child)) : old[at]);
+        pieces.push(at === undefined || changedChildren.has(child) ? piece(child, markupOf(child)) : old[at]);
       }
       pieces.push(old[old.length - 1]);
     } else {
