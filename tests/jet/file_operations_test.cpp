@@ -120,8 +120,6 @@ class JetFileOperations : public ::testing::Test {
   std::string old_rows_;
 };
 
-// The probe opens a file that carries the signature or the caller's alias, checks the password and
-// finds the tables, and refuses everything else cleanly - writing nothing, anywhere, in every case.
 // A new database file is written under another name, synced, renamed into place, and its folder synced
 // after the rename, so that a power cut cannot take the new name back; a failed write leaves nothing.
 TEST_F(JetFileOperations, ANewFileIsDurableUnderItsNameOrAbsent) {
@@ -145,6 +143,8 @@ TEST_F(JetFileOperations, ANewFileIsDurableUnderItsNameOrAbsent) {
   EXPECT_FALSE(fs::exists(refused + ".new"));
 }
 
+// The probe opens a file that carries the signature or the caller's alias, checks the password and
+// finds the tables, and refuses everything else cleanly - writing nothing, anywhere, in every case.
 TEST_F(JetFileOperations, TheProbeLooksWithoutWriting) {
   const Bytes jet = ReadAll(base_);
   Bytes masked = jet;
