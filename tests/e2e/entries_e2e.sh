@@ -32,6 +32,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_enter_display "$@"
 e2e_program_env
+e2e_same_day 600
 folder=$(mktemp -d /tmp/diary-entries-e2e-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/diary"

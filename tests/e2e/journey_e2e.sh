@@ -36,6 +36,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_enter_display "$@"
 e2e_program_env
+e2e_same_day 600
 # A machine busy with builds is slow: every wait gives up only after a minute.
 E2E_WAIT=${E2E_WAIT:-60}
 

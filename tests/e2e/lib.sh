@@ -16,6 +16,16 @@ e2e_enter_display() {
   fi
 }
 
+# e2e_same_day SECONDS: a run that checks dates against today must not cross midnight (the program's
+# today would move under it); when fewer than SECONDS are left of the day, waits for the next one.
+e2e_same_day() {
+  local left=$(( $(date -d 'tomorrow 00:00' +%s) - $(date +%s) ))
+  if [ "$left" -lt "$1" ]; then
+    echo "waiting ${left}s for midnight: the run compares dates with today" >&2
+    sleep $((left + 2))
+  fi
+}
+
 # The environment the program runs with on the virtual display.
 e2e_program_env() {
   export QTWEBENGINE_DISABLE_SANDBOX=1
