@@ -11,7 +11,7 @@
 #   - mirror sync with a 1 MB document (bench_editor): a key typed until mirror and draft hold it;
 #   - peak memory of a real session on the N-entry diary (/usr/bin/time -v, maximum resident set size).
 # The program's times are taken from outside, by polling for its windows with xdotool every few
-# milliseconds on a virtual display (xvfb-run); each is the median of R runs.
+# milliseconds on a virtual display (scripts/with-display.sh); each is the median of R runs.
 #   scripts/figures.sh [N] [--repetitions R]
 # N defaults to 20000, R to 5. Builds into build/bench (Release, -DDIARY_BUILD_BENCH=ON) as
 # scripts/bench.sh does, and generates the diary with diary-gen into build/bench/diary-data.
@@ -40,8 +40,7 @@ if [ -z "${FIGURES_INSIDE_X:-}" ]; then
     "$build/bench/diary/diary-gen" "$data/diary-$n.mdb" "$n" --sqlite "$data/diary-$n.sqlite" >"$data/gen-$n.json"
   fi
   export FIGURES_INSIDE_X=1
-  # -noreset: the program starts and ends many times, and a start during a server reset would fail.
-  exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$n" --repetitions "$reps"
+  exec "$top/scripts/with-display.sh" "$0" "$n" --repetitions "$reps"
 fi
 
 data="$build/diary-data"

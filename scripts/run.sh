@@ -8,7 +8,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIARY_BUILD_TE
 cmake --build "$build" --target diary -j "$(nproc)"
 export QTWEBENGINE_DISABLE_SANDBOX=${QTWEBENGINE_DISABLE_SANDBOX:-1}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: starting the diary on a virtual X display (xvfb-run)." >&2
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/diary" "$@"
+  echo "No display found: starting the diary on a virtual X display (Xvfb)." >&2
+  exec "$top/scripts/with-display.sh" "$build/app/diary" "$@"
 fi
 exec "$build/app/diary" "$@"

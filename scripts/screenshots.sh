@@ -8,7 +8,7 @@
 #   OUT/editor.png   the entry form and the editor holding a table
 #
 # PROGRAM defaults to build/release/app/diary (scripts/run.sh builds it), then build/test/app/diary;
-# OUT to docs/. Needs xvfb-run, xdotool, xclip and imagemagick (scripts/install-deps.sh installs them).
+# OUT to docs/. Needs Xvfb, xauth, xdotool, xclip and imagemagick (scripts/install-deps.sh installs them).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -6,13 +6,12 @@
 # wait polls for what it waits for and gives up only after a generous limit (E2E_WAIT seconds, 20 by
 # default), so a busy machine makes a run slower, not a failure.
 
-# Runs the calling script again inside xvfb-run (a fresh virtual display) unless it already runs there.
+# Runs the calling script again on a virtual display of its own (scripts/with-display.sh) unless it
+# already runs there.
 e2e_enter_display() {
   if [ -z "${E2E_INSIDE_X:-}" ]; then
     export E2E_INSIDE_X=1
-    # -noreset: by default the server resets when its last client goes (a program killed or ended), and
-    # a program that connects during the reset is dropped ("could not connect to display").
-    exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
+    exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-display.sh" "$0" "$@"
   fi
 }
 
