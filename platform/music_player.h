@@ -1,5 +1,5 @@
-// Background music: plays one MP3 file at a time, a given number of times. Qt Multimedia over
-// GStreamer; with no sound card GStreamer plays into a null sink, so the timing stays real.
+// Background music: plays one MP3 file at a time, a given number of times, through GStreamer; with no
+// sound card GStreamer plays into a null sink, so the timing stays real.
 #pragma once
 #include <memory>
 #include <optional>

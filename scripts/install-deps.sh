@@ -4,13 +4,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-webengine-dev qt6-multimedia-dev
+  qt6-base-dev qt6-webengine-dev
   libssl-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   qt6-translations-l10n
   xvfb xauth xdotool xclip fonts-wqy-microhei
   trayer x11-utils
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   mdbtools clang libclang-rt-14-dev
 )
 # Extra packages named by later features are listed one per line in scripts/packages.txt.

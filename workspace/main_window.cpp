@@ -19,10 +19,10 @@ MainWindow::MainWindow(store::DiaryStore& diary)
           .backgroundColor = 0xFFFFFF,
           .icon = resources::ProgramIconPath(),
       }),
+      draftFile(diary.programFolder(), htmlMirror),
       entryForm(diary, document, music),
       entryList(diary, entryForm),
       entryCommands(diary, entryForm, entryList, document, htmlMirror),
-      draftFile(diary.programFolder(), htmlMirror),
       diary_(diary) {
   musicDialog.filter = "*.mp3|*.mp3|所有文件|*.*";
   flashDialog.filter = "*.swf|*.swf";

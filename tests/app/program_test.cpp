@@ -224,8 +224,12 @@ TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure.ToString());
     platform::RemoveFile(folder.file("自动备份.数据"));
-    if (c.backup == Backup::Damaged) ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
-    if (c.backup == Backup::Good) ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()));
+    if (c.backup == Backup::Damaged) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
+    }
+    if (c.backup == Backup::Good) {
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()));
+    }
     const std::string text = app::StartFailureMessage(c.failure, folder.path());
     for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
     for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;

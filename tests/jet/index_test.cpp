@@ -337,7 +337,9 @@ void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, std::uint32_t pgno, jet
         << "page " << pgno << ": the entry for child " << e.child << " is not the last entry below it";
     *last = below;
   }
-  if (ip.tail != 0) ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, ip.tail, last, depth + 1));
+  if (ip.tail != 0) {
+    ASSERT_NO_FATAL_FAILURE(ExpectEntriesAboveMatchTheLeaves(pager, ip.tail, last, depth + 1));
+  }
 }
 
 void ExpectEntriesAboveMatchTheLeaves(jet::Pager& pager, const jet::RealIndexDef& ix) {

@@ -1,4 +1,4 @@
-// Background music through Qt Multimedia: a silent MP3 made here plays the given number of times, an
+// Background music: a silent MP3 made here plays the given number of times, an
 // empty path stops the music, a file that is missing or no MP3 plays nothing, and a new call replaces
 // what plays.
 #include <QCoreApplication>
@@ -105,6 +105,22 @@ TEST_F(MusicPlayerTest, ANewCallReplacesWhatPlays) {
   EXPECT_EQ(player.PlayCount(), 100);
   EXPECT_TRUE(WaitUntilPlaying(player, 5000));
   player.Stop();
+  EXPECT_FALSE(player.IsPlaying());
+}
+
+// Clicking from entry to entry starts, replaces and stops the music in quick turns. Each start races
+// the new file's decoding threads against the user-interface thread; a player that took a lock of the
+// stream there hung the program now and then (about one start in a hundred on a busy machine).
+TEST_F(MusicPlayerTest, StartsAndStopsInQuickTurnsWithoutHanging) {
+  const std::string other = folder.file("other.mp3");
+  ASSERT_TRUE(platform::WriteWholeFile(other, SilentMp3(kFrames)));
+  for (int i = 0; i < 300; ++i) {
+    player.PlayMp3(i % 3 == 2 ? "" : i % 2 ? other : song, 100);
+    for (int spin = 0; spin < i % 4; ++spin) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  player.PlayMp3(song, 2);
+  EXPECT_TRUE(WaitUntilPlaying(player, 5000));
+  WaitUntilStopped(player, 20000);
   EXPECT_FALSE(player.IsPlaying());
 }
 
