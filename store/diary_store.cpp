@@ -68,7 +68,10 @@ void RemoveInterruptedReplacement(const std::string& database) {
   const std::string staged = StagedReplacementPath(database);
   const std::size_t slash = staged.rfind('/');
   const std::string folder = staged.substr(0, slash);
-  const std::string tempPrefix = "." + staged.substr(slash + 1) + ".tmp-";
+  // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) about "." + std::string&&.
+  std::string tempPrefix = ".";
+  tempPrefix += staged.substr(slash + 1);
+  tempPrefix += ".tmp-";
   std::error_code ec;
   std::filesystem::remove(staged, ec);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
