@@ -37,7 +37,8 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -noreset -nolisten tcp -auth "$auth" \
 server=$!
 number=""
 for ((i = 0; i < 600; i++)); do
-  if grep -q . "$work/number" 2>/dev/null && [ "$(tail -c 1 "$work/number" | od -An -c | tr -d ' ')" = '\n' ]; then
+  # The number is written whole, with its line end, once the server accepts clients.
+  if [ "$(wc -l <"$work/number")" -ge 1 ]; then
     number=$(head -1 "$work/number")
     break
   fi
