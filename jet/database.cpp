@@ -46,6 +46,8 @@ Status Database::Open(const std::string& path, std::string_view password, const 
   // Read-only connections know the journal too: a writer that dies leaves one that their next
   // statement must play back rather than read the half-written file.
   pager_options.journal_path = JournalPathFor(resolved);
+  pager_options.database_path = resolved;
+  pager_options.max_file_size = options.max_file_size;
   pager_options.lock_timeout = options.lock_timeout;
   pager_options.read_through_journals = options.mode == Mode::kProbe;
   pager_options.header_alias = options.header_alias;

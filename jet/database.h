@@ -47,10 +47,16 @@ class Database {
     // at rest); the signature itself is accepted too.
     std::optional<HeaderBytes> header_alias;
     FileSystem* file_system = nullptr;  // nullptr: the operating system's files
+    // A write that would make the file longer than this fails like a full disk (kDiskFull), nothing
+    // written: 2 GB, the most Jet 4 allows; tests set less.
+    std::uint64_t max_file_size = kMaxDatabaseFileSize;
   };
 
   // Opens a file: reads page 0 and the catalog under the shared lock (after playing back a journal a
-  // writer that died left, except in kProbe). An empty password opens files that have none.
+  // writer that died left, except in kProbe). An empty password opens files that have none. Only a
+  // regular file opens (a FIFO or a device is refused at once, kIoError). Every statement after makes
+  // sure the file at the path is still the one it reads: a file renamed or copied over it is read
+  // afresh (its catalog too), and a path that no longer names a file fails the statement (kIoError).
   static Status Open(const std::string& path, std::string_view password, const OpenOptions& options,
                      std::unique_ptr<Database>* out);
   static Status Open(const std::string& path, std::string_view password, std::unique_ptr<Database>* out,

@@ -193,15 +193,11 @@ class PosixFile final : public FileAccess {
 class Posix final : public FileSystem {
  public:
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<FileAccess>* out) override {
-    int flags = mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR;
-    if (mode == OpenMode::kCreate) flags |= O_CREAT;
-    flags |= O_CLOEXEC;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Status::FromErrno(errno, "cannot open " + path);
-    return Adopt(fd, path, mode == OpenMode::kReadOnly, out);
+    return OpenFile(path, mode, 0, out);
+  }
+
+  Status OpenNoFollow(const std::string& path, OpenMode mode, std::unique_ptr<FileAccess>* out) override {
+    return OpenFile(path, mode, O_NOFOLLOW, out);
   }
 
   Status CreateUnique(const std::string& prefix, std::string* path, std::unique_ptr<FileAccess>* out) override {
@@ -219,6 +215,19 @@ class Posix final : public FileSystem {
       return Status::FromErrno(errno, "cannot look at " + path);
     }
     *out = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return Status::Ok();
+  }
+
+  Status Inspect(const std::string& path, FileKind* kind, FileIdentity* id) override {
+    struct stat st {};
+    *kind = FileKind::kMissing;
+    *id = {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return Status::Ok();
+      return Status::FromErrno(errno, "cannot look at " + path);
+    }
+    *kind = S_ISREG(st.st_mode) ? FileKind::kRegular : FileKind::kOther;
+    *id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return Status::Ok();
   }
 
@@ -253,6 +262,27 @@ class Posix final : public FileSystem {
   }
 
  private:
+  static Status OpenFile(const std::string& path, OpenMode mode, int extra_flags, std::unique_ptr<FileAccess>* out) {
+    int flags = mode == OpenMode::kReadOnly ? O_RDONLY : O_RDWR;
+    if (mode == OpenMode::kCreate) flags |= O_CREAT;
+    // Without O_NONBLOCK, opening a FIFO for reading waits for a writer that may never come; the file
+    // is refused below anyway when it is not a regular file.
+    flags |= O_CLOEXEC | O_NONBLOCK | extra_flags;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && (extra_flags & O_NOFOLLOW)) {
+      return Status::IoError(path + " is a symbolic link, not a file of its own");
+    }
+    if (fd < 0) return Status::FromErrno(errno, "cannot open " + path);
+    JET_RETURN_IF_ERROR(Adopt(fd, path, mode == OpenMode::kReadOnly, out));
+    // Ordinary blocking reads and writes from here on (the flag means nothing to a regular file on
+    // Linux, but it might elsewhere).
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return Status::Ok();
+  }
+
   static Status Adopt(int fd, const std::string& path, bool read_only, std::unique_ptr<FileAccess>* out) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

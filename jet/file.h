@@ -76,6 +76,13 @@ class FileAccess {
   virtual FileIdentity Identity() const { return {}; }
 };
 
+// What a name holds, its last part not followed when it is a symbolic link.
+enum class FileKind : std::uint8_t {
+  kMissing,  // nothing
+  kRegular,  // a regular file
+  kOther,    // a symbolic link, a FIFO, a device, a socket or a folder
+};
+
 enum class OpenMode : std::uint8_t {
   kReadOnly,   // an existing file, for reading
   kReadWrite,  // an existing file, for reading and writing
@@ -86,12 +93,26 @@ enum class OpenMode : std::uint8_t {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opens a regular file; anything else (a FIFO, a device, a folder) is refused with kIoError, without
+  // waiting for a FIFO's other end.
   virtual Status Open(const std::string& path, OpenMode mode, std::unique_ptr<FileAccess>* out) = 0;
+  // Opens like Open, but never through a symbolic link at the end of `path` (refused with kIoError; a
+  // dangling one is not followed to create its target either).
+  virtual Status OpenNoFollow(const std::string& path, OpenMode mode, std::unique_ptr<FileAccess>* out) {
+    return Open(path, mode, out);
+  }
   // A new file of a unique name beginning with `prefix` (a path: folder and start of the name),
   // created exclusively for reading and writing; its name in *path.
   virtual Status CreateUnique(const std::string& prefix, std::string* path, std::unique_ptr<FileAccess>* out) = 0;
   // The identity of the file a name reaches; kNotFound when there is none.
   virtual Status Identify(const std::string& path, FileIdentity* out) = 0;
+  // What the name itself holds (a symbolic link at its end is kOther, not followed), and its identity.
+  // Nothing there is no error: kMissing.
+  virtual Status Inspect(const std::string& path, FileKind* kind, FileIdentity* id) {
+    Status st = Identify(path, id);
+    *kind = st.ok() ? FileKind::kRegular : FileKind::kMissing;
+    return st.code() == StatusCode::kNotFound ? Status::Ok() : st;
+  }
   // Removes a name; a missing one is no error.
   virtual Status Remove(const std::string& path) = 0;
   // Puts `from` in the place of `to` in one step (replacing what `to` named).

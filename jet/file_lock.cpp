@@ -4,6 +4,19 @@
 
 namespace jet {
 
+Status CheckFileAtItsName(FileSystem& fs, FileAccess& db) {
+  const FileIdentity mine = db.Identity();
+  if (mine == FileIdentity{}) return Status::Ok();
+  FileIdentity there;
+  Status st = fs.Identify(db.Path(), &there);
+  if (st.code() == StatusCode::kNotFound) {
+    return Status::IoError(db.Path() + " was removed or renamed while it was open");
+  }
+  JET_RETURN_IF_ERROR(st);
+  if (!(there == mine)) return Status::IoError(db.Path() + " was replaced by another file while it was open");
+  return Status::Ok();
+}
+
 Status LockDatabaseFile(FileSystem& fs, FileAccess& db, Journal& journal, LockMode mode,
                         std::chrono::milliseconds timeout, HotJournal policy, LockOutcome* outcome) {
   using Clock = std::chrono::steady_clock;
@@ -15,9 +28,15 @@ Status LockDatabaseFile(FileSystem& fs, FileAccess& db, Journal& journal, LockMo
   *outcome = LockOutcome{};
   for (;;) {
     JET_RETURN_IF_ERROR(db.Lock(mode, remaining()));
+    Status st = CheckFileAtItsName(fs, db);
+    if (!st.ok()) {
+      db.Unlock();
+      outcome->replaced = true;
+      return st;
+    }
     // Under any lock no writer is at work: a hot journal is one whose writer died.
     bool hot = false;
-    Status st = journal.Read(&hot, policy == HotJournal::kReadThrough ? &outcome->contents : nullptr);
+    st = journal.Read(db, &hot, policy == HotJournal::kReadThrough ? &outcome->contents : nullptr);
     if (!st.ok() || !hot) {
       if (!st.ok()) db.Unlock();
       return st;
@@ -32,7 +51,7 @@ Status LockDatabaseFile(FileSystem& fs, FileAccess& db, Journal& journal, LockMo
       JET_RETURN_IF_ERROR(db.Lock(LockMode::kExclusive, remaining()));
     }
     JournalContents contents;
-    st = journal.Read(&hot, &contents);
+    st = journal.Read(db, &hot, &contents);
     if (st.ok() && hot) st = PlayBackJournal(fs, db, journal, contents);
     if (!st.ok()) {
       db.Unlock();

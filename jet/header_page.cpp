@@ -98,6 +98,24 @@ Status ReadCommitCounter(FileAccess& file, std::uint32_t* counter) {
   return Status::Ok();
 }
 
+Status ReadCommitStamp(FileAccess& file, CommitStamp* stamp) {
+  *stamp = {};
+  if (file.Size() < kCommitTagOffset + 4) return Status::Ok();
+  std::uint8_t bytes[8];
+  JET_RETURN_IF_ERROR(file.Read(kCommitCounterOffset, bytes, sizeof bytes));
+  stamp->counter = Le32(bytes);
+  stamp->tag = Le32(bytes + 4);
+  return Status::Ok();
+}
+
+Status WriteCommitStamp(FileAccess& file, const CommitStamp& stamp) {
+  if (file.Size() < kCommitTagOffset + 4) return Status::Ok();
+  std::uint8_t bytes[8];
+  PutLe32(bytes, stamp.counter);
+  PutLe32(bytes + 4, stamp.tag);
+  return file.Write(kCommitCounterOffset, bytes, sizeof bytes);
+}
+
 Status BumpCommitCounter(FileAccess& file) {
   std::uint32_t counter = 0;
   JET_RETURN_IF_ERROR(ReadCommitCounter(file, &counter));

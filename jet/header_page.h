@@ -6,7 +6,7 @@
 //        0x42 40 database password, UCS-2, XOR-masked with the integer part of the creation date
 //             repeated over its four bytes, 0x6E 4 default sort order (locale, version),
 //        0x72 8 creation date (OLE day count, double)
-//   0x0C00 4 the commit counter (this engine's; see below)
+//   0x0C00 4 the commit counter, 0x0C04 4 the commit tag (this engine's commit stamp; see below)
 //
 // The commit counter: every change a connection makes to the file under the exclusive lock (a commit, a
 // journal played back, a header written) adds one to it before the lock is let go, so a connection can
@@ -16,6 +16,13 @@
 // with code page, database key, password, sort order and creation date); Access's own files carry
 // version text at 0x98 and a table at 0xE00 to the page's end, and zeros between, which is where the
 // counter goes. A file Access wrote reads as counter zero.
+//
+// The commit tag beside it (0x0C04, in the same run of zeros) is a random number each commit draws and
+// writes with the counter, never zero: counter and tag together - the commit stamp - name the commit
+// that left the file as it is, and no other. The rollback journal of a commit carries the stamp the file
+// had before it and the one it gets (journal.h): a journal is played back only beside a file whose
+// stamp is one of the two, and a connection sees a file copied over its own (same counter, same length)
+// by the tag. A file Access wrote reads as tag zero.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -30,6 +37,14 @@ namespace jet {
 
 constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kCommitCounterOffset = 0x0C00;
+constexpr std::size_t kCommitTagOffset = 0x0C04;
+
+// The commit counter and the commit tag, as page 0 holds them.
+struct CommitStamp {
+  std::uint32_t counter = 0;
+  std::uint32_t tag = 0;
+  bool operator==(const CommitStamp&) const = default;
+};
 
 // The first 16 bytes of a file: the Jet signature, or what a program puts in its place while the file
 // is at rest (see Database::Probe).
@@ -59,6 +74,11 @@ Status StorePassword(std::uint8_t* page, std::string_view password);
 
 // The commit counter as the file holds it now (zero for a file too short to hold it).
 Status ReadCommitCounter(FileAccess& file, std::uint32_t* counter);
+// The commit stamp as the file holds it now (zeros for a file too short to hold it).
+Status ReadCommitStamp(FileAccess& file, CommitStamp* stamp);
+// Writes the commit stamp (eight bytes at 0x0C00); a file too short to hold it is left alone. The caller
+// holds the exclusive lock.
+Status WriteCommitStamp(FileAccess& file, const CommitStamp& stamp);
 // Adds one to the commit counter; a file too short to hold it is left alone. The caller holds the
 // exclusive lock.
 Status BumpCommitCounter(FileAccess& file);

@@ -8,11 +8,14 @@
 namespace jet {
 namespace {
 
-// Journals of this layout end with a checksum computed four words at a time; "JetJrnl1" journals (of
-// earlier builds) with FNV-1a over every byte. Both are played back.
-constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '2'};
+// Journals of this layout carry commit stamps and end with a checksum computed four words at a time;
+// those of earlier builds have no stamps, "JetJrnl2" with the same checksum and "JetJrnl1" with FNV-1a
+// over every byte. All three are played back.
+constexpr char kJournalMagic[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '3'};
+constexpr char kJournalMagicUnstamped[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '2'};
 constexpr char kJournalMagicBytewise[8] = {'J', 'e', 't', 'J', 'r', 'n', 'l', '1'};
-constexpr std::size_t kJournalHeader = 16;  // magic, original page count, record count
+constexpr std::size_t kJournalHeader = 32;          // magic, original page count, record count, stamps
+constexpr std::size_t kUnstampedJournalHeader = 16;  // magic, original page count, record count
 constexpr std::size_t kJournalRecord = 4 + kPageSize;
 
 std::uint64_t BytewiseChecksum(const std::uint8_t* p, std::size_t n) {
@@ -57,28 +60,37 @@ Journal::Journal(FileSystem* fs, std::string path, bool may_write)
     : fs_(fs), path_(std::move(path)), may_write_(may_write), memory_({}, ":journal:") {}
 
 Status Journal::Attach(Access access) {
+  FileKind kind = FileKind::kMissing;
   FileIdentity id;
-  Status st = fs_->Identify(path_, &id);
-  if (st.code() == StatusCode::kNotFound) {
+  JET_RETURN_IF_ERROR(fs_->Inspect(path_, &kind, &id));
+  if (kind == FileKind::kOther) {
+    // Not a journal this engine made: never opened (journal.h). A connection that only reads leaves
+    // it for one that writes, which removes the name.
     Close();
-    if (access != Access::kCreate) return st;
-    JET_RETURN_IF_ERROR(fs_->Open(path_, OpenMode::kCreate, &file_));
+    if (!may_write_ && access == Access::kRead) return Status::NotFound(path_ + " is not a journal");
+    JET_RETURN_IF_ERROR(fs_->Remove(path_));
+    kind = FileKind::kMissing;
+  }
+  if (kind == FileKind::kMissing) {
+    Close();
+    if (access != Access::kCreate) return Status::NotFound("no journal " + path_);
+    JET_RETURN_IF_ERROR(fs_->OpenNoFollow(path_, OpenMode::kCreate, &file_));
     identity_ = file_->Identity();
     file_writable_ = true;
     name_synced_ = false;
     return Status::Ok();
   }
-  JET_RETURN_IF_ERROR(st);
   if (file_ && identity_ == id && (file_writable_ || access == Access::kRead)) return Status::Ok();
   // Another file by that name now (a connection that closed removed ours, another made a new one), or
   // this one is to be written.
   Close();
+  Status st;
   if (may_write_ || access != Access::kRead) {
-    st = fs_->Open(path_, OpenMode::kReadWrite, &file_);
+    st = fs_->OpenNoFollow(path_, OpenMode::kReadWrite, &file_);
     file_writable_ = st.ok();
     if (!st.ok() && (access != Access::kRead || st.code() != StatusCode::kReadOnly)) return st;
   }
-  if (!file_) JET_RETURN_IF_ERROR(fs_->Open(path_, OpenMode::kReadOnly, &file_));
+  if (!file_) JET_RETURN_IF_ERROR(fs_->OpenNoFollow(path_, OpenMode::kReadOnly, &file_));
   identity_ = file_->Identity();
   name_synced_ = false;
   return Status::Ok();
@@ -93,11 +105,12 @@ void Journal::Close() {
 
 bool Journal::FileExists() {
   if (in_memory()) return !memory_.bytes().empty();
+  FileKind kind = FileKind::kMissing;
   FileIdentity id;
-  return fs_->Identify(path_, &id).ok();
+  return fs_->Inspect(path_, &kind, &id).ok() && kind != FileKind::kMissing;
 }
 
-Status Journal::Read(bool* hot, JournalContents* contents) {
+Status Journal::Read(FileAccess& db, bool* hot, JournalContents* contents) {
   *hot = false;
   FileAccess* f = &memory_;
   if (!in_memory()) {
@@ -107,14 +120,31 @@ Status Journal::Read(bool* hot, JournalContents* contents) {
     f = file_.get();
   }
   const std::uint64_t size = f->Size();
-  if (size < kJournalHeader + 8) return Status::Ok();
+  if (size < kUnstampedJournalHeader + 8) return Status::Ok();
+  std::uint8_t magic[8];
+  JET_RETURN_IF_ERROR(f->Read(0, magic, sizeof magic));
+  const bool stamped = std::memcmp(magic, kJournalMagic, 8) == 0;
+  const bool bytewise = std::memcmp(magic, kJournalMagicBytewise, 8) == 0;
+  if (!stamped && !bytewise && std::memcmp(magic, kJournalMagicUnstamped, 8) != 0) {
+    return Status::Ok();  // void (or no journal at all)
+  }
+  const std::size_t head_size = stamped ? kJournalHeader : kUnstampedJournalHeader;
+  if (size < head_size + 8) return Status::Ok();
   std::uint8_t head[kJournalHeader];
-  JET_RETURN_IF_ERROR(f->Read(0, head, sizeof head));
-  const bool bytewise = std::memcmp(head, kJournalMagicBytewise, 8) == 0;
-  if (!bytewise && std::memcmp(head, kJournalMagic, 8) != 0) return Status::Ok();  // void (or no journal at all)
+  JET_RETURN_IF_ERROR(f->Read(0, head, head_size));
   const std::uint64_t records = Le32(head + 12);
-  const std::uint64_t body = kJournalHeader + records * kJournalRecord;
+  const std::uint64_t body = head_size + records * kJournalRecord;
   if (body + 8 > size) return Status::Ok();  // never written whole
+  std::optional<CommitStamp> before;
+  if (stamped) {
+    // The database must carry one of the journal's stamps (journal.h) - looked at before the records
+    // are read, which for a journal of another file or another time is work for nothing.
+    before = CommitStamp{Le32(head + 16), Le32(head + 20)};
+    const CommitStamp after{Le32(head + 24), Le32(head + 28)};
+    CommitStamp now;
+    JET_RETURN_IF_ERROR(ReadCommitStamp(db, &now));
+    if (!(now == *before) && !(now == after)) return Status::Ok();
+  }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(body + 8));
   JET_RETURN_IF_ERROR(f->Read(0, bytes.data(), bytes.size()));
   const std::uint64_t sum = bytewise ? BytewiseChecksum(bytes.data(), static_cast<std::size_t>(body))
@@ -126,10 +156,11 @@ Status Journal::Read(bool* hot, JournalContents* contents) {
   *hot = true;
   if (contents == nullptr) return Status::Ok();
   contents->original_page_count = Le32(bytes.data() + 8);
+  contents->before = before;
   contents->records.clear();
   contents->records.reserve(static_cast<std::size_t>(records));
   for (std::size_t r = 0; r < records; ++r) {
-    const std::uint8_t* rec = bytes.data() + kJournalHeader + r * kJournalRecord;
+    const std::uint8_t* rec = bytes.data() + head_size + r * kJournalRecord;
     auto image = std::make_shared<Page>();
     std::memcpy(image->data(), rec + 4, kPageSize);
     contents->records.emplace_back(Le32(rec), std::move(image));
@@ -137,13 +168,18 @@ Status Journal::Read(bool* hot, JournalContents* contents) {
   return Status::Ok();
 }
 
-Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uint32_t, PageRef>& originals) {
+Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uint32_t, PageRef>& originals,
+                      const CommitStamp& before, const CommitStamp& after) {
   // One buffer for the whole journal, kept from commit to commit.
   std::vector<std::uint8_t>& j = buffer_;
   j.resize(kJournalHeader + originals.size() * kJournalRecord + 8);
   std::memcpy(j.data(), kJournalMagic, 8);
   PutLe32(j.data() + 8, original_page_count);
   PutLe32(j.data() + 12, static_cast<std::uint32_t>(originals.size()));
+  PutLe32(j.data() + 16, before.counter);
+  PutLe32(j.data() + 20, before.tag);
+  PutLe32(j.data() + 24, after.counter);
+  PutLe32(j.data() + 28, after.tag);
   std::size_t pos = kJournalHeader;
   for (const auto& [pgno, image] : originals) {
     PutLe32(j.data() + pos, pgno);
@@ -170,7 +206,8 @@ Status Journal::Write(std::uint32_t original_page_count, const std::map<std::uin
 }
 
 Status Journal::Void() {
-  static constexpr std::uint8_t kVoid[8] = {};
+  // The whole head, stamps and all: no torn write of a later journal can bring this one back (journal.h).
+  static constexpr std::uint8_t kVoid[kJournalHeader] = {};
   if (in_memory()) return memory_.Truncate(0);
   JET_RETURN_IF_ERROR(Attach(Access::kWrite));
   // Pager rule 3: the void magic on the disk is the commit point.
@@ -217,8 +254,15 @@ Status PlayBackJournal(FileSystem& fs, FileAccess& db, Journal& journal, const J
     JET_RETURN_IF_ERROR(target->Write(static_cast<std::uint64_t>(pgno) * kPageSize, image->data(), kPageSize));
   }
   JET_RETURN_IF_ERROR(target->Truncate(static_cast<std::uint64_t>(contents.original_page_count) * kPageSize));
-  // Connections that kept pages of the file as it was before must read it again (pager rule 5).
-  JET_RETURN_IF_ERROR(BumpCommitCounter(*target));
+  // The file is again byte for byte what it was before the transaction, its commit stamp too (pager
+  // rule 5): connections that kept pages of it from before may keep them, and a playback stopped here
+  // finds the journal still hot beside the file and is done again. A journal of an earlier build knows
+  // no stamp: the counter moves on, and every connection reads the file again.
+  if (contents.before) {
+    JET_RETURN_IF_ERROR(WriteCommitStamp(*target, *contents.before));
+  } else {
+    JET_RETURN_IF_ERROR(BumpCommitCounter(*target));
+  }
   // The pages are back for good before the journal that could put them back again goes (pager rule 4).
   JET_RETURN_IF_ERROR(target->Sync());
   JET_RETURN_IF_ERROR(journal.Void());

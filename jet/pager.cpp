@@ -3,23 +3,36 @@
 //  1. A page below the transaction's original page count is overwritten only after the journal holds
 //     its on-disk image and the original page count, and the journal is synced - its bytes, and its
 //     name in the folder the first time this connection writes it. Pages at or past the original page
-//     count need no image: cutting the file back undoes them. The one exception is the commit counter
-//     (four bytes of page 0 outside every page image): it carries no data, and a value a crash loses
-//     or tears only costs other connections a reload of their cache.
+//     count need no image: cutting the file back undoes them. The one exception is the commit stamp
+//     (eight bytes of page 0 outside every page image, header_page.h): the journal holds the stamp
+//     from before instead, and a playback writes it back.
 //  2. The database file is synced after its last page is written and before the journal is voided.
-//  3. The commit point is the journal's void magic reaching the disk (written, then synced). Before it,
+//  3. The commit point is the journal's void head reaching the disk (written, then synced). Before it,
 //     a crash leaves a hot journal and the transaction is undone; after it, the transaction stays,
 //     whatever becomes of the journal's file. Nothing is reported done before the commit point.
 //  4. A hot journal is played back before anyone reads the file, by the holder of the exclusive lock:
-//     the images are written back, the file cut to its original length and synced, and only then the
-//     journal voided (file_lock.h, journal.h).
-//  5. Every change to the file under the exclusive lock - a commit, a playback, a header written -
-//     moves the commit counter on before the lock is let go. A connection keeps its cache from one
-//     statement to the next only while the counter and the file's length are as it last saw them.
+//     the images are written back, the file cut to its original length, its commit stamp put back,
+//     the file synced, and only then the journal voided (file_lock.h, journal.h).
+//  5. Every commit gives the file a new commit stamp - the counter one up, a new random tag - in the
+//     same writes as its pages, before its commit point. A playback puts back the stamp from before
+//     (the file is byte for byte what it was then); a header written moves the counter on. A connection
+//     keeps its cache from one statement to the next only while the stamp and the file's length are as
+//     it last saw them.
 //  6. Pages are read only under a lock: the shared one for a reading statement, the exclusive one for
 //     the whole of a write transaction (a read inside it keeps it). No lock wait outlasts the timeout.
 //  7. A commit that fails puts the original pages back from its journal before it lets go of the
 //     lock; where even that fails, the journal stays hot and the next connection plays it back.
+//  8. A journal is played back only beside a file that carries one of its two stamps - the one from
+//     before its transaction, or the one the transaction gives - and the head that holds them (magic,
+//     counts, stamps) is what a commit point zeroes. Why this keeps rule 3 whatever a power cut does to
+//     the journal written over in place at the next commit: journal.h.
+//  9. Nothing is written to a file that is no longer the one at the database's name: each statement
+//     makes sure of it under its lock, before any journal by that name is looked at (a file renamed
+//     over the database is opened in its place, its cache started afresh), and a commit again before
+//     its journal is written (one renamed over it during the transaction fails the commit, nothing
+//     written).
+// 10. The file never grows past PagerOptions::max_file_size (2 GB, what Jet 4 allows): a transaction
+//     that needs one page more fails like a full disk, and rolls back, nothing written.
 //
 // Invariants, asserted in debug builds: an open statement implies an open write transaction; dirty
 // pages lie below the page count; saved originals lie below the original page count; no page is
@@ -29,6 +42,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <random>
 
 #include "jet/bytes.h"
 #include "jet/file_lock.h"
@@ -40,7 +54,23 @@ Pager::Pager(std::unique_ptr<FileAccess> file, PagerOptions options)
     : file_(std::move(file)),
       options_(std::move(options)),
       journal_(options_.file_system ? options_.file_system : &PosixFileSystem(), options_.journal_path,
-               !options_.read_through_journals && !file_->ReadOnly()) {}
+               !options_.read_through_journals && !file_->ReadOnly()) {
+  // Commit tags need only differ from one commit to the next and between files; the system's random
+  // source seeds a generator once per connection.
+  std::random_device device;
+  random_ = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ reinterpret_cast<std::uintptr_t>(this);
+}
+
+std::uint32_t Pager::NewTag(std::uint32_t previous) {
+  for (;;) {
+    // splitmix64
+    std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    const auto tag = static_cast<std::uint32_t>(z ^ (z >> 31));
+    if (tag != 0 && tag != previous) return tag;
+  }
+}
 
 Status Pager::Open(std::unique_ptr<FileAccess> file, PagerOptions options, std::unique_ptr<Pager>* out) {
   std::unique_ptr<Pager> pager(new Pager(std::move(file), std::move(options)));
@@ -64,7 +94,7 @@ Pager::~Pager() {
   if (journal_.in_memory() || options_.read_through_journals || file_->ReadOnly() || !journal_.FileExists()) return;
   if (!file_->Lock(LockMode::kExclusive, std::chrono::milliseconds(0)).ok()) return;  // others are at work
   bool hot = true;
-  if (journal_.Read(&hot).ok() && !hot) journal_.Remove().IgnoreError();
+  if (journal_.Read(*file_, &hot).ok() && !hot) journal_.Remove().IgnoreError();
   file_->Unlock();
 }
 
@@ -97,9 +127,16 @@ void Pager::CheckInvariants() const {
 
 Status Pager::Lock(LockMode mode) {
   LockOutcome outcome;
-  JET_RETURN_IF_ERROR(LockDatabaseFile(file_system(), *file_, journal_, mode, options_.lock_timeout,
-                                       options_.read_through_journals ? HotJournal::kReadThrough : HotJournal::kPlayBack,
-                                       &outcome));
+  // Rule 9: a file renamed over the database is opened in its place (a few times over at most, for
+  // a name that keeps changing).
+  for (int reopened = 0;; ++reopened) {
+    Status st = LockDatabaseFile(file_system(), *file_, journal_, mode, options_.lock_timeout,
+                                 options_.read_through_journals ? HotJournal::kReadThrough : HotJournal::kPlayBack,
+                                 &outcome);
+    if (st.ok()) break;
+    if (!outcome.replaced || options_.database_path.empty() || reopened == 3) return st;
+    JET_RETURN_IF_ERROR(Reopen());
+  }
   locked_ = true;
   if (outcome.played_back) known_ = false;
   if (outcome.hot || overlay_page_count_) {
@@ -118,6 +155,18 @@ Status Pager::Lock(LockMode mode) {
     file_->Unlock();
   }
   return st;
+}
+
+Status Pager::Reopen() {
+  std::unique_ptr<FileAccess> file;
+  Status st = file_system().Open(options_.database_path, file_->ReadOnly() ? OpenMode::kReadOnly : OpenMode::kReadWrite, &file);
+  if (st.code() == StatusCode::kIoError) {
+    return Status::IoError(options_.database_path + " was replaced or removed while it was open (" + st.message() + ")");
+  }
+  JET_RETURN_IF_ERROR(st);
+  file_ = std::move(file);
+  known_ = false;
+  return Status::Ok();
 }
 
 Status Pager::Refresh() {
@@ -144,7 +193,7 @@ Status Pager::Refresh() {
   } else {
     JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
   }
-  const std::uint32_t counter = Le32(page0->data() + kCommitCounterOffset);
+  const CommitStamp stamp{Le32(page0->data() + kCommitCounterOffset), Le32(page0->data() + kCommitTagOffset)};
   if (options_.header_alias && std::memcmp(page0->data(), options_.header_alias->data(), 16) == 0) {
     std::memcpy(page0->data(), kJetSignature.data(), 16);
   }
@@ -153,7 +202,7 @@ Status Pager::Refresh() {
   if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
   page_count_ = static_cast<std::uint32_t>(pages);
   cache_[0] = std::move(page0);
-  counter_ = counter;
+  stamp_ = stamp;
   file_size_ = size;
   // Through a journal nothing is kept: the next statement reads the journal and the file again.
   known_ = !overlay_page_count_;
@@ -162,15 +211,11 @@ Status Pager::Refresh() {
 
 Status Pager::Revalidate() {
   if (!known_) return Refresh();
-  // Rule 5: the counter and the length tell whether anyone changed the file since.
+  // Rule 5: the stamp and the length tell whether anyone changed the file since.
   const std::uint64_t size = file_->Size();
-  std::uint32_t counter = 0;
-  if (size >= kCommitCounterOffset + 4) {
-    std::uint8_t bytes[4];
-    JET_RETURN_IF_ERROR(file_->Read(kCommitCounterOffset, bytes, sizeof bytes));
-    counter = Le32(bytes);
-  }
-  if (size == file_size_ && counter == counter_) return Status::Ok();
+  CommitStamp stamp;
+  JET_RETURN_IF_ERROR(ReadCommitStamp(*file_, &stamp));
+  if (size == file_size_ && stamp == stamp_) return Status::Ok();
   return Refresh();
 }
 
@@ -312,7 +357,12 @@ Status Pager::Write(std::uint32_t pgno, Page** out) {
 
 Status Pager::Allocate(std::uint32_t* pgno, Page** out) {
   if (!writing_) return Status::InvalidArgument("no write transaction is open");
-  if (page_count_ >= 0xFFFFFFu) return Status::Unsupported("the file has reached the largest size the format allows");
+  // Rule 10.
+  const std::uint64_t limit = std::min<std::uint64_t>(options_.max_file_size / kPageSize, 0xFFFFFFu);
+  if (page_count_ >= limit) {
+    return Status::DiskFull("the database file has reached the largest size it may have (" +
+                            std::to_string(limit * kPageSize) + " bytes)");
+  }
   *pgno = page_count_++;
   std::shared_ptr<Page> page = NewPage();
   page->fill(0);
@@ -337,7 +387,7 @@ void Pager::UndoFailedCommit() {
   bool hot = false;
   JournalContents contents;
   // Where this fails too, the journal stays hot for the next connection (rule 7).
-  if (journal_.Read(&hot, &contents).ok() && hot) PlayBackJournal(file_system(), *file_, journal_, contents).IgnoreError();
+  if (journal_.Read(*file_, &hot, &contents).ok() && hot) PlayBackJournal(file_system(), *file_, journal_, contents).IgnoreError();
 }
 
 Status Pager::Commit() {
@@ -350,13 +400,20 @@ Status Pager::Commit() {
     file_->Unlock();
     return Status::Ok();
   }
-  // Rule 1: the originals are durable in the journal before any page is overwritten.
-  Status st = journal_.Write(original_page_count_, originals_);
+  // Rule 9: still the file at the database's name.
+  Status st = options_.database_path.empty() ? Status::Ok() : CheckFileAtItsName(file_system(), *file_);
+  // Rules 1 and 8: the originals and the stamps are durable in the journal before any page is
+  // overwritten.
+  const CommitStamp before = stamp_;
+  const CommitStamp after{stamp_.counter + 1, NewTag(stamp_.tag)};
+  if (st.ok()) st = journal_.Write(original_page_count_, originals_, before, after);
   const bool journal_written = st.ok();
-  // Rule 5: the commit moves the counter on. In page 0 when the transaction writes it, else alone.
-  const std::uint32_t counter = counter_ + 1;
+  // Rule 5: the commit gives the file its new stamp. In page 0 when the transaction writes it, else alone.
   auto page0 = dirty_.find(0);
-  if (page0 != dirty_.end()) PutLe32(page0->second->data() + kCommitCounterOffset, counter);
+  if (page0 != dirty_.end()) {
+    PutLe32(page0->second->data() + kCommitCounterOffset, after.counter);
+    PutLe32(page0->second->data() + kCommitTagOffset, after.tag);
+  }
   // Runs of consecutive pages go in one write each (a new long value's pages, a table's new pages).
   std::vector<const std::uint8_t*> run;
   std::vector<Page> encoded;  // pages stored otherwise than they are kept (page 0, scrambled pages)
@@ -387,8 +444,9 @@ Status Pager::Commit() {
     st = file_->WriteBlocks(static_cast<std::uint64_t>(run_start) * kPageSize, run.data(), run.size(), kPageSize);
   }
   if (st.ok() && page0 == dirty_.end()) {
-    std::uint8_t bytes[4];
-    PutLe32(bytes, counter);
+    std::uint8_t bytes[8];
+    PutLe32(bytes, after.counter);
+    PutLe32(bytes + 4, after.tag);
     st = file_->Write(kCommitCounterOffset, bytes, sizeof bytes);
   }
   if (st.ok()) st = file_->Sync();  // rule 2
@@ -413,7 +471,7 @@ Status Pager::Commit() {
   dirty_.clear();
   originals_.clear();
   writing_ = false;
-  counter_ = counter;
+  stamp_ = after;
   file_size_ = std::max<std::uint64_t>(file_size_, static_cast<std::uint64_t>(page_count_) * kPageSize);
   locked_ = false;
   file_->Unlock();

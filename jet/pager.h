@@ -8,10 +8,10 @@
 // Every lock is taken through LockDatabaseFile, which plays back a hot journal a dead writer left
 // before anyone reads the file, and waits at most the lock timeout.
 //
-// The cache lasts from statement to statement while the commit counter in page 0 and the file's length
-// stay as the connection last saw them; every change to the file moves the counter on (the rules at
-// the top of pager.cpp say when a page may be overwritten, when the journal is synced, and where the
-// commit point is).
+// The cache lasts from statement to statement while the commit stamp in page 0, the file's length and
+// the file at the database's name stay as the connection last saw them; every commit gives the file a
+// new stamp (the rules at the top of pager.cpp say when a page may be overwritten, when the journal is
+// synced, and where the commit point is).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -30,8 +30,21 @@
 
 namespace jet {
 
+// The largest database file the engine writes: Jet 4 files stop at 2 GB, and the readers of the format
+// (Access, Jackcess, mdbtools, mdb-reader) take page offsets and the file's length as signed 32-bit
+// numbers. 524,287 pages; a file that already holds more (an earlier build let files grow further) is
+// read, never grown.
+inline constexpr std::uint64_t kMaxDatabaseFileSize = (std::uint64_t{1} << 31) - kPageSize;
+
 struct PagerOptions {
   FileSystem* file_system = nullptr;  // where the journal lives; nullptr: the operating system's files
+  // The database file's resolved name: each statement first makes sure the handle still reaches the
+  // file by that name, and opens the one there now when it was replaced (renamed or copied over).
+  // Empty: the handle is the file for good (files in memory, a FileAccess handed in).
+  std::string database_path;
+  // A commit that would make the file longer fails like a full disk (kDiskFull), nothing written.
+  // Tests set a small limit.
+  std::uint64_t max_file_size = kMaxDatabaseFileSize;
   std::string journal_path;           // empty: the journal is kept in memory (databases in memory)
   std::chrono::milliseconds lock_timeout = kDefaultLockTimeout;
   // Write nothing, ever: a hot journal is read through (its pages stand in for the file's) instead of
@@ -87,6 +100,11 @@ class Pager {
   FileSystem& file_system() const;
   // Takes the file's lock through LockDatabaseFile and brings the cache up to date under it.
   Status Lock(LockMode mode);
+  // Opens the file now at options_.database_path in place of the handle (which holds no lock); the
+  // cache goes at the next Revalidate.
+  Status Reopen();
+  // A commit stamp tag for the next commit: random, never zero, never `previous`.
+  std::uint32_t NewTag(std::uint32_t previous);
   void Evict();
   Status ReadRaw(std::uint32_t pgno, Page* out);
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
@@ -105,10 +123,11 @@ class Pager {
   Journal journal_;
   HeaderInfo header_;
   std::uint32_t page_count_ = 0;
-  // What the cache stands for: the file with this commit counter and this length. `known_` false: the
-  // cache may not match the file whatever the counter says.
+  // What the cache stands for: the file with this commit stamp and this length. `known_` false: the
+  // cache may not match the file whatever the stamp says.
   bool known_ = false;
-  std::uint32_t counter_ = 0;
+  CommitStamp stamp_;
+  std::uint64_t random_ = 0;  // state of the generator of commit tags
   std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;

@@ -599,3 +599,71 @@ TEST(JetConnections, WriterInAnotherProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// The journal is written over in place from commit to commit. Two commits that change the same bytes of
+// the same page near its end (a number in the page's first row, here) write journals alike in their
+// whole first 4096-byte block. The power fails while the second journal is written and only that block
+// reaches the disk: the file by the journal's name is then the first commit's journal with its head
+// back. It must not be played back - the first commit was reported done and stays.
+TEST(JetPowerCut, ATornJournalWriteDoesNotBringBackThePreviousJournal) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  ASSERT_TRUE(jet::CreateDatabaseFile(base, o).ok());
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(base, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"n", jet::ColumnType::Long}}, "ID"}, 45000).ok());
+    ASSERT_TRUE(db->Insert("t", {{"n", jet::Value::FromInt(0)}}).ok());
+  }
+  std::ifstream in(base, std::ios::binary);
+  testsupport::PowerLossFileSystem fs;
+  fs.Put("/d/n.mdb", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  jet::Database::OpenOptions options;
+  options.mode = jet::Database::Mode::kReadWrite;
+  options.file_system = &fs;
+  auto n_of = [](jet::Database& db, std::uint32_t* pointer) -> std::int64_t {
+    std::unique_ptr<jet::Cursor> c;
+    jet::Value v;
+    if (!db.OpenTable("t", &c).ok() || !c->First().ok() || c->AtEnd() || !c->Get("n", &v).ok()) return -1;
+    if (pointer) *pointer = c->RowPointer();
+    return v.i;
+  };
+  std::vector<std::uint8_t> first_journal;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open("/d/n.mdb", "", options, &db).ok());
+    std::uint32_t row = 0;
+    ASSERT_EQ(n_of(*db, &row), 0);
+    ASSERT_TRUE(db->Update("t", row, {{"n", jet::Value::FromInt(1)}}, &row).ok());  // reported done
+    first_journal = fs.Get("/d/n.mdb-journal");
+    // The second commit: the process goes down at the sync of its journal, which it has written whole.
+    bool down = false;
+    jet::SetFaultHook([&down](jet::FileOp op, const std::string& p) {
+      down = down || (op == jet::FileOp::kSync && p.ends_with("-journal"));
+      return !down;
+    });
+    EXPECT_FALSE(db->Update("t", row, {{"n", jet::Value::FromInt(2)}}).ok());
+    db.reset();
+    jet::SetFaultHook(nullptr);
+  }
+  // The case this test is about: the second journal's first block stands over the first journal.
+  const std::vector<std::uint8_t> second_journal = fs.Get("/d/n.mdb-journal");
+  ASSERT_EQ(first_journal.size(), second_journal.size());
+  ASSERT_GT(first_journal.size(), 4096u);
+  fs.PowerCut(testsupport::PowerLossFileSystem::Cut::kFirstBlocks);
+  const std::vector<std::uint8_t> torn = fs.Get("/d/n.mdb-journal");
+  ASSERT_TRUE(std::equal(torn.begin(), torn.begin() + 4096, second_journal.begin()));
+  ASSERT_TRUE(std::equal(torn.begin() + 4096, torn.end(), first_journal.begin() + 4096));
+
+  std::unique_ptr<jet::Database> db;
+  jet::Status st = jet::Database::Open("/d/n.mdb", "", options, &db);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_EQ(n_of(*db, nullptr), 1);
+  EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+}
+
+}  // namespace

@@ -356,8 +356,10 @@ TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
   ASSERT_NE(old_rows, new_rows);
   ASSERT_GT(hot_journal.size(), 16u + 4100u);
   ASSERT_NE(half, ReadBytes(base));
-  // The earlier builds' layout: other magic, checksum byte by byte, at the end of the records.
+  // The earlier builds' layout: a 16-byte head (no commit stamps), other magic, checksum byte by byte,
+  // at the end of the records.
   std::vector<std::uint8_t> bytewise = hot_journal;
+  bytewise.erase(bytewise.begin() + 16, bytewise.begin() + 32);
   std::memcpy(bytewise.data(), "JetJrnl1", 8);
   const std::size_t body = 16 + static_cast<std::size_t>(jet::Le32(hot_journal.data() + 12)) * (4 + jet::kPageSize);
   std::uint64_t h = 0xcbf29ce484222325ull;
@@ -379,6 +381,9 @@ TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
       {"an earlier build's journal", &half, &bytewise, &old_rows},
       {"a journal with a byte changed", &committed, &changed, &new_rows},
       {"a void journal", &committed, &void_journal, &new_rows},
+      // Whole, but written for the same change to another file: the committed file carries the commit
+      // stamp its own commit gave it, not one of this journal's.
+      {"a whole journal of another file's commit", &committed, &hot_journal, &new_rows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -389,6 +394,246 @@ TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
     EXPECT_EQ(Rows(*db), *c.expected);
     EXPECT_TRUE(jet::CheckDatabase(*db).ok());
   }
+}
+
+}  // namespace
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+namespace {
+
+// A file put in the place of the database while a connection has it open - renamed over it or copied
+// over it by a sync tool or by hand - is the database from the next statement on: what the connection
+// writes lands in the file at the path, and none of the pages it kept of the file before is mixed in.
+// A path that names no file any more fails the statement and writes nothing anywhere.
+TEST(JetDurability, AFileReplacedUnderAnOpenConnection) {
+  testsupport::TempFolder dir;
+  const std::string base = dir.file("base.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  // Two files grown from the same one by a change of the same size: the same page count, the same
+  // commit counter, different rows.
+  const std::string x = dir.file("x.mdb"), y = dir.file("y.mdb");
+  for (const auto& [file, c] : {std::pair{x, 'x'}, std::pair{y, 'y'}}) {
+    std::filesystem::copy_file(base, file);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(file, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(9000, c))}}).ok());
+  }
+  ASSERT_EQ(std::filesystem::file_size(x), std::filesystem::file_size(y));
+  ASSERT_EQ(jet::Le32(ReadPage(x, 0).data() + jet::kCommitCounterOffset), jet::Le32(ReadPage(y, 0).data() + jet::kCommitCounterOffset));
+  std::string y_rows;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(y, "", &db).ok());
+    y_rows = Rows(*db);
+  }
+  const std::string path = dir.file("d.mdb");
+  const std::string moved = dir.file("moved.mdb");
+  struct Case {
+    const char* what;
+    std::function<void()> replace;
+    bool kept_at_path;  // the write lands in the file at the path; else it is refused
+  };
+  const Case cases[] = {
+      {"renamed over",
+       [&] {
+         std::filesystem::copy_file(y, dir.file("tmp.mdb"), std::filesystem::copy_options::overwrite_existing);
+         std::filesystem::rename(dir.file("tmp.mdb"), path);
+       },
+       true},
+      {"copied over", [&] { std::filesystem::copy_file(y, path, std::filesystem::copy_options::overwrite_existing); }, true},
+      {"moved away", [&] { std::filesystem::rename(path, moved); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(moved);
+    std::filesystem::copy_file(x, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->BeginRead().ok());
+    const std::string x_rows = Rows(*db);  // every page of the table in the connection's cache
+    db->EndRead();
+    ASSERT_NE(x_rows, y_rows);
+    c.replace();
+    const jet::Status st = db->Insert("t", {{"v", jet::Value::FromText("z")}});
+    if (!c.kept_at_path) {
+      EXPECT_EQ(st.code(), jet::StatusCode::kIoError) << st.ToString();
+      EXPECT_FALSE(db->pager().in_transaction());
+      EXPECT_FALSE(std::filesystem::exists(path));
+      std::unique_ptr<jet::Database> other;
+      ASSERT_TRUE(jet::Database::Open(moved, "", &other).ok());
+      EXPECT_EQ(Rows(*other), x_rows);
+      continue;
+    }
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    ASSERT_TRUE(db->BeginRead().ok());
+    EXPECT_EQ(Rows(*db), y_rows + "5:z\n");
+    db->EndRead();
+    db.reset();
+    std::unique_ptr<jet::Database> other;
+    ASSERT_TRUE(jet::Database::Open(path, "", &other).ok());
+    ASSERT_TRUE(other->BeginRead().ok());
+    EXPECT_EQ(Rows(*other), y_rows + "5:z\n");
+    EXPECT_TRUE(jet::CheckDatabase(*other).ok());
+    other->EndRead();
+  }
+}
+
+// Runs `body` in a child process and returns its exit code; a child still at work after a minute (an
+// open that waits for a FIFO's other end) is ended and counts as 99.
+int InChild(const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(60);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+// Only a regular file is opened as a database or as its journal: a FIFO is refused at once instead of
+// waiting for a writer, and something at the journal's name that the engine did not make (a FIFO, a
+// symbolic link - to a file or to nothing) is never opened or written through; a connection that
+// writes removes the name and keeps its journal in a file of its own.
+TEST(JetDurability, OnlyRegularFilesAreOpenedAsTheDatabaseOrItsJournal) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("r.mdb");
+  const std::string journal = path + "-journal";
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 2));
+  std::string rows;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+    rows = Rows(*db);
+  }
+  const jet::HeaderBytes mask = {0x4D, 0x61, 0x73, 0x6B, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+  // A FIFO as the database: every way of opening it is refused, none waits.
+  const std::string fifo = dir.file("fifo.mdb");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              std::unique_ptr<jet::Database> db;
+              return !jet::Database::Probe(fifo, "", mask, &db).ok() && !jet::Database::Open(fifo, "", &db).ok() &&
+                     !jet::Database::Open(fifo, "", &db, jet::Database::Mode::kReadWrite).ok();
+            }),
+            0);
+
+  const std::string target = dir.file("target");
+  const std::vector<std::uint8_t> precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+  struct Case {
+    const char* what;
+    std::function<void()> place;  // puts the thing at the journal's name
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0); }},
+      {"a link to a file",
+       [&] {
+         WriteBytes(target, precious);
+         std::filesystem::create_symlink(target, journal);
+       }},
+      {"a dangling link", [&] { std::filesystem::create_symlink(target, journal); }},
+  };
+  int inserted = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(target);
+    std::filesystem::remove(journal);
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    const bool target_existed = std::filesystem::exists(target);
+    // Looking at the file writes nothing and does not wait; reading and writing work as ever.
+    EXPECT_EQ(InChild([&] {
+                std::unique_ptr<jet::Database> db;
+                if (!jet::Database::Probe(path, "", mask, &db).ok() || Rows(*db) != rows) return false;
+                db.reset();
+                if (!jet::Database::Open(path, "", &db).ok() || Rows(*db) != rows) return false;
+                return true;
+              }),
+              0);
+    EXPECT_TRUE(std::filesystem::is_symlink(journal) || std::filesystem::exists(journal));  // left alone
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+      const jet::Status st = db->Insert("t", {{"v", jet::Value::FromText("w")}});
+      ASSERT_TRUE(st.ok()) << st.ToString();
+      ++inserted;
+      rows += std::to_string(2 + inserted) + ":w\n";
+      EXPECT_EQ(Rows(*db), rows);
+      // The journal in use is a regular file of its own.
+      struct stat st_journal {};
+      ASSERT_EQ(::lstat(journal.c_str(), &st_journal), 0);
+      EXPECT_TRUE(S_ISREG(st_journal.st_mode));
+    }
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(std::filesystem::exists(target), target_existed);
+    if (target_existed) {
+      EXPECT_EQ(ReadBytes(target), precious);
+    }
+  }
+}
+
+// The file never grows past the largest size allowed (2 GB; a small limit here): a statement that
+// would need one page more fails like a full disk, and leaves the file exactly as it was, whole.
+TEST(JetDurability, AWriteThatWouldPassTheSizeLimitFailsLikeAFullDisk) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("g.mdb");
+  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 3));
+  const std::vector<std::uint8_t> before = ReadBytes(path);
+  std::string rows;
+  std::uint32_t first = 0;
+  {
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+    rows = Rows(*db);
+    std::unique_ptr<jet::Cursor> c;
+    ASSERT_TRUE(db->OpenTable("t", &c).ok());
+    ASSERT_TRUE(c->First().ok());
+    first = c->RowPointer();
+  }
+  jet::Database::OpenOptions options;
+  options.mode = jet::Database::Mode::kReadWrite;
+  options.max_file_size = before.size() + jet::kPageSize;  // one page more at most
+  struct Case {
+    const char* what;
+    std::function<jet::Status(jet::Database&)> statement;
+  };
+  const Case cases[] = {
+      {"insert", [](jet::Database& db) { return db.Insert("t", {{"v", jet::Value::FromText(std::string(40000, 'g'))}}); }},
+      {"update", [&](jet::Database& db) { return db.Update("t", first, {{"v", jet::Value::FromText(std::string(40000, 'g'))}}); }},
+      {"inside a transaction",
+       [](jet::Database& db) {
+         JET_RETURN_IF_ERROR(db.Begin());
+         jet::Status st = db.Insert("t", {{"v", jet::Value::FromText(std::string(40000, 'g'))}});
+         if (st.ok()) return db.Commit();
+         db.Rollback();
+         return st;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+      const jet::Status st = c.statement(*db);
+      EXPECT_EQ(st.code(), jet::StatusCode::kDiskFull) << st.ToString();
+      EXPECT_FALSE(db->pager().in_transaction());
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db).ok());
+    ASSERT_TRUE(db->BeginRead().ok());
+    EXPECT_EQ(Rows(*db), rows);
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+    db->EndRead();
+  }
+  // What fits is written.
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+  EXPECT_TRUE(db->Insert("t", {{"v", jet::Value::FromText("small")}}).ok());
+  EXPECT_LE(std::filesystem::file_size(path), options.max_file_size);
 }
 
 }  // namespace

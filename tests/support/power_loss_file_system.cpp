@@ -168,6 +168,15 @@ void PowerLossFileSystem::PowerCut(Cut cut, std::uint32_t seed) {
     if (!out) {
       out = NewNode();
       std::vector<std::uint8_t> bytes = node->durable;
+      if (cut == Cut::kFirstBlocks) {
+        for (const Node::Op& op : node->unsynced) {
+          if (op.truncate) continue;
+          constexpr std::uint64_t kBlock = 4096;
+          const std::uint64_t end = std::min<std::uint64_t>((op.offset / kBlock + 1) * kBlock, op.offset + op.bytes.size());
+          if (bytes.size() < end) bytes.resize(end);
+          std::memcpy(bytes.data() + op.offset, op.bytes.data(), end - op.offset);
+        }
+      }
       if (cut == Cut::kTornSectors) {
         // Each unsynced operation is applied in order, a sector at a time, each piece kept or lost.
         for (const Node::Op& op : node->unsynced) {

@@ -1,7 +1,7 @@
 // A file system in memory that knows what a power cut would keep: for each file the bytes that reached
 // the disk (made durable by a sync) and the writes since, and for each folder the names that reached
 // the disk (made durable by a sync of the folder). PowerCut() then throws away what was not synced, or
-// keeps an arbitrary part of it at sector granularity, the way the fault-injection environment of
+// keeps an arbitrary part of it at sector granularity, or the first block of each write, the way the fault-injection environment of
 // LevelDB and the crash tests of SQLite simulate power loss. Ending the process instead (every write
 // kept, synced or not) is kProcessDeath.
 //
@@ -25,6 +25,8 @@ class PowerLossFileSystem final : public jet::FileSystem {
     kProcessDeath,  // everything written stays, synced or not (the process died, the machine did not)
     kLoseUnsynced,  // nothing that was not synced stays
     kTornSectors,   // of the writes not synced, each 512-byte sector stays or goes (seeded choice)
+    kFirstBlocks,   // of each write not synced only its first file-system block stays (the bytes up to
+                    // the first 4096-byte boundary past its start); truncations are lost
   };
   struct Node;
 
