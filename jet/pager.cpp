@@ -56,9 +56,14 @@ Pager::Pager(std::unique_ptr<FileAccess> file, PagerOptions options)
       journal_(options_.file_system ? options_.file_system : &PosixFileSystem(), options_.journal_path,
                !options_.read_through_journals && !file_->ReadOnly()) {
   // Commit tags need only differ from one commit to the next and between files; the system's random
-  // source seeds a generator once per connection.
-  std::random_device device;
-  random_ = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ reinterpret_cast<std::uintptr_t>(this);
+  // source seeds a generator once per connection. A database built in memory (its journal in memory
+  // too) draws the same tags every time, so that an image built twice is the same bytes.
+  if (journal_.in_memory()) {
+    random_ = 0x6A65742D696D6167ull;
+  } else {
+    std::random_device device;
+    random_ = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ reinterpret_cast<std::uintptr_t>(this);
+  }
 }
 
 std::uint32_t Pager::NewTag(std::uint32_t previous) {
