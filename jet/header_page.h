@@ -17,9 +17,10 @@
 // version text at 0x98 and a table at 0xE00 to the page's end, and zeros between, which is where the
 // counter goes. A file Access wrote reads as counter zero.
 //
-// The commit tag beside it (0x0C04, in the same run of zeros) is a random number each commit draws and
-// writes with the counter, never zero: counter and tag together - the commit stamp - name the commit
-// that left the file as it is, and no other. The rollback journal of a commit carries the stamp the file
+// The commit tag beside it (0x0C04, in the same run of zeros) is a hash each commit makes of the tag
+// before it and of the pages it writes, and writes with the counter, never zero: counter and tag
+// together - the commit stamp - name the commit that left the file as it is, and (but for one chance in
+// four billion) no other that left different bytes. The rollback journal of a commit carries the stamp the file
 // had before it and the one it gets (journal.h): a journal is played back only beside a file whose
 // stamp is one of the two, and a connection sees a file copied over its own (same counter, same length)
 // by the tag. A file Access wrote reads as tag zero.

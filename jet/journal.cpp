@@ -56,6 +56,8 @@ std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
 
 }  // namespace
 
+std::uint64_t JournalChecksum(const std::uint8_t* p, std::size_t n) { return Checksum(p, n); }
+
 Journal::Journal(FileSystem* fs, std::string path, bool may_write)
     : fs_(fs), path_(std::move(path)), may_write_(may_write), memory_({}, ":journal:") {}
 

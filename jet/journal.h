@@ -25,7 +25,7 @@
 // writing the next commit's journal may leave a file whose first block is new and the rest the previous,
 // finished commit's journal; were the two journals alike in their first block (the same pages changed,
 // the same count), the old one would stand whole again and its playback would undo a commit already
-// reported done. The stamps differ from commit to commit (the counter moves on, the tag is drawn anew)
+// reported done. The stamps differ from commit to commit (the counter moves on, the tag changes)
 // and sit in the first block under the checksum, and voiding zeroes the whole head, stamps included:
 // no mix of a new head with an old body, nor of a head torn within itself, passes the checksum. The
 // database's stamp then says whether the journal belongs to this file at this moment: while a commit
@@ -108,6 +108,9 @@ class Journal {
   bool name_synced_ = false;
   std::vector<std::uint8_t> buffer_;  // the journal being written
 };
+
+// The checksum journals use (64 bits, fast, every byte counts), for other uses.
+std::uint64_t JournalChecksum(const std::uint8_t* p, std::size_t n);
 
 // The journal's name for a database file's resolved name.
 inline std::string JournalPathFor(const std::string& resolved_database_path) { return resolved_database_path + "-journal"; }

@@ -13,7 +13,7 @@
 //  4. A hot journal is played back before anyone reads the file, by the holder of the exclusive lock:
 //     the images are written back, the file cut to its original length, its commit stamp put back,
 //     the file synced, and only then the journal voided (file_lock.h, journal.h).
-//  5. Every commit gives the file a new commit stamp - the counter one up, a new random tag - in the
+//  5. Every commit gives the file a new commit stamp - the counter one up, a new tag - in the
 //     same writes as its pages, before its commit point. A playback puts back the stamp from before
 //     (the file is byte for byte what it was then); a header written moves the counter on. A connection
 //     keeps its cache from one statement to the next only while the stamp and the file's length are as
@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <random>
 
 #include "jet/bytes.h"
 #include "jet/file_lock.h"
@@ -54,27 +53,22 @@ Pager::Pager(std::unique_ptr<FileAccess> file, PagerOptions options)
     : file_(std::move(file)),
       options_(std::move(options)),
       journal_(options_.file_system ? options_.file_system : &PosixFileSystem(), options_.journal_path,
-               !options_.read_through_journals && !file_->ReadOnly()) {
-  // Commit tags need only differ from one commit to the next and between files; the system's random
-  // source seeds a generator once per connection. A database built in memory (its journal in memory
-  // too) draws the same tags every time, so that an image built twice is the same bytes.
-  if (journal_.in_memory()) {
-    random_ = 0x6A65742D696D6167ull;
-  } else {
-    std::random_device device;
-    random_ = (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ reinterpret_cast<std::uintptr_t>(this);
-  }
-}
+               !options_.read_through_journals && !file_->ReadOnly()) {}
 
-std::uint32_t Pager::NewTag(std::uint32_t previous) {
-  for (;;) {
-    // splitmix64
-    std::uint64_t z = (random_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    const auto tag = static_cast<std::uint32_t>(z ^ (z >> 31));
-    if (tag != 0 && tag != previous) return tag;
+std::uint32_t Pager::NewTag() const {
+  // A hash chain: the stamp before, the page counts, and every page the commit writes, as it writes
+  // them. Commits that differ in anything get different tags (but for one chance in four billion);
+  // the same commit made on the same file gets the same tag, so a file built twice is the same bytes.
+  constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (static_cast<std::uint64_t>(stamp_.counter) << 32 | stamp_.tag) * k;
+  h = (h ^ (static_cast<std::uint64_t>(original_page_count_) << 32 | page_count_)) * k;
+  for (const auto& [pgno, page] : dirty_) {
+    h = (h ^ pgno) * k;
+    h = (h ^ JournalChecksum(page->data(), kPageSize)) * k;
   }
+  std::uint32_t tag = static_cast<std::uint32_t>(h ^ (h >> 32));
+  if (tag == stamp_.tag) tag ^= 0x5A5A5A5Au;
+  return tag == 0 ? 1 : tag;
 }
 
 Status Pager::Open(std::unique_ptr<FileAccess> file, PagerOptions options, std::unique_ptr<Pager>* out) {
@@ -202,7 +196,14 @@ Status Pager::Refresh() {
   if (options_.header_alias && std::memcmp(page0->data(), options_.header_alias->data(), 16) == 0) {
     std::memcpy(page0->data(), kJetSignature.data(), 16);
   }
-  JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header_));
+  HeaderInfo header;
+  JET_RETURN_IF_ERROR(DecodeHeaderPage(page0->data(), &header));
+  // The password was checked against the file when the connection opened it; a file put in its place
+  // (rule 9) that has another one is not read with it.
+  if (page_count_ != 0 && header.password != header_.password) {
+    return Status::WrongPassword("the database file was replaced by one with another password");
+  }
+  header_ = std::move(header);
   if (pages == 0) return Status::Corrupt("the file is truncated: shorter than one page");
   if (pages > 0xFFFFFFu) return Status::Unsupported("the file is larger than the format allows");
   page_count_ = static_cast<std::uint32_t>(pages);
@@ -410,7 +411,7 @@ Status Pager::Commit() {
   // Rules 1 and 8: the originals and the stamps are durable in the journal before any page is
   // overwritten.
   const CommitStamp before = stamp_;
-  const CommitStamp after{stamp_.counter + 1, NewTag(stamp_.tag)};
+  const CommitStamp after{stamp_.counter + 1, NewTag()};
   if (st.ok()) st = journal_.Write(original_page_count_, originals_, before, after);
   const bool journal_written = st.ok();
   // Rule 5: the commit gives the file its new stamp. In page 0 when the transaction writes it, else alone.

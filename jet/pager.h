@@ -103,8 +103,9 @@ class Pager {
   // Opens the file now at options_.database_path in place of the handle (which holds no lock); the
   // cache goes at the next Revalidate.
   Status Reopen();
-  // A commit stamp tag for the next commit: random, never zero, never `previous`.
-  std::uint32_t NewTag(std::uint32_t previous);
+  // The commit tag of the transaction under way (before its stamp goes into page 0): never zero, never
+  // the tag before it.
+  std::uint32_t NewTag() const;
   void Evict();
   Status ReadRaw(std::uint32_t pgno, Page* out);
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
@@ -127,7 +128,6 @@ class Pager {
   // cache may not match the file whatever the stamp says.
   bool known_ = false;
   CommitStamp stamp_;
-  std::uint64_t random_ = 0;  // state of the generator of commit tags
   std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;

@@ -353,6 +353,20 @@ TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
     db.reset();
     committed = ReadBytes(path);
   }
+  // The file of another insert of the same size, committed.
+  std::vector<std::uint8_t> other;
+  std::string other_rows;
+  {
+    std::filesystem::remove(journal);
+    std::filesystem::copy_file(base, path, std::filesystem::copy_options::overwrite_existing);
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'o'))}}).ok());
+    other_rows = Rows(*db);
+    db.reset();
+    other = ReadBytes(path);
+  }
+  ASSERT_EQ(other.size(), committed.size());
   ASSERT_NE(old_rows, new_rows);
   ASSERT_GT(hot_journal.size(), 16u + 4100u);
   ASSERT_NE(half, ReadBytes(base));
@@ -381,9 +395,9 @@ TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
       {"an earlier build's journal", &half, &bytewise, &old_rows},
       {"a journal with a byte changed", &committed, &changed, &new_rows},
       {"a void journal", &committed, &void_journal, &new_rows},
-      // Whole, but written for the same change to another file: the committed file carries the commit
-      // stamp its own commit gave it, not one of this journal's.
-      {"a whole journal of another file's commit", &committed, &hot_journal, &new_rows},
+      // Whole, but of another commit: the file carries the commit stamp its own commit gave it (the
+      // same counter, the same length), not one of this journal's.
+      {"a whole journal of another commit", &other, &hot_journal, &other_rows},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
