@@ -444,22 +444,31 @@ TEST(JetDurability, AFileReplacedUnderAnOpenConnection) {
     ASSERT_TRUE(jet::Database::Open(y, "", &db).ok());
     y_rows = Rows(*db);
   }
+  // A file like y with another password.
+  const std::string locked = dir.file("locked.mdb");
+  {
+    jet::CreateOptions o;
+    o.creation_date = 45000;
+    o.password = "other";
+    ASSERT_TRUE(jet::CreateDatabaseFile(locked, o).ok());
+  }
   const std::string path = dir.file("d.mdb");
   const std::string moved = dir.file("moved.mdb");
+  auto rename_over = [&](const std::string& from) {
+    std::filesystem::copy_file(from, dir.file("tmp.mdb"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(dir.file("tmp.mdb"), path);
+  };
   struct Case {
     const char* what;
     std::function<void()> replace;
-    bool kept_at_path;  // the write lands in the file at the path; else it is refused
+    jet::StatusCode refused;  // kOk: the write lands in the file at the path
   };
   const Case cases[] = {
-      {"renamed over",
-       [&] {
-         std::filesystem::copy_file(y, dir.file("tmp.mdb"), std::filesystem::copy_options::overwrite_existing);
-         std::filesystem::rename(dir.file("tmp.mdb"), path);
-       },
-       true},
-      {"copied over", [&] { std::filesystem::copy_file(y, path, std::filesystem::copy_options::overwrite_existing); }, true},
-      {"moved away", [&] { std::filesystem::rename(path, moved); }, false},
+      {"renamed over", [&] { rename_over(y); }, jet::StatusCode::kOk},
+      {"copied over", [&] { std::filesystem::copy_file(y, path, std::filesystem::copy_options::overwrite_existing); },
+       jet::StatusCode::kOk},
+      {"moved away", [&] { std::filesystem::rename(path, moved); }, jet::StatusCode::kIoError},
+      {"renamed over by a file with another password", [&] { rename_over(locked); }, jet::StatusCode::kWrongPassword},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -472,14 +481,19 @@ TEST(JetDurability, AFileReplacedUnderAnOpenConnection) {
     db->EndRead();
     ASSERT_NE(x_rows, y_rows);
     c.replace();
+    const std::vector<std::uint8_t> at_path = ReadBytes(path);
     const jet::Status st = db->Insert("t", {{"v", jet::Value::FromText("z")}});
-    if (!c.kept_at_path) {
-      EXPECT_EQ(st.code(), jet::StatusCode::kIoError) << st.ToString();
+    if (c.refused != jet::StatusCode::kOk) {
+      // Nothing written anywhere: not into the file at the path, nor into the one the connection had.
+      EXPECT_EQ(st.code(), c.refused) << st.ToString();
       EXPECT_FALSE(db->pager().in_transaction());
-      EXPECT_FALSE(std::filesystem::exists(path));
-      std::unique_ptr<jet::Database> other;
-      ASSERT_TRUE(jet::Database::Open(moved, "", &other).ok());
-      EXPECT_EQ(Rows(*other), x_rows);
+      db.reset();
+      EXPECT_EQ(ReadBytes(path), at_path);
+      if (std::filesystem::exists(moved)) {
+        std::unique_ptr<jet::Database> other;
+        ASSERT_TRUE(jet::Database::Open(moved, "", &other).ok());
+        EXPECT_EQ(Rows(*other), x_rows);
+      }
       continue;
     }
     ASSERT_TRUE(st.ok()) << st.ToString();
