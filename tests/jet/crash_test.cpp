@@ -153,11 +153,12 @@ class JetCrash : public ::testing::Test {
     const char* what;
   };
   // The power cuts each statement is put through: every unsynced write lost, or kept in part (three
-  // different choices of sectors).
+  // different choices of sectors, or the first file-system block of each write).
   static constexpr CutCase kCuts[] = {{Cut::kLoseUnsynced, 1, "unsynced writes lost"},
                                       {Cut::kTornSectors, 1, "torn sectors, choice 1"},
                                       {Cut::kTornSectors, 2, "torn sectors, choice 2"},
-                                      {Cut::kTornSectors, 3, "torn sectors, choice 3"}};
+                                      {Cut::kTornSectors, 3, "torn sectors, choice 3"},
+                                      {Cut::kFirstBlocks, 1, "first block of each write"}};
 
   // Runs the statement on the base file in a file system that keeps track of what is durable, stops
   // it at its n-th file operation (n = 0: lets it finish and report success), cuts the power there and
