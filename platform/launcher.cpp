@@ -47,4 +47,18 @@ bool OpenWebAddress(const std::string& address) {
   return CurrentLauncher().OpenWebAddress(address);
 }
 
+bool IsLinkAddress(const std::string& address) {
+  if (IsWebAddress(address)) return true;
+  for (const unsigned char c : address) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  return url.isValid() && url.scheme() == QLatin1String("mailto") && !url.path().isEmpty();
+}
+
+bool OpenLinkAddress(const std::string& address) {
+  if (!IsLinkAddress(address)) return false;
+  return CurrentLauncher().OpenWebAddress(address);
+}
+
 }  // namespace platform
