@@ -93,9 +93,11 @@ const char* HtmlEditorPageAidsScript() {
     var square = 'linear-gradient(' + HANDLE_COLOR + ', ' + HANDLE_COLOR + ')';
     var places = ['0 0', '50% 0', '100% 0', '0 50%', '100% 50%', '0 100%', '50% 100%', '100% 100%'];
     var layers = places.map(function (at) { return square + ' ' + at + ' / ' + HANDLE + 'px ' + HANDLE + 'px no-repeat'; });
+    // The picture stays visible under its handles instead of being covered by the selection's colour.
     return path + ' { box-sizing: content-box !important; padding: ' + HANDLE + 'px !important;' +
            ' margin: -' + HANDLE + 'px !important; background: ' + layers.join(', ') + ' !important;' +
-           ' outline: 1px dashed ' + HANDLE_COLOR + ' !important; outline-offset: -' + Math.ceil(HANDLE / 2) + 'px !important; }';
+           ' outline: 1px dashed ' + HANDLE_COLOR + ' !important; outline-offset: -' + Math.ceil(HANDLE / 2) + 'px !important; }\n' +
+           path + '::selection { background-color: transparent !important; }';
   }
 
   function redraw() {
