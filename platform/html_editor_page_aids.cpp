@@ -102,7 +102,7 @@ const char* HtmlEditorPageAidsScript() {
 
   function redraw() {
     if (picture && !drag && (!editable() || !picture.isConnected)) picture = null;
-    var text = embedRules + '\n' + pictureRule();
+    var text = embedRules + '\n' + pictureRule() + '\n' + cursorRule;
     if (text !== sheetText) {
       sheet.replaceSync(text);
       sheetText = text;
@@ -188,10 +188,78 @@ const char* HtmlEditorPageAidsScript() {
     if (img.getAttribute('height') !== height) img.setAttribute('height', height);
   }
 
+  // --- Table columns: the border at a cell's right can be dragged to widen or narrow its column
+
+  var columnDrag = null;
+
+  function cellOf(node) {
+    for (; node && node !== document; node = node.parentNode) {
+      if (node.nodeName === 'TD' || node.nodeName === 'TH') return node;
+    }
+    return null;
+  }
+  function tableOf(cell) {
+    for (var node = cell.parentNode; node && node !== document; node = node.parentNode) {
+      if (node.nodeName === 'TABLE') return node;
+    }
+    return null;
+  }
+
+  // The cells whose right edge is the column border under the point (the border at the left of the
+  // cell under it counts too, but not the table's own left edge), or null.
+  function columnAt(target, x) {
+    var cell = cellOf(target), table = cell && tableOf(cell);
+    if (!table) return null;
+    var r = cell.getBoundingClientRect(), edge;
+    if (Math.abs(x - r.right) <= REACH) edge = r.right;
+    else if (Math.abs(x - r.left) <= REACH && r.left - table.getBoundingClientRect().left > REACH) edge = r.left;
+    else return null;
+    var cells = Array.prototype.filter.call(table.querySelectorAll('td, th'), function (c) {
+      return tableOf(c) === table && Math.abs(c.getBoundingClientRect().right - edge) <= 1.5;
+    });
+    return cells.length ? cells : null;
+  }
+
+  function resizeColumnTo(x) {
+    var dx = x - columnDrag.x;
+    columnDrag.cells.forEach(function (cell, i) {
+      var width = String(Math.max(SMALLEST, Math.round(columnDrag.widths[i] + dx)));
+      if (cell.style.width) {
+        cell.style.removeProperty('width');
+        if (!cell.getAttribute('style')) cell.removeAttribute('style');
+      }
+      if (cell.getAttribute('width') !== width) cell.setAttribute('width', width);
+    });
+  }
+
+  // --- The mouse
+
+  var CURSORS = [['nwse-resize', 'ns-resize', 'nesw-resize'], ['ew-resize', '', 'ew-resize'],
+                 ['nesw-resize', 'ns-resize', 'nwse-resize']];
+  var cursorRule = '';
+
+  // The pointer's shape over a handle or a column border.
+  function showCursor(name) {
+    var rule = name ? ':root, :root * { cursor: ' + name + ' !important; }' : '';
+    if (rule !== cursorRule) {
+      cursorRule = rule;
+      redraw();
+    }
+  }
+
   window.addEventListener('mousedown', function (e) {
     if (e.button !== 0 || !editable()) return;
     var img = e.target && e.target.nodeName === 'IMG' ? e.target : null;
-    if (!img) return;
+    if (!img) {
+      var cells = columnAt(e.target, e.clientX);
+      if (cells) {
+        columnDrag = {cells: cells, x: e.clientX, widths: cells.map(function (c) {
+          return parseFloat(getComputedStyle(c).width) || c.getBoundingClientRect().width;
+        })};
+        e.preventDefault();
+      }
+      return;
+    }
     var handle = img === picture ? handleAt(img, e.clientX, e.clientY) : null;
     if (handle) {
       drag = {picture: img, col: handle.col, row: handle.row, x: e.clientX, y: e.clientY,
@@ -203,14 +271,25 @@ const char* HtmlEditorPageAidsScript() {
   }, true);
 
   window.addEventListener('mousemove', function (e) {
-    if (!drag) return;
-    if (!(e.buttons & 1)) { drag = null; return; }
+    if (!drag && !columnDrag) {
+      if (!editable()) { showCursor(''); return; }
+      var handle = picture && e.target === picture ? handleAt(picture, e.clientX, e.clientY) : null;
+      showCursor(handle ? CURSORS[handle.row][handle.col] : columnAt(e.target, e.clientX) ? 'col-resize' : '');
+      return;
+    }
+    if (!(e.buttons & 1)) { drag = columnDrag = null; return; }
     e.preventDefault();
-    resizeTo(e.clientX, e.clientY);
+    if (drag) resizeTo(e.clientX, e.clientY); else resizeColumnTo(e.clientX);
   }, true);
 
   window.addEventListener('mouseup', function (e) {
-    if (!drag || e.button !== 0) return;
+    if (e.button !== 0) return;
+    if (columnDrag) {
+      resizeColumnTo(e.clientX);
+      columnDrag = null;
+      return;
+    }
+    if (!drag) return;
     resizeTo(e.clientX, e.clientY);
     var img = drag.picture;
     drag = null;

@@ -77,6 +77,7 @@ TEST(HtmlEditorPageAids, AClickedPictureShowsHandlesInEditModeOnlyAndNoneAreInTh
   // Browse mode shows no handles, and a click there selects no picture.
   w.editor.SetBrowseMode(1);
   EXPECT_TRUE(WaitFor([&] { return !HandlesShown(w.editor); }));
+  ASSERT_EQ(EvaluateInEditor(w.editor, "document.designMode").toString(), "off");
   ClickAt(w.editor, picture.center());
   QTest::qWait(200);
   EXPECT_FALSE(HandlesShown(w.editor));
@@ -84,6 +85,7 @@ TEST(HtmlEditorPageAids, AClickedPictureShowsHandlesInEditModeOnlyAndNoneAreInTh
 
   // Back in edit mode a click on the text takes the handles away again.
   w.editor.SetBrowseMode(0);
+  ASSERT_TRUE(WaitFor([&] { return EvaluateInEditor(w.editor, "document.designMode").toString() == "on"; }));
   ClickAt(w.editor, picture.center());
   ASSERT_TRUE(WaitFor([&] { return HandlesShown(w.editor); }));
   const QRectF after = BoxOf(w.editor, "pic");
@@ -155,6 +157,63 @@ TEST(HtmlEditorPageAids, APressOnThePictureAwayFromItsHandlesResizesNothing) {
   EXPECT_TRUE(HandlesShown(w.editor));
   EXPECT_EQ(PictureSize(w.editor), "100x50");
   EXPECT_EQ(w.editor.DocumentHTML(), kPictureDocument);
+}
+
+TEST(HtmlEditorPageAids, DraggingAColumnBorderSetsTheWidthOfTheColumnsCells) {
+  const std::string table =
+      "<html><head></head><body><table border=\"1\" cellpadding=\"0\" cellspacing=\"0\"><tbody>"
+      "<tr><td id=\"a1\" width=\"100\">a1</td><td id=\"b1\" width=\"100\">b1</td></tr>"
+      "<tr><td id=\"a2\" width=\"100\">a2</td><td id=\"b2\" width=\"100\">b2</td></tr></tbody></table></body></html>";
+  struct Case {
+    const char* name;
+    const char* cell;
+    bool rightEdge;  // else the left edge
+    int dx;
+    const char* widths;  // a1 b1 a2 b2
+    int browse = 0;
+  };
+  const std::vector<Case> cases = {
+      {"right edge of the first column", "a2", true, 40, "140 100 140 100"},
+      {"left edge of the second column", "b1", false, -30, "70 100 70 100"},
+      {"right edge of the last column", "b1", true, 25, "100 125 100 125"},
+      {"narrower than the smallest", "a1", true, -200, "8 100 8 100"},
+      {"the table's left edge", "a1", false, 40, "100 100 100 100"},
+      {"in browse mode", "a2", true, 40, "100 100 100 100", 1},
+  };
+  EditorWindow w;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.editor.SetBrowseMode(c.browse);
+    w.editor.SetDocumentHTML(table);
+    ASSERT_EQ(w.editor.DocumentHTML(), table);
+    const QRectF cell = BoxOf(w.editor, c.cell);
+    const QPointF from(c.rightEdge ? cell.right() - 1 : cell.left() + 1, cell.center().y());
+    const QPointF to = from + QPointF(c.dx, 0);
+    QWidget* inner = w.editor.inputWidget();
+    SendMouse(inner, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    SendMouse(inner, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(inner, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendMouse(inner, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    // A change of the document that comes after the release: once it is there, the drag has ended.
+    EvaluateInEditor(w.editor, "document.body.appendChild(document.createElement('hr'))");
+    ASSERT_TRUE(WaitFor([&] { return w.editor.DocumentHTML().find("<hr>") != std::string::npos; }));
+    const std::string widths =
+        EvaluateInEditor(w.editor, "['a1', 'b1', 'a2', 'b2'].map(function (id) { return document.getElementById(id).getAttribute('width'); }).join(' ')")
+            .toString()
+            .toStdString();
+    EXPECT_EQ(widths, c.widths);
+    std::string expected = table;
+    const std::vector<std::string> ids = {"a1", "b1", "a2", "b2"};
+    std::string rest = c.widths;
+    for (const std::string& id : ids) {
+      const std::string width = rest.substr(0, rest.find(' '));
+      rest = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+      const std::string old = "id=\"" + id + "\" width=\"100\"";
+      expected.replace(expected.find(old), old.size(), "id=\"" + id + "\" width=\"" + width + "\"");
+    }
+    expected.insert(expected.find("</body>"), "<hr>");
+    EXPECT_EQ(w.editor.DocumentHTML(), expected);
+  }
 }
 
 TEST(HtmlEditorPageAids, LinksOpenThroughTheLauncherOnABrowseClickOrAnEditCtrlClick) {
