@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace platform {
 namespace {
@@ -53,7 +54,12 @@ bool IsLinkAddress(const std::string& address) {
     if (c <= 0x20 || c == 0x7F) return false;
   }
   const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-  return url.isValid() && url.scheme() == QLatin1String("mailto") && !url.path().isEmpty();
+  if (!url.isValid() || url.scheme() != QLatin1String("mailto") || url.path().isEmpty()) return false;
+  // Some mail programs attach the files that a mail address names: a link must not send files away.
+  for (const auto& [key, value] : QUrlQuery(url).queryItems()) {
+    if (key.startsWith(QLatin1String("attach"), Qt::CaseInsensitive)) return false;
+  }
+  return true;
 }
 
 bool OpenLinkAddress(const std::string& address) {

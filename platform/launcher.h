@@ -34,8 +34,8 @@ bool IsWebAddress(const std::string& address);
 bool OpenWebAddress(const std::string& address);
 
 // The addresses a link of a document may open: web addresses, and mail addresses (mailto:) with a
-// recipient and the same rule against blanks and control characters. Files, scripts and every other
-// kind of address are refused.
+// recipient, no attachment and the same rule against blanks and control characters. Files, scripts
+// and every other kind of address are refused.
 bool IsLinkAddress(const std::string& address);
 // Opens a link's address in the launcher in use; false, with nothing started, when it is refused.
 bool OpenLinkAddress(const std::string& address);
