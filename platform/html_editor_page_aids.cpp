@@ -62,9 +62,10 @@ const char* HtmlEditorPageAidsScript() {
     return ':root > ' + steps.join(' > ');
   }
 
-  // A flash movie's box: its file's name drawn on a grey ground with a dashed edge.
+  // A flash movie's box: its file's name drawn on a grey ground with a dashed edge. The ground lets
+  // the text under the box show through, as a movie with a transparent ground would.
   function flashRules() {
-    var rules = ['embed { background-color: #eef0f3 !important; outline: 1px dashed #7d8590 !important;' +
+    var rules = ['embed { background-color: rgba(228, 232, 238, 0.6) !important; outline: 1px dashed #7d8590 !important;' +
                  ' outline-offset: -1px !important; background-repeat: no-repeat !important;' +
                  ' background-position: center !important; }'];
     var seen = new Set();

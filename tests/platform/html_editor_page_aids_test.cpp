@@ -294,15 +294,17 @@ TEST(HtmlEditorPageAids, AFlashMovieShowsAsABoxWithItsFileNameThatIsNotInTheDocu
             .toString()
             .toStdString();
     EXPECT_EQ(labels,
-              "Flash 动画：动画 &quot;一&quot;.swf|rgb(238, 240, 243)|dashed|300\n"
-              "Flash 动画：clock.swf|rgb(238, 240, 243)|dashed|120");
+              "Flash 动画：动画 &quot;一&quot;.swf|rgba(228, 232, 238, 0.6)|dashed|300\n"
+              "Flash 动画：clock.swf|rgba(228, 232, 238, 0.6)|dashed|120");
     EXPECT_EQ(written.find("Flash"), std::string::npos);
     EXPECT_EQ(written.find("background"), std::string::npos);
     EXPECT_EQ(EvaluateInEditor(w.editor, "document.documentElement.outerHTML.indexOf('Flash')").toInt(), -1);
   }
-  // What the page shows there: the box's grey ground, not the white page.
+  // What the page shows there: the box's grey ground over the white page.
   const QImage shot = w.editor.view()->grab().toImage();
-  EXPECT_EQ(QColor(shot.pixel(5, 100)).name().toStdString(), "#eef0f3");
+  const QColor ground = shot.pixelColor(5, 100);
+  EXPECT_LT(ground.red(), 250) << ground.name().toStdString();
+  EXPECT_LT(ground.blue() - ground.red(), 10) << ground.name().toStdString();
 }
 
 }  // namespace
