@@ -262,13 +262,10 @@ const char* HtmlEditorPageAidsScript() {
       return;
     }
     var handle = img === picture ? handleAt(img, e.clientX, e.clientY) : null;
-    if (handle) {
-      drag = {picture: img, col: handle.col, row: handle.row, x: e.clientX, y: e.clientY,
-              width: Math.max(1, img.width), height: Math.max(1, img.height)};
-    }
-    // A press on a picture selects it (and neither places a caret nor starts moving the picture).
+    if (!handle) return;  // the page's own handling: the click selects the picture, a drag moves it
+    drag = {picture: img, col: handle.col, row: handle.row, x: e.clientX, y: e.clientY,
+            width: Math.max(1, img.width), height: Math.max(1, img.height)};
     e.preventDefault();
-    if (!handle) selectPicture(img);
   }, true);
 
   window.addEventListener('mousemove', function (e) {
@@ -308,6 +305,8 @@ const char* HtmlEditorPageAidsScript() {
 
   window.addEventListener('click', function (e) {
     if (e.button !== 0) return;
+    // A click on a picture selects it (the caret does not go beside it).
+    if (editable() && e.target && e.target.nodeName === 'IMG' && !drag) selectPicture(e.target);
     var link = linkOf(e.target);
     if (!link) return;
     if (editable() && !e.ctrlKey) return;  // a plain click in edit mode places the caret
