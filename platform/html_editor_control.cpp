@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "platform/dialogs.h"
+#include "platform/html_editor_page_aids.h"
 #include "platform/html_editor_script.h"
 #include "platform/text.h"
 
@@ -139,6 +140,7 @@ class HtmlEditorControl::Page : public QWebEnginePage {
       if (ChangeReported) ChangeReported(message.mid(kChanged.size()).toLongLong());
       return;
     }
+    if (HandleHtmlEditorPageAidsMessage(message)) return;
     // Only the control's own script runs here; an error in it is a fault of the program.
     if (level == ErrorMessageLevel) qWarning("editing control script: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
   }
@@ -250,6 +252,7 @@ HtmlEditorControl::Page* HtmlEditorControl::MakePage(QWebEngineView* view) {
   script.setRunsOnSubFrames(false);
   script.setSourceCode(QString::fromUtf8(HtmlEditorScript()));
   page->scripts().insert(script);
+  AddHtmlEditorPageAids(*page);
 
   view->setPage(page);
   return page;
@@ -512,6 +515,7 @@ void HtmlEditorControl::InsertHTML(std::string_view html) {
 // --- Commands
 
 void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue& value) {
+  if (CommandSent) CommandSent(command, option, value);
   if (!ready_) return;
   auto run = [this](const char* name, const QString& argument = QStringLiteral("null")) {
     RunScript(QStringLiteral("__diaryEditor.command('%1', %2)").arg(QLatin1String(name), argument));

@@ -101,6 +101,8 @@ class HtmlEditorControl : public Unit {
   std::function<void(int x, int y, int keyState)> MouseMoved;
   // The document changed (raised shortly after; one report may stand for several changes).
   std::function<void()> DocumentChanged;
+  // ExecCommand was called (raised first, with its arguments as given, whether or not the command can run).
+  std::function<void(int command, int option, const CommandValue& value)> CommandSent;
 
   void Create(Window& window, const HtmlEditorDesign& design);
   // Makes the page and starts loading it, for a control created with startLater; nothing when the page

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace platform {
 namespace {
@@ -44,6 +45,25 @@ bool IsWebAddress(const std::string& address) {
 
 bool OpenWebAddress(const std::string& address) {
   if (!IsWebAddress(address)) return false;
+  return CurrentLauncher().OpenWebAddress(address);
+}
+
+bool IsLinkAddress(const std::string& address) {
+  if (IsWebAddress(address)) return true;
+  for (const unsigned char c : address) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != QLatin1String("mailto") || url.path().isEmpty()) return false;
+  // Some mail programs attach the files that a mail address names: a link must not send files away.
+  for (const auto& [key, value] : QUrlQuery(url).queryItems()) {
+    if (key.startsWith(QLatin1String("attach"), Qt::CaseInsensitive)) return false;
+  }
+  return true;
+}
+
+bool OpenLinkAddress(const std::string& address) {
+  if (!IsLinkAddress(address)) return false;
   return CurrentLauncher().OpenWebAddress(address);
 }
 

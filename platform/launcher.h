@@ -4,7 +4,8 @@
 //
 // Only whole web addresses are opened: http or https, with a host, and nothing that the launcher could
 // take for anything but one address (no blanks, no control characters). Anything else is refused before
-// it reaches the launcher, so an address made from settings never becomes a file or a command.
+// it reaches the launcher, so an address made from settings never becomes a file or a command. A link
+// clicked in a document may also be a mail address (mailto:), which the desktop hands to the mail program.
 #pragma once
 #include <string>
 
@@ -13,7 +14,8 @@ namespace platform {
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts showing the page; true when the desktop took the address (not that the page was reached).
+  // Starts showing the page (or writing the mail); true when the desktop took the address (not that the
+  // page was reached).
   virtual bool OpenWebAddress(const std::string& address) = 0;
 };
 
@@ -30,5 +32,12 @@ bool IsWebAddress(const std::string& address);
 // Opens the address in the launcher in use; false, with nothing started, for an address that is not a
 // web address or one the launcher could not hand on.
 bool OpenWebAddress(const std::string& address);
+
+// The addresses a link of a document may open: web addresses, and mail addresses (mailto:) with a
+// recipient, no attachment and the same rule against blanks and control characters. Files, scripts
+// and every other kind of address are refused.
+bool IsLinkAddress(const std::string& address);
+// Opens a link's address in the launcher in use; false, with nothing started, when it is refused.
+bool OpenLinkAddress(const std::string& address);
 
 }  // namespace platform

@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "editor/document_html.h"
@@ -431,6 +433,106 @@ TEST_F(ToolbarOnWindow, ACancelledFileDialogChangesNothing) {
     EXPECT_EQ(platform::ToText(platform::ReadWholeFile(earlierExport)), "上次导出的");
     EXPECT_TRUE(dialogs.messageBoxes().empty());
   }
+}
+
+// Every button of the toolbar and every item of the context menu and the table menu, with the command
+// the editing control receives from it: the command id, the option and the value (none, a whole number
+// or a text), in the order sent. Dialogs that the commands open are answered or cancelled.
+TEST_F(ToolbarOnWindow, EveryButtonAndMenuItemSendsItsCommandIdOptionAndValue) {
+  auto describe = [](int command, int option, const platform::CommandValue& value) {
+    std::string text = std::to_string(command) + " option " + std::to_string(option);
+    if (const auto* n = std::get_if<std::int32_t>(&value)) text += " number " + std::to_string(*n);
+    if (const auto* s = std::get_if<std::string>(&value)) text += " text \"" + *s + "\"";
+    return text;
+  };
+  std::vector<std::string> sent;
+  editor.editorControl.CommandSent = [&](int command, int option, const platform::CommandValue& value) {
+    sent.push_back(describe(command, option, value));
+  };
+  enum class From { kToolbar, kContextMenu, kTableMenu };
+  struct Case {
+    From from;
+    int index;            // the toolbar record
+    const char* caption;  // the menu item
+    std::function<void(ScriptedDialogs&)> answer;
+    std::vector<std::string> expected;
+  };
+  auto none = [](ScriptedDialogs&) {};
+  auto color = [](std::optional<platform::Rgb> rgb) { return [rgb](ScriptedDialogs& d) { d.AnswerColorDialog(rgb); }; };
+  auto typed = [](std::optional<std::string> text) { return [text](ScriptedDialogs& d) { d.AnswerInputBox(text); }; };
+  auto file = [](ScriptedDialogs& d) { d.AnswerCommonDialog(std::nullopt); };
+  auto font = [](ScriptedDialogs& d) { d.AnswerFontDialog(platform::FontDesign{.family = "宋体", .pixelSize = 30}); };
+  auto find = [](ScriptedDialogs& d) { d.AnswerFindDialog({}); };
+  const From bar = From::kToolbar, context = From::kContextMenu, table = From::kTableMenu;
+  const std::vector<Case> cases = {
+      {bar, 0, "", none, {"5003 option 1"}},
+      {bar, 1, "", none, {"5002 option 1"}},
+      {bar, 2, "", none, {"5032 option 1"}},
+      {bar, 3, "", none, {}},
+      {bar, 4, "", none, {"5025 option 1"}},
+      {bar, 5, "", none, {"5024 option 1"}},
+      {bar, 6, "", none, {"5026 option 1"}},
+      {bar, 7, "", none, {}},
+      {bar, 8, "", none, {"5000 option 1"}},
+      {bar, 9, "", none, {"5023 option 1"}},
+      {bar, 10, "", none, {"5048 option 1"}},
+      // 0xRRGGBB chosen, 0x00BBGGRR sent.
+      {bar, 11, "", color(0x123456), {"5046 option 0 number " + std::to_string(0x563412)}},
+      {bar, 11, "", color(std::nullopt), {}},
+      {bar, 12, "", color(0x123456), {"5042 option 0 number " + std::to_string(0x563412)}},
+      {bar, 13, "", typed("9"), {"5045 option 0 number 9"}},
+      {bar, 13, "", typed(std::nullopt), {}},
+      {bar, 14, "", font, {"5044 option 1 text \"宋体\""}},
+      {bar, 15, "", none, {}},
+      {bar, 16, "", typed(std::nullopt), {"5016 option 1"}},
+      {bar, 17, "", typed(std::nullopt), {"5017 option 1"}},
+      {bar, 18, "", file, {}},
+      {bar, 19, "", file, {}},
+      {bar, 20, "", none, {}},
+      {bar, 21, "", file, {}},
+      {context, 0, "剪切", none, {"5003 option 1"}},
+      {context, 0, "复制", none, {"5002 option 1"}},
+      {context, 0, "粘贴", none, {"5032 option 1"}},
+      {context, 0, "全选", none, {"5035 option 1"}},
+      {context, 0, "查找", find, {"5008 option 1"}},
+      {context, 0, "插入超链接", typed(std::nullopt), {"5016 option 1"}},
+      {context, 0, "删除超链接", none, {"5050 option 1"}},
+      {context, 0, "文本颜色", color(0xFF0000), {"5046 option 0 number 255"}},
+      // Black is a colour like any other.
+      {context, 0, "文本颜色", color(0x000000), {"5046 option 0 number 0"}},
+      {context, 0, "文本大小", typed("0"), {"5045 option 0 number 0"}},
+      {context, 0, "粗体", none, {"5000 option 1"}},
+      {context, 0, "斜体", none, {"5023 option 1"}},
+      {context, 0, "文本背景", color(0x0000FF), {"5042 option 0 number " + std::to_string(0xFF0000)}},
+      {context, 0, "项目符号", none, {"5051 option 0"}},
+      {context, 0, "左对齐", none, {"5025 option 1"}},
+      {context, 0, "右对齐", none, {"5026 option 1"}},
+      {context, 0, "居中对齐", none, {"5024 option 1"}},
+      // The table goes in as HTML at the caret, with no command.
+      {table, 0, "插入表格", none, {}},
+      {table, 0, "插入列", none, {"5020 option 0"}},
+      {table, 0, "删除列", none, {"5006 option 0"}},
+      {table, 0, "拆分单元格", none, {"5047 option 0"}},
+      {table, 0, "合并单元格", none, {"5029 option 1"}},
+      {table, 0, "插入行", none, {"5021 option 0"}},
+      {table, 0, "删除行", none, {"5007 option 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from == bar ? "toolbar record " + std::to_string(c.index) : std::string(c.caption));
+    ScriptedDialogs dialogs;
+    Load("<table><tbody><tr><td>{a1</td><td>b}1</td></tr></tbody></table><p>one two</p>");
+    sent.clear();
+    c.answer(dialogs);
+    if (c.from == bar) {
+      Click(c.index);
+    } else {
+      dialogs.AnswerPopupMenu(c.caption);
+      if (c.from == table) editor.PopupTableMenu(); else editor.PopupEditorContextMenu();
+      ASSERT_EQ(dialogs.menus().size(), 1u);
+    }
+    EXPECT_EQ(sent, c.expected);
+  }
+  editor.editorControl.CommandSent = nullptr;
 }
 
 }  // namespace

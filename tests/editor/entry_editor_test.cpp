@@ -290,6 +290,26 @@ TEST_F(EditorOnWindow, AMouseMoveCopiesWhatTheMirrorLacks) {
   EXPECT_TRUE(WaitFor([&] { return BodyOf(mirror.Get()) == "<p>改了</p>"; }, 150));
 }
 
+TEST_F(EditorOnWindow, PictureHandlesAndFlashBoxesNeverReachTheMirror) {
+  const std::string body =
+      "<embed src=\"/m/clock.swf\" width=\"300\" height=\"200\"><p>图 <img id=\"pic\" "
+      "src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAQAAAACCAIAAADwyuo0AAAAEElEQVR4nGM4EOALRwzIHACRegrpjkZQpAAAAABJRU5ErkJggg==\" "
+      "width=\"80\" height=\"40\"> 文</p>";
+  Load(body);
+  ASSERT_EQ(mirror.Get(), "<html><head></head><body>" + body + "</body></html>");
+  QWidget* inner = editor.editorControl.inputWidget();
+  const QVariantList at = testsupport::EvaluateInEditor(
+      editor.editorControl, "var r = document.getElementById('pic').getBoundingClientRect(); [r.left + 40, r.top + 20]").toList();
+  ASSERT_EQ(at.size(), 2);
+  QTest::mouseClick(inner, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+  ASSERT_TRUE(WaitFor([&] { return testsupport::EvaluateInEditor(editor.editorControl, "__diaryEditorAids.handles() !== null").toBool(); }));
+  // Mouse moves over the editor and a sync copy the document as it is, with neither handles nor boxes.
+  QTest::mouseMove(inner, QPoint(at[0].toInt() + 1, at[1].toInt()));
+  editor.SyncHtmlMirror();
+  EXPECT_EQ(mirror.Get(), "<html><head></head><body>" + body + "</body></html>");
+  EXPECT_EQ(editor.Html(), mirror.Get());
+}
+
 TEST_F(EditorOnWindow, TheMirrorFollowsDocumentsWrittenByCodeAndStopsWithTheWindow) {
   editor.SetHtml("<p>打开的日记</p>");
   ASSERT_TRUE(WaitFor([&] { return BodyOf(mirror.Get()) == "<p>打开的日记</p>"; }, 3000));

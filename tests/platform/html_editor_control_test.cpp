@@ -21,6 +21,7 @@
 #include "platform/html_editor_control.h"
 #include "support/event_loop.h"
 #include "support/html_editor_harness.h"
+#include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -485,6 +486,7 @@ TEST(HtmlEditorControl, TheTopInsetAndTheLayoutOfALongDocumentStayOutOfTheDocume
 
 TEST(HtmlEditorControl, DocumentScriptsNeverRunAndLinksNeverReplaceThePage) {
   EditorWindow w;
+  testsupport::RecordingLauncher launcher;  // links clicked in browse mode open here, not in a browser
   const std::string doc =
       "<html><head><meta http-equiv=\"refresh\" content=\"0;url=https://example.com/\">"
       "<script>document.documentElement.setAttribute('data-ran', 'head')</script></head>"
@@ -514,6 +516,8 @@ TEST(HtmlEditorControl, DocumentScriptsNeverRunAndLinksNeverReplaceThePage) {
     EXPECT_FALSE(EvaluateInEditor(w.editor, "document.title === 'ran' || document.querySelector('[data-ran]') !== null").toBool());
   }
   EXPECT_TRUE(w.editor.IsReady());
+  // Only the browse-mode clicks on the two web links reached the launcher.
+  EXPECT_EQ(launcher.addresses(), (std::vector<std::string>{"https://example.com/", "https://example.com/"}));
 }
 
 TEST(HtmlEditorControl, MouseEventsComeFromTheViewsInnerWidgetAndNoBrowserMenuOpens) {

@@ -1,5 +1,5 @@
-// Opening web pages: only whole http and https addresses reach the launcher, and a test's launcher
-// stands in for the desktop's browser while it exists.
+// Opening web pages: only whole http and https addresses reach the launcher (and mail addresses for a
+// document's links), and a test's launcher stands in for the desktop's browser while it exists.
 #include "platform/launcher.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,41 @@ TEST(Launcher, OnlyWholeWebAddressesReachTheLauncher) {
     EXPECT_EQ(platform::OpenWebAddress(c.address), c.opened) << c.address;
     if (c.opened) expected.push_back(c.address);
   }
+  EXPECT_EQ(launcher.addresses(), expected);
+}
+
+TEST(Launcher, LinksOfADocumentOpenWebAndMailAddressesOnly) {
+  struct Case {
+    std::string address;
+    bool opened;
+  } cases[] = {
+      {"https://example.com/page?a=1", true},
+      {"http://example.org/", true},
+      {"mailto:someone@example.com", true},
+      {"mailto:someone@example.com?subject=%E6%97%A5%E8%AE%B0", true},
+      {"mailto:", false},
+      {"mailto:?subject=hi", false},
+      {"mailto:someone@example.com?attach=/etc/passwd", false},
+      {"mailto:someone@example.com?subject=x&Attachment=%2Fhome%2Fa", false},
+      {"mailto:a b@example.com", false},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"file:///notes.html", false},  // a relative link of the page
+      {"data:text/html,hi", false},
+      {"ftp://host.example/", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  testsupport::RecordingLauncher launcher;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsLinkAddress(c.address), c.opened) << c.address;
+    EXPECT_EQ(platform::OpenLinkAddress(c.address), c.opened) << c.address;
+    if (c.opened) expected.push_back(c.address);
+  }
+  EXPECT_EQ(launcher.addresses(), expected);
+  // Settings' addresses stay web addresses only.
+  EXPECT_FALSE(platform::OpenWebAddress("mailto:someone@example.com"));
   EXPECT_EQ(launcher.addresses(), expected);
 }
 
