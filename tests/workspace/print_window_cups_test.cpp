@@ -230,6 +230,8 @@ TEST_F(PrintingOnCups, AJobThatCannotBeDeliveredIsReportedAndChangesNothing) {
       {"the print service stopped after the opening", [] { return cups->Stop(); },
        "打印服务没有运行，或者无法连接到打印服务",
        "the print service is not running or cannot be reached at " + cups->folder() + "/cups.sock: "},
+      {"the queue refusing jobs after the opening", [] { return cups->RejectJobs("FileB"); },
+       "打印机拒绝了这项打印任务（它可能已暂停、正忙或不接受任务）", "the print service refused the job: "},
   };
   size_t boxes = 0;
   for (const Case& c : cases) {
