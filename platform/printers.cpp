@@ -95,8 +95,8 @@ class Destinations {
     }
     if (count_ == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
       const PrintProblem problem = ProblemOfLastError();
-      // A service that answers but cannot list its printers is reported as unreachable only when that is
-      // what it said; any other refusal keeps its own kind.
+      // The service answered but did not list its printers: the refusal keeps its kind, except that no
+      // printer can have gone before any was listed.
       return PrintFailure(problem == PrintProblem::kPrinterGone ? PrintProblem::kOther : problem,
                           std::string("the print service did not list its printers: ") + cupsLastErrorString());
     }
