@@ -28,6 +28,7 @@ UserSettingsWindow::UserSettingsWindow(store::DiaryStore& diary)
           .backgroundColor = 0xFBF8EC,
           .backgroundPicture = resources::LoginBackgroundPath(),
           .icon = resources::ProgramIconPath(),
+          .closeOnEscape = true,  // as 取 消
       }),
       diary_(diary) {
   window.Build = [this] {
@@ -42,13 +43,18 @@ UserSettingsWindow::UserSettingsWindow(store::DiaryStore& diary)
     newPasswordBox.Create(window, {.place = {80, 81, 100, 20}, .password = true});
     confirmCaption.Create(window, {.place = {4, 113, 72, 24}, .caption = "确认新密码："});
     confirmPasswordBox.Create(window, {.place = {80, 116, 100, 20}, .password = true});
+    // Return in the form's last box presses 确 定.
+    confirmPasswordBox.KeyDown = [this](int key, Qt::KeyboardModifiers) {
+      if (platform::IsEnterKey(key)) SaveUserSettings();
+    };
     saveButton.Create(window, {.place = {31, 154, 50, 25}, .caption = "确 定"});
     saveButton.Clicked = [this] { SaveUserSettings(); };
     cancelButton.Create(window, {.place = {129, 155, 50, 25}, .caption = "取 消"});
     cancelButton.Clicked = [this] { CloseUserSettingsWindow(); };
     usageHint.Create(window, {.place = {37, 190, 144, 24},
                               .caption = "  【请直接修改用户名】 输入原密码后再修改新密码\n",
-                              .wordWrap = true});
+                              .wordWrap = true,
+                              .wrapAtSpacesOnly = true});
   };
   window.Created = [this] { InitUserSettingsWindow(); };
   // The typed passwords and the digests do not stay in memory after the window has gone.

@@ -6,7 +6,8 @@
 // password's PasswordDigest equal to the stored one; then it writes the name and the digest of what the
 // new-password box holds at that moment, both as bound values, so any name is kept as typed and the
 // digest written is always the one of the password that was compared. The change takes effect at the
-// next login; the running main window keeps what it read at this one.
+// next login; the running main window keeps what it read at this one. Return in the last box
+// (确认新密码) presses "确 定"; Escape closes the window as "取 消" does.
 #pragma once
 #include <cstdint>
 #include <string>

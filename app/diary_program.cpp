@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "platform/dialogs.h"
@@ -102,10 +103,16 @@ int DiaryProgram::Run() {
         platform::SingleInstance::ActivateRunningCopy(diary.programFolder())) {
       return 0;
     }
-    platform::Tell(instance.status().code() == jet::StatusCode::kBusy
-                       ? "岚笺日记本已经在运行。"
-                       : "无法打开程序所在的文件夹：" + instance.status().message(),
-                   platform::Icon::Information, "岚笺日记本");
+    // The system's reason (in English) goes to the message log only.
+    const jet::StatusCode code = instance.status().code();
+    platform::ShowMessageBox(
+        {.text = code == jet::StatusCode::kBusy
+                     ? "岚笺日记本已经在运行。"
+                     : "无法打开程序所在的文件夹：" + diary.programFolder() +
+                           (code == jet::StatusCode::kReadOnly ? "\n没有读写它的权限。" : "\n读取它时出错。"),
+         .icon = platform::Icon::Information,
+         .title = "岚笺日记本",
+         .detail = code == jet::StatusCode::kBusy ? std::string() : instance.status().message()});
     return 0;
   }
   (*instance)->ListenForActivation([this] { BringToFront(); });
@@ -266,7 +273,9 @@ void PrepareApplication() {
   QApplication::setWindowIcon(QIcon(QString::fromStdString(resources::ProgramIconPath())));
   // The caption of message boxes that are given no title.
   QApplication::setApplicationName(QStringLiteral("岚笺日记本"));
-  // Qt's standard buttons and dialogs in Chinese (是, 否, 确定, 取消), whatever the system's language.
+  // Qt's standard buttons and dialogs in Chinese (是, 否, 确定, 取消), whatever the system's language, and
+  // the dates, numbers and file types Qt writes (file dialogs, calendars) in Chinese too.
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   static QTranslator translator;
   if (translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     QApplication::installTranslator(&translator);

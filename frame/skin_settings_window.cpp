@@ -26,6 +26,7 @@ SkinSettingsWindow::SkinSettingsWindow(std::string programFolder, WindowBackgrou
           .backgroundColor = 0xF7F7F9,
           .backgroundPicture = ":/window/skin_window_tile.png",
           .icon = resources::ProgramIconPath(),
+          .closeOnEscape = true,
       }),
       programFolder_(std::move(programFolder)),
       mainBackground_(mainBackground),

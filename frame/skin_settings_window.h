@@ -1,6 +1,6 @@
 // SkinSettingsWindow (背景皮肤修改): the user chooses the main window's skin. Loaded modally from the
 // tray menu's 皮肤设置 and from the side link 皮肤设置; fixed frame, 265 x 226, a small picture tiled
-// over a pale grey background.
+// over a pale grey background (faint rules, as on ruled paper).
 //
 // At each opening it shows what Skin.ini holds: the border colour in the colour picker (black when the
 // key is missing), the picture path as written ("0" when missing), and the picture mode chosen in the
@@ -10,7 +10,7 @@
 // box is not previewed. Previews stay when the window closes unsaved; the next start applies what
 // Skin.ini holds. 保存设置 writes the three keys, gives the caption buttons the colour once more, says
 // so and closes the window; a save that cannot be written says that it failed, leaves Skin.ini as it
-// was and keeps the window open.
+// was and keeps the window open. Escape closes the window as its close box does.
 #pragma once
 #include <string>
 

@@ -27,6 +27,7 @@ AboutWindow::AboutWindow()
           .width = kWidth,
           .height = kHeight,
           .icon = resources::ProgramIconPath(),
+          .closeOnEscape = true,
       }) {
   resources::LoadProgramResources();  // the background picture
   window.Build = [this] {

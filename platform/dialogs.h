@@ -56,6 +56,9 @@ struct MessageBoxRequest {
   Buttons buttons = Buttons::Ok;
   std::optional<std::string> title{};  // none given: the program's name
   bool topMost = false;              // stays above every other window
+  // The technical words behind a failure (a library's or the system's reason, in English): never shown,
+  // only written to the message log beside the box's text (see qt_dialogs.cpp).
+  std::string detail{};
 };
 
 struct InputBoxRequest {
@@ -114,6 +117,9 @@ Answer ShowMessageBox(const MessageBoxRequest& request);
 bool Ask(Icon icon, Buttons buttons, const std::string& text, const std::string& title);
 // A message with an OK button and nothing to decide.
 void Tell(const std::string& text, Icon icon = Icon::None, std::optional<std::string> title = std::nullopt);
+// The room a message box leaves beside its title in the frame the window manager draws around it (the
+// frame's icon and its buttons): a box is at least its title's width in the frame's bold font plus this.
+constexpr int kTitleBarRoom = 120;
 bool ShowCommonDialog(CommonDialog& dialog);
 std::optional<std::string> ShowInputBox(const std::string& prompt, const std::string& title,
                                         const std::string& initialText = {}, bool password = false);

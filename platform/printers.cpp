@@ -11,7 +11,69 @@
 #include "platform/print_layout.h"
 
 namespace platform {
+
+// Each problem travels as a status code of its own.
+jet::Status PrintFailure(PrintProblem problem, std::string detail) {
+  switch (problem) {
+    case PrintProblem::kServiceUnreachable: return jet::Status::IoError(std::move(detail));
+    case PrintProblem::kPrinterGone: return jet::Status::NotFound(std::move(detail));
+    case PrintProblem::kJobRefused: return jet::Status::Busy(std::move(detail));
+    case PrintProblem::kPaper: return jet::Status::Unsupported(std::move(detail));
+    case PrintProblem::kPermission: return jet::Status::ReadOnly(std::move(detail));
+    case PrintProblem::kOther: break;
+  }
+  return jet::Status::InvalidArgument(std::move(detail));
+}
+
+PrintProblem PrintProblemOf(const jet::Status& failure) {
+  switch (failure.code()) {
+    case jet::StatusCode::kIoError: return PrintProblem::kServiceUnreachable;
+    case jet::StatusCode::kNotFound: return PrintProblem::kPrinterGone;
+    case jet::StatusCode::kBusy: return PrintProblem::kJobRefused;
+    case jet::StatusCode::kUnsupported: return PrintProblem::kPaper;
+    case jet::StatusCode::kReadOnly: return PrintProblem::kPermission;
+    default: return PrintProblem::kOther;
+  }
+}
+
 namespace {
+
+// The kind of problem behind the IPP status libcups reported last.
+PrintProblem ProblemOfLastError() {
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+      return PrintProblem::kServiceUnreachable;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+    case IPP_STATUS_ERROR_GONE:
+      return PrintProblem::kPrinterGone;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_INFO_NEEDED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_CLOSED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_LIMIT_REACHED:
+    case IPP_STATUS_ERROR_CUPS_ACCOUNT_AUTHORIZATION_FAILED:
+      return PrintProblem::kPermission;
+    case IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES:
+    case IPP_STATUS_ERROR_CONFLICTING:
+      return PrintProblem::kPaper;  // the job's options (paper, sides, ...) do not suit the printer
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+    case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+    case IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE:
+    case IPP_STATUS_ERROR_DOCUMENT_ACCESS:
+    case IPP_STATUS_ERROR_REQUEST_ENTITY:
+    case IPP_STATUS_ERROR_NOT_POSSIBLE:
+      return PrintProblem::kJobRefused;
+    default:
+      return PrintProblem::kOther;
+  }
+}
 
 // The destinations (queues and their instances) that libcups reports, freed with the list.
 class Destinations {
@@ -27,13 +89,16 @@ class Destinations {
     count_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
     const ipp_status_t status = cupsLastError();
     if (count_ == 0 && status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-      // libcups gives the failed connection's errno text here, which says nothing to a user.
-      return jet::Status::IoError(std::string("the print service is not running or cannot be reached at ") +
-                                  cupsServer());
+      return PrintFailure(PrintProblem::kServiceUnreachable,
+                          std::string("the print service is not running or cannot be reached at ") + cupsServer() +
+                              ": " + cupsLastErrorString());
     }
     if (count_ == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
-      return jet::Status::IoError(std::string("the print service did not list its printers: ") +
-                                  cupsLastErrorString());
+      const PrintProblem problem = ProblemOfLastError();
+      // The service answered but did not list its printers: the refusal keeps its kind, except that no
+      // printer can have gone before any was listed.
+      return PrintFailure(problem == PrintProblem::kPrinterGone ? PrintProblem::kOther : problem,
+                          std::string("the print service did not list its printers: ") + cupsLastErrorString());
     }
     return jet::Status::Ok();
   }
@@ -64,9 +129,9 @@ QPageSize DefaultPaper(const std::string& printerName) {
   return paper.isValid() ? paper : QPageSize(QPageSize::A4);
 }
 
-// The reason libcups gave for its last failure.
+// The reason libcups gave for its last failure, and its kind.
 jet::Status ServiceFailure(const std::string& what) {
-  return jet::Status::IoError("the print service " + what + ": " + cupsLastErrorString());
+  return PrintFailure(ProblemOfLastError(), "the print service " + what + ": " + cupsLastErrorString());
 }
 
 // A job that was created but not completed is cancelled, so that nothing half-sent waits in the queue.
@@ -105,10 +170,15 @@ jet::Status SystemPrinters::PrintText(const std::string& printerName, const std:
   const std::string queue = printerName.substr(0, slash);
   const std::string instance = slash == std::string::npos ? std::string() : printerName.substr(slash + 1);
   const cups_dest_t* dest = dests.Find(queue, slash == std::string::npos ? nullptr : &instance);
-  if (!dest) return jet::Status::NotFound("there is no printer named " + printerName);
+  if (!dest) return PrintFailure(PrintProblem::kPrinterGone, "there is no printer named " + printerName);
 
   jet::Result<Bytes> pdf = LayOutPlainText(text, jobTitle, {.pageSize = DefaultPaper(printerName)});
-  if (!pdf.ok()) return pdf.status();
+  if (!pdf.ok()) {
+    // Margins that do not fit are the paper's fault; anything else went wrong in the layout itself.
+    return PrintFailure(
+        pdf.status().code() == jet::StatusCode::kInvalidArgument ? PrintProblem::kPaper : PrintProblem::kOther,
+        pdf.status().message());
+  }
 
   // The destination's options (those of its instance and the user's lpoptions) go with the job, as lp
   // sends them.

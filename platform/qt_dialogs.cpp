@@ -7,20 +7,30 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStringList>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,13 +43,16 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Where the environment variable DIARY_MESSAGE_LOG names a file, every message box shown is appended to
 // it as one line, "title<TAB>text" with line breaks written as \n, before the box waits for its answer:
-// a diagnostic that lets scripts that drive the program from outside read what it told the user.
+// a diagnostic that lets scripts that drive the program from outside read what it told the user. A box
+// with technical words behind it (MessageBoxRequest::detail) adds them as a third field,
+// "title<TAB>text<TAB>detail": the user reads the text, whoever looks into a failure the detail.
 // Without the variable nothing is written.
-void LogMessageBox(const QString& title, const QString& text) {
+void LogMessageBox(const QString& title, const QString& text, const QString& detail) {
   const char* path = std::getenv("DIARY_MESSAGE_LOG");
   if (!path || !*path) return;
   if (std::FILE* log = std::fopen(path, "a")) {
     QString line = title + QLatin1Char('\t') + text;
+    if (!detail.isEmpty()) line += QLatin1Char('\t') + QString(detail).replace(QLatin1Char('\t'), QLatin1Char(' '));
     line.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     std::fprintf(log, "%s\n", line.toUtf8().constData());
     std::fclose(log);
@@ -56,6 +69,71 @@ QString QtFilter(const std::string& filter) {
     out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
   }
   return out.join(QStringLiteral(";;"));
+}
+
+// A message box is at least as wide as its title needs in the window manager's frame: Qt sizes a box
+// by its text and buttons alone, and a short box ("修改成功") would have its title cut to "..." by the
+// frame's icon and buttons. The box's layout gets a row of that minimum width, which Qt's own sizing
+// of the box then respects.
+void KeepTitleVisible(QMessageBox& box) {
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  } else {
+    box.setMinimumWidth(width);
+  }
+}
+
+// The file dialogs' size, and their columns in the program's language: Qt's file list writes sizes and
+// dates in the system's language ("15 Dec 2026"), whatever QLocale the program set, and names a folder
+// "Folder"; this model over it writes them as the program's QLocale does.
+class LocalizedFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3) {
+      return QIdentityProxyModel::data(index, role);
+    }
+    const QModelIndex source = mapToSource(index);
+    const bool folder = files->isDir(source);
+    switch (index.column()) {
+      case 1: return folder ? QString() : QLocale().formattedDataSize(files->size(source));
+      case 2: return folder ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
+      default: return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+  }
+};
+
+constexpr int kFileDialogWidth = 760;
+constexpr int kFileDialogHeight = 480;
+
+// Gives the dialog its size and its list columns the width their titles and texts need (the longest
+// size, a type of a few words, a date and time), the name column the rest.
+void FitFileDialog(QFileDialog& box) {
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setProxyModel(new LocalizedFileColumns(&box));
+  box.resize(kFileDialogWidth, kFileDialogHeight);
+  auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;
+  QHeaderView* header = list->header();
+  const QFontMetrics metrics(list->font());
+  const QString widest[] = {
+      QString(),
+      QLocale().formattedDataSize(1023LL * 1024 * 1024 * 1024),
+      QStringLiteral("JPEG 图像文件"),
+      QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat),
+  };
+  int others = 0;
+  for (int column = 1; column <= 3; ++column) {
+    const int width = std::max(header->sectionSizeHint(column), metrics.horizontalAdvance(widest[column]) + 24);
+    header->resizeSection(column, width);
+    others += width;
+  }
+  header->resizeSection(0, std::max(200, kFileDialogWidth - 200 - others));
 }
 
 // An input box whose field can also be filled from a file dialog ("浏览...").
@@ -79,8 +157,14 @@ std::optional<std::string> RunInputBoxWithFile(const InputBoxRequest& request) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
-    const QString path = QFileDialog::getOpenFileName(&dialog, Q(request.title), field->text(), QtFilter(request.fileFilter));
-    if (!path.isEmpty()) field->setText(path);
+    QFileDialog files(&dialog, Q(request.title), field->text(), QtFilter(request.fileFilter));
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    files.setFileMode(QFileDialog::ExistingFile);
+    FitFileDialog(files);
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+    field->setText(files.selectedFiles().constFirst());
+    // The path is what the user came for: Return now confirms it rather than browsing again.
+    buttons->button(QDialogButtonBox::Ok)->setFocus();
   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return field->text().toStdString();
@@ -127,6 +211,8 @@ void RunFind(QWidget* owner, const std::function<bool(const FindQuery&)>& findNe
   auto* layout = new QHBoxLayout(&dialog);
   layout->addLayout(left, 1);
   layout->addLayout(right);
+  // As tall as its contents: the buttons' column must not stretch the window below the options.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   QObject::connect(field, &QLineEdit::textChanged, &dialog, [=](const QString& text) {
     next->setEnabled(!text.isEmpty());
     status->clear();
@@ -168,7 +254,8 @@ class QtProvider : public DialogProvider {
         break;
     }
     if (request.topMost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    LogMessageBox(box.windowTitle(), box.text());
+    KeepTitleVisible(box);
+    LogMessageBox(box.windowTitle(), box.text(), Q(request.detail));
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
       case QMessageBox::Ok: return Answer::Ok;
@@ -210,6 +297,7 @@ class QtProvider : public DialogProvider {
       box.setFileMode(QFileDialog::ExistingFile);
     }
     if (!dialog.defaultExtension.empty()) box.setDefaultSuffix(Q(dialog.defaultExtension));
+    FitFileDialog(box);
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
     const QString path = box.selectedFiles().constFirst();
     if (path.isEmpty()) return false;

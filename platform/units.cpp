@@ -66,6 +66,24 @@ class FramedLabel : public QLabel {
   }
 };
 
+// Return or Enter on a focused button presses it, as Space does. Qt gives buttons that key only inside
+// dialogs; the program's windows are plain widgets.
+class EnterPressesButton : public QObject {
+ public:
+  explicit EnterPressesButton(QPushButton* button) : QObject(button) { button->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsEnterKey(key->key()) || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || !button->isEnabled()) return false;
+    if (!key->isAutoRepeat()) button->click();
+    return true;
+  }
+};
+
 void ApplyFont(QWidget& widget, const FontDesign& design) {
   if (design.family.empty() && design.pixelSize == 0 && !design.bold) return;
   QFont font = widget.font();
@@ -183,7 +201,6 @@ void Label::CreateLabel(Window& window, const LabelDesign& design, bool transpar
   frameColors_[2] = design.frameColor3;
   QLabel* label = design.framed ? new FramedLabel : new QLabel;
   label->setTextFormat(Qt::PlainText);  // a caption is text, never markup
-  label->setText(Q(design.caption));
   label->setWordWrap(design.wordWrap);
   label->setAlignment(design.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
   QString css;
@@ -201,7 +218,9 @@ void Label::CreateLabel(Window& window, const LabelDesign& design, bool transpar
   if (!css.isEmpty()) label->setStyleSheet(css);
   if (design.handCursor) label->setCursor(Qt::PointingHandCursor);
   caption_ = design.caption;
+  wrapAtSpacesOnly_ = design.wrapAtSpacesOnly;
   if (!Attach(window, label, design.place, design.visible, design.font)) return;
+  ShowCaption();
   ShowFrame();
   WatchLeftButton();
 }
@@ -229,7 +248,28 @@ void Label::Create(Window& window, const LabelDesign& design) { CreateLabel(wind
 
 void Label::SetCaption(std::string_view caption) {
   caption_ = std::string(caption);
-  if (auto* label = qobject_cast<QLabel*>(widget_.data())) label->setText(Q(caption));
+  ShowCaption();
+}
+
+void Label::ShowCaption() {
+  auto* label = qobject_cast<QLabel*>(widget_.data());
+  if (!label) return;
+  QString shown = Q(caption_);
+  if (wrapAtSpacesOnly_) {
+    // A word joiner (U+2060, drawn as nothing) between two characters that are not white space takes
+    // away the break opportunity between them.
+    QString joined;
+    joined.reserve(shown.size() * 2);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      joined += shown[i];
+      const bool pairStart = shown[i].isHighSurrogate();
+      if (i + 1 < shown.size() && !pairStart && !shown[i].isSpace() && !shown[i + 1].isSpace()) {
+        joined += QChar(0x2060);
+      }
+    }
+    shown = joined;
+  }
+  label->setText(shown);
 }
 
 void TransparentLabel::Create(Window& window, const LabelDesign& design) { CreateLabel(window, design, true); }
@@ -250,6 +290,7 @@ void Button::Create(Window& window, const ButtonDesign& design) {
   faceColors_[1] = design.faceColor2;
   picture_.clear();
   if (!Attach(window, button, design.place, design.visible, design.font)) return;
+  new EnterPressesButton(button);  // owned by the button
   ShowLook();
   QObject::connect(button, &QPushButton::clicked, context(), [this] {
     if (Clicked) Clicked();

@@ -128,6 +128,9 @@ struct LabelDesign {
   Rgb gradientTo = kDefaultColor;  // set: the background runs from backColor to this colour
   bool gradientVertical = false;   // gradient from top to bottom (else from left to right)
   bool wordWrap = false;
+  // With wordWrap: lines break only at the caption's spaces and line breaks. Chinese text may otherwise
+  // break between any two characters, which can split a word ("输 / 入原密码").
+  bool wrapAtSpacesOnly = false;
   bool centred = false;
   bool handCursor = false;  // the pointer is a hand over the label (it acts on a click)
   // A framed label draws a two-pixel frame inside its edges: the outer line's top and left in
@@ -156,7 +159,9 @@ class Label : public Unit {
  private:
   void OnLeftButtonDown() override;
   void ShowFrame();
+  void ShowCaption();
   std::string caption_;
+  bool wrapAtSpacesOnly_ = false;
   Rgb frameColors_[3] = {0, 0, 0};
 };
 
@@ -180,6 +185,7 @@ struct ButtonDesign {
   Rgb faceColor2 = kDefaultColor;
 };
 
+// A click, Space or Return (Enter) on the focused button presses it.
 class Button : public Unit {
  public:
   std::function<void()> Clicked;

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
@@ -30,6 +31,16 @@ class FormWidget : public QWidget {
     if (!window_.IsLoaded()) return;
     const bool allow = window_.QueryClose ? window_.QueryClose() : true;
     if (allow) DestroyWindow(window_);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    // Reaches the window only when the focused unit left the key alone.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && window_.IsLoaded() &&
+        window_.design().closeOnEscape) {
+      event->accept();
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);

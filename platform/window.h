@@ -9,7 +9,8 @@
 //   Created     after the units exist, before the window is first shown
 //   Shown       each time the program shows the window: when a load shows it, and on SetVisible(true),
 //               before that call returns
-//   QueryClose  on a close request of the system (close box, Alt+F4); false refuses it
+//   QueryClose  on a close request of the system (close box, Alt+F4) or, where the design says so, of
+//               the Escape key; false refuses it
 //   Destroying  first thing when the window is destroyed, while its units still exist
 //   Resized     after the window's size changed
 //   Moved       after the window moved, and when it has become maximised (which need not move it)
@@ -67,6 +68,10 @@ struct WindowDesign {
   Rgb backgroundColor = 0xF0F0F0;
   std::string backgroundPicture{};  // picture file or Qt resource, tiled from the top left; "" for none
   std::string icon{};               // picture file or Qt resource of the window's icon; "" for none
+  // Escape closes the window as its close box does (QueryClose first). For the program's small
+  // windows, never for the login or the main window; a key a unit takes for itself (Escape in an open
+  // drop-down list) does not reach the window.
+  bool closeOnEscape = false;
 };
 
 class Window {

@@ -16,6 +16,23 @@ constexpr platform::Rgb kHintRed = 0xFF0000;
 // The print job's title, as the print service lists it.
 constexpr const char* kJobTitle = "岚笺日记本";
 
+// What the user is told went wrong; the print service's own words go to the message log only.
+std::string WhyNotPrinted(const jet::Status& failure) {
+  switch (platform::PrintProblemOf(failure)) {
+    case platform::PrintProblem::kServiceUnreachable: return "打印服务没有运行，或者无法连接到打印服务";
+    case platform::PrintProblem::kPrinterGone: return "找不到这台打印机，它可能已被删除";
+    case platform::PrintProblem::kJobRefused: return "打印机拒绝了这项打印任务（它可能已暂停、正忙或不接受任务）";
+    case platform::PrintProblem::kPaper: return "打印机不支持所用的纸张或打印设置";
+    case platform::PrintProblem::kPermission: return "没有使用这台打印机的权限";
+    case platform::PrintProblem::kOther: break;
+  }
+  return "打印服务出错";
+}
+
+void TellPrintFailure(const std::string& text, const jet::Status& failure) {
+  platform::ShowMessageBox({.text = text + WhyNotPrinted(failure) + "。", .detail = failure.message()});
+}
+
 }  // namespace
 
 PrintWindow::PrintWindow(platform::PrinterService& printers, const EntryDocument& document)
@@ -26,6 +43,7 @@ PrintWindow::PrintWindow(platform::PrinterService& printers, const EntryDocument
           .backgroundColor = 0xF1EFF5,
           .backgroundPicture = ":/print/background_tile.png",
           .icon = resources::ProgramIconPath(),
+          .closeOnEscape = true,
       }),
       printers_(printers),
       document_(document) {
@@ -63,7 +81,7 @@ void PrintWindow::FillPrinterList() {
   }
   if (!names.ok()) {
     defaultPrinterLabel.SetCaption("");
-    platform::Tell("无法读取打印机列表：" + names.status().message());
+    TellPrintFailure("无法读取打印机列表：", names.status());
     return;
   }
   const jet::Result<std::string> defaultPrinter = printers_.GetDefaultPrinter();
@@ -86,7 +104,7 @@ void PrintWindow::PrintCurrentEntry() {
   const std::string& printer = printerNames_[static_cast<size_t>(line)];
   const std::string html = document_.Html ? document_.Html() : std::string();
   const jet::Status printed = printers_.PrintText(printer, html, kJobTitle);
-  if (!printed.ok()) platform::Tell("打印失败，日记没有送到打印机“" + printer + "”：" + printed.message());
+  if (!printed.ok()) TellPrintFailure("打印失败，日记没有送到打印机“" + printer + "”：", printed);
 }
 
 }  // namespace workspace

@@ -6,7 +6,9 @@
 // default printer of that moment. "开始打印" prints the document's HTML source as plain text, tags
 // included, straight on the chosen printer: the system's default printer is never changed, so a job
 // that fails half-way leaves the user's settings as they were. A job the print service does not accept
-// (the printer gone, the service not running) is reported; an accepted one is not.
+// (the printer gone, the service not running) is reported; an accepted one is not. Failures are told in
+// Chinese by their kind (platform::PrintProblem); the service's own words go to the message log only.
+// Escape closes the window, as its close box does.
 #pragma once
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 //   window/default_skin.jpg   the background picture used when no skin picture is set
 //   print/background_tile.png the small picture tiled over the print window's background
 //   window/restore_glyph.gif  the 13 x 13 glyph of the maximise button while the main window is maximised
-//   window/skin_window_tile.png the small picture tiled over the skin settings window's background
+//   window/skin_window_tile.png the small picture tiled over the skin settings window's background (ruled)
 //   editor/toolbar.png        the editor toolbar's image list: 23 images of 16 x 15 side by side
 // Every GIF is read back through Qt after writing and compared frame by frame with what was drawn.
 //
@@ -1009,26 +1009,14 @@ std::vector<GifFrame> RestoreGlyph() {
   return {{im, 0}};
 }
 
-// The skin settings window's tile, 40 x 40: the window's pale grey with a faint four-petal flower and
-// a dot, each well inside the tile so the tiling shows no seams.
+// The skin settings window's tile, 48 x 24: the window's pale grey with one faint rule along its foot,
+// so the tiled window looks like quiet ruled paper, as the login and user settings windows do.
 QImage SkinWindowTile() {
-  QImage im(40, 40, QImage::Format_RGB32);
+  QImage im(48, 24, QImage::Format_RGB32);
   im.fill(QColor("#F7F7F9"));
   QPainter p(&im);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor("#ECEBF3"));
-  for (int i = 0; i < 4; ++i) {
-    p.save();
-    p.translate(12, 12);
-    p.rotate(45 + 90 * i);
-    p.drawEllipse(QPointF(0, -3.2), 2.2, 3.2);
-    p.restore();
-  }
-  p.setBrush(QColor("#F3E9EE"));
-  p.drawEllipse(QPointF(12, 12), 1.5, 1.5);
-  p.setBrush(QColor("#EDEDF2"));
-  p.drawEllipse(QPointF(31, 30), 1.4, 1.4);
+  p.setPen(QColor("#E9E9EF"));
+  p.drawLine(0, 23, 47, 23);
   p.end();
   return im;
 }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
@@ -219,6 +220,7 @@ TEST_F(UserSettings, CancelAndTheCloseBoxWriteNothingAndTheNextOpeningReadsAfres
   const std::vector<std::pair<const char*, std::function<void()>>> closings = {
       {"取 消", [&] { QTest::mouseClick(window->cancelButton.widget(), Qt::LeftButton); }},
       {"the close box", [&] { window->window.widget()->close(); }},
+      {"Escape", [&] { QTest::keyClick(Edit(window->confirmPasswordBox), Qt::Key_Escape); }},
   };
   for (const auto& [what, close] : closings) {
     SCOPED_TRACE(what);
@@ -244,6 +246,70 @@ TEST_F(UserSettings, CancelAndTheCloseBoxWriteNothingAndTheNextOpeningReadsAfres
   EXPECT_EQ(window->userNameBox.Text(), "外面改的");
   EXPECT_EQ(window->oldPasswordBox.Text(), "");
   platform::DestroyWindow(window->window);
+}
+
+TEST_F(UserSettings, ReturnInTheLastBoxOrOnTheFocusedOkButtonSaves) {
+  struct Case {
+    const char* what;
+    std::function<QWidget*()> target;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool saves;
+  };
+  const Case cases[] = {
+      {"Return in 确认新密码", [&] { return window->confirmPasswordBox.widget(); }, Qt::Key_Return, Qt::NoModifier, true},
+      {"Enter of the keypad in 确认新密码", [&] { return window->confirmPasswordBox.widget(); }, Qt::Key_Enter,
+       Qt::KeypadModifier, true},
+      {"Return on 确 定", [&] { return window->saveButton.widget(); }, Qt::Key_Return, Qt::NoModifier, true},
+      {"Return in 新密码 (not the last box)", [&] { return window->newPasswordBox.widget(); }, Qt::Key_Return,
+       Qt::NoModifier, false},
+      {"Return on 取 消 (closes, saves nothing)", [&] { return window->cancelButton.widget(); }, Qt::Key_Return,
+       Qt::NoModifier, false},
+  };
+  std::string password = initial;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open();
+    testsupport::ScriptedDialogs dialogs;
+    const std::string next = password + "1";
+    Type(window->oldPasswordBox, password);
+    Type(window->newPasswordBox, next);
+    Type(window->confirmPasswordBox, next);
+    QTest::keyClick(c.target(), c.key, c.modifiers);
+    if (c.saves) {
+      ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+      EXPECT_EQ(dialogs.messageBoxes()[0].text, kSaved);
+      EXPECT_FALSE(window->window.IsLoaded());
+      password = next;
+    } else {
+      EXPECT_TRUE(dialogs.messageBoxes().empty());
+    }
+    EXPECT_EQ(StoredFirstUser().passwordDigest, PasswordDigest(password));
+    platform::DestroyWindow(window->window);
+    testsupport::ProcessDeferredDeletes();
+  }
+}
+
+TEST_F(UserSettings, TheHintBreaksBetweenItsTwoPhrasesAndEachFitsItsLine) {
+  Open();
+  auto* hint = qobject_cast<QLabel*>(window->usageHint.widget());
+  ASSERT_NE(hint, nullptr);
+  // The lines as the label lays its text out: QLabel wraps at word boundaries within its width.
+  const int width = hint->contentsRect().width();
+  QTextLayout layout(hint->text(), hint->font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QStringList lines;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    const QString text = hint->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed();
+    if (!text.isEmpty()) lines << text;
+    EXPECT_LE(line.naturalTextWidth(), width) << text.toStdString();
+  }
+  layout.endLayout();
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("【请直接修改用户名】"), QStringLiteral("输入原密码后再修改新密码")}));
 }
 
 TEST_F(UserSettings, TheFirstUserIsTheOneEditedWhenThereAreSeveral) {

@@ -2,6 +2,7 @@
 // window, the modal login inside its Created handler, and the ways a run ends. Where a test needs a first
 // user other than the one the diary holds, it gives the windows that user during the login.
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -303,6 +304,53 @@ TEST_F(ProgramFrame, PrintButtonOpensThePrintWindowModallyAndTheEndOfTheRunClose
   EXPECT_FALSE(print.window.IsLoaded());
   EXPECT_EQ(shutdownsWhenPrintWindowWent, 1) << "the main window goes first";
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
+}
+
+TEST_F(ProgramFrame, EscapeClosesTheSmallWindowsButNeverTheLoginOrTheMainWindow) {
+  testsupport::ScriptedDialogs dialogs;
+  // Escape in the login window, where the password box has the keyboard: the login stays.
+  const std::string digest = platform::PasswordDigest(platform::InitialUserPassword());
+  bool loginStayed = false;
+  StartWithLogin([&] {
+    StoreFirstUser(digest, digest);
+    QWidget* w = login().window.widget();
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    loginStayed = login().window.IsLoaded();
+    TypeAndClick(platform::InitialUserPassword(), login());
+  });
+  EXPECT_TRUE(loginStayed);
+  ASSERT_TRUE(main().window.IsLoaded());
+  QTest::keyClick(main().window.widget(), Qt::Key_Escape);
+  EXPECT_TRUE(main().window.IsLoaded()) << "the main window";
+
+  setenv("CUPS_SERVER", (folder.path() + "/no-print-service.sock").c_str(), 1);  // no print service needed
+  const std::pair<const char*, platform::Window*> small[] = {
+      {"print", &program->printWindow.window},
+      {"about", &program->aboutWindow.window},
+      {"user settings", &program->userSettingsWindow.window},
+      {"skin settings", &program->skinSettingsWindow.window},
+  };
+  for (const auto& [name, window] : small) {
+    SCOPED_TRACE(name);
+    platform::LoadWindow(*window, false);
+    ASSERT_TRUE(window->IsLoaded());
+    QWidget* w = window->widget();
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    EXPECT_FALSE(window->IsLoaded());
+    testsupport::ProcessDeferredDeletes();
+  }
+  unsetenv("CUPS_SERVER");
+  EXPECT_TRUE(main().window.IsLoaded());
+  main().ExitWithoutAsking();
+}
+
+TEST(ProgramLocale, QtWritesDatesAndNumbersInChinese) {
+  const QLocale before;
+  app::PrepareApplication();
+  EXPECT_EQ(QLocale().language(), QLocale::Chinese);
+  EXPECT_EQ(QLocale().territory(), QLocale::China);
+  EXPECT_EQ(QLocale().toString(QDate(2026, 12, 15), QLocale::LongFormat), QStringLiteral("2026年12月15日星期二"));
+  QLocale::setDefault(before);
 }
 
 TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {

@@ -6,10 +6,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QTest>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -17,7 +25,9 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -145,6 +155,99 @@ TEST(EditorDialogs, ScriptedProviderAnswersColourAndFindDialogs) {
   EXPECT_EQ(asked, (std::vector<std::string>{"a", "b"}));
   ASSERT_EQ(dialogs.findDialogs().size(), 1u);
   EXPECT_EQ(dialogs.findDialogs()[0].found, (std::vector<bool>{false, true}));
+}
+
+TEST(EditorDialogs, AfterBrowsingTheFocusIsOnOkSoReturnConfirmsThePath) {
+  testsupport::TempFolder folder;
+  const std::string picture = folder.path() + "/照片.png";
+  ASSERT_TRUE(platform::WriteWholeFile(picture, platform::Bytes{0x89, 'P', 'N', 'G'}));
+  QString focusAfterBrowsing;
+  WhenOpen<QDialog>([&](QDialog& dialog) {
+    WhenOpen<QFileDialog>([&](QFileDialog& files) {
+      files.selectFile(QString::fromStdString(picture));
+      static_cast<QDialog&>(files).accept();  // as the dialog's 打开 button does
+    });
+    ButtonCaptioned(dialog, QStringLiteral("浏览..."))->click();  // returns once the file dialog is closed
+    QWidget* focused = dialog.focusWidget();
+    auto* button = qobject_cast<QPushButton*>(focused);
+    focusAfterBrowsing = button ? button->text() : QStringLiteral("(no button)");
+    // Return goes to the focused widget, as the keyboard sends it.
+    QTest::keyClick(focused ? focused : &dialog, Qt::Key_Return);
+    if (dialog.isVisible()) dialog.reject();  // Return did not confirm: the test ends anyway
+  });
+  const std::optional<std::string> answer = platform::QtDialogProvider().RunInputBox(
+      {.prompt = "图片：", .title = "插入图片", .initialText = "", .fileFilter = "图片|*.png"});
+  auto* ok = QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok);
+  EXPECT_EQ(focusAfterBrowsing, ok->text());
+  EXPECT_EQ(answer, std::optional<std::string>(picture));
+}
+
+TEST(EditorDialogs, FileDialogsWriteDatesInTheProgramsLanguageInColumnsThatFitThem) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+  testsupport::TempFolder folder;
+  ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "/日记备份.fdb", platform::Bytes(3000, 1)));
+  QStringList shownRow;
+  QStringList titles;
+  std::vector<int> widths, needed;
+  int listWidth = 0, columnsWidth = 0;
+  WhenOpen<QFileDialog>([&](QFileDialog& files) {
+    auto* list = files.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    // The folder is read by a worker thread: wait for the file's row.
+    QModelIndex row;
+    for (int i = 0; i < 400 && !row.isValid(); ++i) {
+      QTest::qWait(10);
+      QAbstractItemModel* model = list->model();
+      const QModelIndex root = list->rootIndex();
+      for (int r = 0; r < model->rowCount(root); ++r) {
+        if (model->index(r, 0, root).data().toString() == QStringLiteral("日记备份.fdb")) row = model->index(r, 0, root);
+      }
+    }
+    ASSERT_TRUE(row.isValid()) << "the file is not listed";
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    for (int column = 0; column < 4; ++column) {
+      const QString text = row.sibling(row.row(), column).data().toString();
+      shownRow << text;
+      titles << list->model()->headerData(column, Qt::Horizontal).toString();
+      widths.push_back(header->sectionSize(column));
+      needed.push_back(std::max(header->sectionSizeHint(column), metrics.horizontalAdvance(text) + 8));
+      columnsWidth += header->sectionSize(column);
+    }
+    listWidth = list->viewport()->width();
+    files.reject();
+  });
+  platform::CommonDialog dialog{.kind = platform::CommonDialog::Kind::Open, .title = "数据还原",
+                                .filter = "*.fdb|*.fdb", .initialFolder = folder.path()};
+  EXPECT_FALSE(platform::QtDialogProvider().RunCommonDialog(dialog));
+  QLocale::setDefault(before);
+  ASSERT_EQ(shownRow.size(), 4);
+  // The size and the date as the program's locale writes them (not "15 Dec 2026 05:55:36").
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  const QFileInfo file(QString::fromStdString(folder.path() + "/日记备份.fdb"));
+  EXPECT_EQ(shownRow[1], chinese.formattedDataSize(3000));
+  EXPECT_EQ(shownRow[3], chinese.toString(file.lastModified(), QLocale::ShortFormat));
+  EXPECT_FALSE(shownRow[3].contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << shownRow[3].toStdString();
+  // Every column is as wide as its title and its text, and the list shows them all side by side.
+  for (int column = 0; column < 4; ++column) {
+    EXPECT_GE(widths[column], needed[column]) << titles[column].toStdString() << ": " << shownRow[column].toStdString();
+  }
+  EXPECT_LE(columnsWidth, listWidth);
+}
+
+TEST(EditorDialogs, FindDialogIsAsTallAsItsContents) {
+  QSize shown, needed;
+  bool resizable = true;
+  WhenOpen<QDialog>([&](QDialog& dialog) {
+    shown = dialog.size();
+    needed = dialog.layout()->totalSizeHint();
+    resizable = dialog.minimumSize() != dialog.maximumSize();
+    ButtonCaptioned(dialog, QStringLiteral("取消"))->click();
+  });
+  platform::QtDialogProvider().RunFindDialog(nullptr, [](const platform::FindQuery&) { return false; });
+  EXPECT_EQ(shown.height(), needed.height()) << "no empty strip below the options";
+  EXPECT_FALSE(resizable) << "the frame offers no handle to pull the strip open again";
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/event_loop.h"
+#include "support/scoped_environment.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -533,6 +538,167 @@ TEST(Dialogs, RealMessageBoxShowsTheRequestAndReturnsThePressedButton) {
     EXPECT_EQ(topMost, c.topMost);
     EXPECT_EQ(shownTitle, c.titled ? QStringLiteral("标题") : QCoreApplication::applicationName());
   }
+}
+
+TEST(WindowKeys, EscapeClosesAWindowWhoseDesignSaysSoAsItsCloseBoxDoes) {
+  struct Case {
+    const char* name;
+    bool closeOnEscape;
+    std::function<bool()> queryClose;
+    Qt::KeyboardModifiers modifiers;
+    bool staysLoaded;
+  };
+  const Case cases[] = {
+      {"a small window", true, nullptr, Qt::NoModifier, false},
+      {"a small window that refuses to close", true, [] { return false; }, Qt::NoModifier, true},
+      {"a small window, Shift+Escape", true, nullptr, Qt::ShiftModifier, true},
+      {"a window without the key (login, main)", false, nullptr, Qt::NoModifier, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Window window{platform::WindowDesign{.width = 200, .height = 100, .closeOnEscape = c.closeOnEscape}};
+    platform::EditBox box;
+    window.Build = [&] { box.Create(window, {.place = {10, 10, 100, 20}}); };
+    int asked = 0;
+    window.QueryClose = [&] {
+      ++asked;
+      return c.queryClose ? c.queryClose() : true;
+    };
+    platform::LoadWindow(window, false);
+    // The key goes to the focused unit first, which leaves Escape to its window.
+    QTest::keyClick(box.widget(), Qt::Key_Escape, c.modifiers);
+    EXPECT_EQ(window.IsLoaded(), c.staysLoaded);
+    EXPECT_EQ(asked, c.closeOnEscape && c.modifiers == Qt::NoModifier ? 1 : 0);
+    platform::DestroyWindow(window);
+    ProcessDeferredDeletes();
+  }
+}
+
+TEST(WindowKeys, ReturnOnAFocusedButtonPressesItAsSpaceAndAClickDo) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool enabled;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, true, 1},
+      {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, true, 1},
+      {"Space", Qt::Key_Space, Qt::NoModifier, true, 1},
+      {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, true, 0},
+      {"Return on a disabled button", Qt::Key_Return, Qt::NoModifier, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow t;
+    int clicks = 0;
+    t.button.Clicked = [&] { ++clicks; };
+    platform::LoadWindow(t.window, false);
+    t.button.widget()->setEnabled(c.enabled);
+    QTest::keyClick(t.button.widget(), c.key, c.modifiers);
+    EXPECT_EQ(clicks, c.clicks);
+    platform::DestroyWindow(t.window);
+    ProcessDeferredDeletes();
+  }
+}
+
+TEST(TextUnits, AWrappedLabelThatWrapsAtSpacesOnlyKeepsEachRunOfCharactersOnOneLine) {
+  const std::string caption = "甲乙丙 一二三四五六";
+  for (bool atSpacesOnly : {false, true}) {
+    SCOPED_TRACE(atSpacesOnly);
+    platform::Window window{platform::WindowDesign{.width = 300, .height = 100}};
+    platform::Label label;
+    window.Build = [&] {
+      label.Create(window, {.place = {0, 0, 10, 60}, .caption = caption, .wordWrap = true,
+                            .wrapAtSpacesOnly = atSpacesOnly});
+    };
+    platform::LoadWindow(window, false);
+    auto* shown = qobject_cast<QLabel*>(label.widget());
+    ASSERT_NE(shown, nullptr);
+    // The lines as the label lays its text out (QLabel wraps at word boundaries) on lines just wide
+    // enough for "一二三四五六".
+    const QFontMetrics metrics(shown->font());
+    QTextLayout layout(shown->text(), shown->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(metrics.horizontalAdvance(QStringLiteral("一二三四五六")) + 2);
+      lines << shown->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed();
+    }
+    layout.endLayout();
+    if (atSpacesOnly) {
+      EXPECT_EQ(lines, (QStringList{QStringLiteral("甲乙丙"), QStringLiteral("一二三四五六")}));
+    } else {
+      ASSERT_EQ(lines.size(), 2);  // Chinese text breaks between any two characters
+      EXPECT_NE(lines[1], QStringLiteral("一二三四五六"));
+    }
+    EXPECT_EQ(label.Caption(), caption) << "the caption is kept as written";
+    label.SetCaption("再 一次");
+    EXPECT_EQ(label.Caption(), "再 一次");
+    EXPECT_EQ(shown->text().remove(QChar(0x2060)), QStringLiteral("再 一次"));
+    platform::DestroyWindow(window);
+    ProcessDeferredDeletes();
+  }
+}
+
+// Opens a real message box, reads it once it is shown and presses OK.
+QSize ShownMessageBoxSize(const platform::MessageBoxRequest& request) {
+  QSize size;
+  std::function<void()> readWhenOpen;
+  readWhenOpen = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+      QTimer::singleShot(5, readWhenOpen);
+      return;
+    }
+    size = box->size();
+    box->button(QMessageBox::Ok)->click();
+  };
+  QTimer::singleShot(0, readWhenOpen);
+  platform::QtDialogProvider().RunMessageBox(request);
+  return size;
+}
+
+TEST(Dialogs, RealMessageBoxIsWideEnoughForItsTitleInTheWindowManagersFrame) {
+  struct Case {
+    std::optional<std::string> title;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"提示", "修改成功"},
+      {std::nullopt, "好"},  // the program's name as the title
+      {"一个相当长的标题，比文字长得多", "短"},
+      {"提示", "一段比标题长得多的文字，box 按文字的宽度来定。"},
+  };
+  QFont bold = QApplication::font("QMessageBox");
+  bold.setBold(true);
+  for (const Case& c : cases) {
+    const QString title = c.title ? QString::fromStdString(*c.title) : QCoreApplication::applicationName();
+    SCOPED_TRACE(title.toStdString());
+    const QSize size = ShownMessageBoxSize({.text = c.text, .title = c.title});
+    EXPECT_GE(size.width(), QFontMetrics(bold).horizontalAdvance(title) + platform::kTitleBarRoom);
+    EXPECT_GE(size.width(), QFontMetrics(QApplication::font("QMessageBox")).horizontalAdvance(QString::fromStdString(c.text)));
+  }
+}
+
+TEST(Dialogs, MessageLogHasEachBoxOnALineAndTheTechnicalDetailOnlyThere) {
+  testsupport::TempFolder folder;
+  const std::string log = folder.path() + "/messages.log";
+  testsupport::ScopedEnvironment environment;
+  environment.Set("DIARY_MESSAGE_LOG", log);
+  ShownMessageBoxSize({.text = "无法读取打印机列表：打印服务没有运行。\n请稍后再试", .title = "提示",
+                       .detail = "cupsGetDests2: No such file or directory"});
+  ShownMessageBoxSize({.text = "修改成功", .title = "提示"});
+  std::ifstream in(log);
+  std::stringstream read;
+  read << in.rdbuf();
+  EXPECT_EQ(read.str(),
+            "提示\t无法读取打印机列表：打印服务没有运行。\\n请稍后再试\tcupsGetDests2: No such file or directory\n"
+            "提示\t修改成功\n");
 }
 
 }  // namespace

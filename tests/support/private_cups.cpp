@@ -72,6 +72,7 @@ bool PrivateCups::Stop() {
 bool PrivateCups::AddQueue(const std::string& queue) { return Script({"add", folder_.path(), queue}); }
 bool PrivateCups::RemoveQueue(const std::string& queue) { return Script({"remove", folder_.path(), queue}); }
 bool PrivateCups::SetServerDefault(const std::string& queue) { return Script({"default", folder_.path(), queue}); }
+bool PrivateCups::RejectJobs(const std::string& queue) { return Script({"reject", folder_.path(), queue}); }
 bool PrivateCups::WaitForJobs() { return Script({"wait", folder_.path()}); }
 
 bool PrivateCups::SetUserDefault(const std::string& queue) {

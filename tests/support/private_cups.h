@@ -37,6 +37,8 @@ class PrivateCups {
   bool AddQueue(const std::string& queue);
   bool RemoveQueue(const std::string& queue);
   bool SetServerDefault(const std::string& queue);
+  // Makes the queue refuse new jobs, as `cupsreject` does; it stays listed.
+  bool RejectJobs(const std::string& queue);
   // Makes the queue the user's own default, as `lpoptions -d` (and the system's printer settings) do.
   bool SetUserDefault(const std::string& queue);
   // Waits until every job has left the queues.

@@ -8,6 +8,7 @@
 #   private_cups.sh add DIR QUEUE         add a file-backed PDF queue; its jobs go to DIR/QUEUE.pdf
 #   private_cups.sh remove DIR QUEUE      delete a queue
 #   private_cups.sh default DIR QUEUE     make a queue the server's default
+#   private_cups.sh reject DIR QUEUE      make a queue refuse new jobs (cupsreject)
 #   private_cups.sh wait DIR              wait until no job is pending or printing
 #   private_cups.sh stop DIR              stop cupsd (by the pid it was started with) and wait for its end
 #   private_cups.sh env DIR               print the client environment as shell assignments
@@ -105,6 +106,7 @@ EOF
   add) client_env; add_queue "${3:?queue}" ;;
   remove) client_env; lpadmin -x "${3:?queue}" ;;
   default) client_env; lpadmin -d "${3:?queue}" ;;
+  reject) client_env; cupsreject "${3:?queue}" ;;
   wait)
     client_env
     for _ in $(seq 1 600); do

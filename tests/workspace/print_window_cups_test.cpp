@@ -207,8 +207,12 @@ TEST_F(PrintingOnCups, AStoppedServiceAtTheOpeningIsReported) {
   ASSERT_TRUE(cups->Stop()) << cups->error();
   Open();
   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
-  EXPECT_EQ(dialogs.messageBoxes()[0].text, "无法读取打印机列表：the print service is not running or cannot be reached at " +
-                                                cups->folder() + "/cups.sock");
+  EXPECT_EQ(dialogs.messageBoxes()[0].text, "无法读取打印机列表：打印服务没有运行，或者无法连接到打印服务。");
+  // Where it was looked for, and libcups's reason, only for the message log.
+  EXPECT_EQ(dialogs.messageBoxes()[0].detail.rfind("the print service is not running or cannot be reached at " +
+                                                       cups->folder() + "/cups.sock: ", 0),
+            0u)
+      << dialogs.messageBoxes()[0].detail;
   EXPECT_TRUE(Listed().empty());
   EXPECT_EQ(print.defaultPrinterLabel.Caption(), "");
 }
@@ -218,12 +222,16 @@ TEST_F(PrintingOnCups, AJobThatCannotBeDeliveredIsReportedAndChangesNothing) {
     const char* what;
     std::function<bool()> breakIt;
     std::string reason;  // what the message says went wrong
+    std::string detail;  // how the message log begins to say it
   };
   const Case cases[] = {
       {"the printer removed after the opening", [] { return cups->RemoveQueue("FileB"); },
-       "there is no printer named FileB"},
+       "找不到这台打印机，它可能已被删除", "there is no printer named FileB"},
       {"the print service stopped after the opening", [] { return cups->Stop(); },
-       "the print service is not running or cannot be reached at " + cups->folder() + "/cups.sock"},
+       "打印服务没有运行，或者无法连接到打印服务",
+       "the print service is not running or cannot be reached at " + cups->folder() + "/cups.sock: "},
+      {"the queue refusing jobs after the opening", [] { return cups->RejectJobs("FileB"); },
+       "打印机拒绝了这项打印任务（它可能已暂停、正忙或不接受任务）", "the print service refused the job: "},
   };
   size_t boxes = 0;
   for (const Case& c : cases) {
@@ -233,7 +241,8 @@ TEST_F(PrintingOnCups, AJobThatCannotBeDeliveredIsReportedAndChangesNothing) {
     ASSERT_TRUE(c.breakIt()) << cups->error();
     ChooseAndPrint("FileB");
     ASSERT_EQ(dialogs.messageBoxes().size(), ++boxes) << c.what;
-    EXPECT_EQ(dialogs.messageBoxes().back().text, "打印失败，日记没有送到打印机“FileB”：" + c.reason) << c.what;
+    EXPECT_EQ(dialogs.messageBoxes().back().text, "打印失败，日记没有送到打印机“FileB”：" + c.reason + "。") << c.what;
+    EXPECT_EQ(dialogs.messageBoxes().back().detail.rfind(c.detail, 0), 0u) << dialogs.messageBoxes().back().detail;
     EXPECT_TRUE(print.window.IsLoaded());
     EXPECT_FALSE(std::filesystem::exists(cups->OutputFile("FileB")));
     EXPECT_FALSE(std::filesystem::exists(cups->OutputFile("FileA")));

@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,19 @@ class PrintWindowTest : public ::testing::Test {
   workspace::PrintWindow print{printers, document};
   testsupport::ScriptedDialogs dialogs;
 };
+
+TEST(PrintProblems, EachProblemTravelsInItsStatusAndComesBackWithItsWords) {
+  using platform::PrintProblem;
+  for (PrintProblem problem : {PrintProblem::kServiceUnreachable, PrintProblem::kPrinterGone,
+                               PrintProblem::kJobRefused, PrintProblem::kPaper, PrintProblem::kPermission,
+                               PrintProblem::kOther}) {
+    const jet::Status failure = platform::PrintFailure(problem, "words");
+    EXPECT_FALSE(failure.ok());
+    EXPECT_EQ(platform::PrintProblemOf(failure), problem);
+    EXPECT_EQ(failure.message(), "words");
+  }
+  EXPECT_EQ(platform::PrintProblemOf(jet::Status::Corrupt("x")), PrintProblem::kOther);
+}
 
 TEST_F(PrintWindowTest, WindowHasItsDesign) {
   Open();
@@ -195,20 +209,52 @@ TEST_F(PrintWindowTest, AnEditorWithoutADocumentPrintsAnEmptyText) {
   EXPECT_EQ(printers.jobs[0].text, "");
 }
 
-TEST_F(PrintWindowTest, AJobTheServiceDoesNotAcceptIsReportedAndTheWindowStays) {
-  const jet::Status failures[] = {
-      jet::Status::NotFound("there is no printer named FileB"),
-      jet::Status::IoError("the print service cannot be reached: Connection refused"),
-  };
+// The user's words for each kind of problem: Chinese only, the service's own words kept for the log.
+struct ProblemCase {
+  platform::PrintProblem problem;
+  std::string detail;  // what the print service said
+  std::string reason;  // what the user is told
+};
+const ProblemCase kProblems[] = {
+    {platform::PrintProblem::kServiceUnreachable,
+     "the print service is not running or cannot be reached at localhost: Connection refused",
+     "打印服务没有运行，或者无法连接到打印服务"},
+    {platform::PrintProblem::kPrinterGone, "there is no printer named FileB", "找不到这台打印机，它可能已被删除"},
+    {platform::PrintProblem::kJobRefused, "the print service refused the job: Destination \"FileB\" is not accepting jobs.",
+     "打印机拒绝了这项打印任务（它可能已暂停、正忙或不接受任务）"},
+    {platform::PrintProblem::kPaper, "lay out the printed pages: the margins do not fit the paper",
+     "打印机不支持所用的纸张或打印设置"},
+    {platform::PrintProblem::kPermission, "the print service refused the job: Forbidden", "没有使用这台打印机的权限"},
+    {platform::PrintProblem::kOther, "the print service did not take the document: Internal Server Error",
+     "打印服务出错"},
+};
+
+// No word of the print service's English in a text the user reads (a printer's own name aside).
+bool HasEnglishWords(std::string text, const std::string& printerName) {
+  for (std::string::size_type at; !printerName.empty() && (at = text.find(printerName)) != std::string::npos;) {
+    text.erase(at, printerName.size());
+  }
+  int letters = 0;
+  for (const unsigned char c : text) {
+    letters = std::isalpha(c) ? letters + 1 : 0;
+    if (letters >= 2) return true;
+  }
+  return false;
+}
+
+TEST_F(PrintWindowTest, AJobTheServiceDoesNotAcceptIsReportedInChineseAndTheWindowStays) {
   size_t boxes = 0;
-  for (const jet::Status& failure : failures) {
-    printers.printResult = failure;
+  for (const ProblemCase& c : kProblems) {
+    SCOPED_TRACE(c.detail);
+    printers.printResult = platform::PrintFailure(c.problem, c.detail);
     Open();
     ChooseLine(1);
     ClickPrint();
     ASSERT_EQ(dialogs.messageBoxes().size(), ++boxes);
     const auto& box = dialogs.messageBoxes().back();
-    EXPECT_EQ(box.text, "打印失败，日记没有送到打印机“FileB”：" + failure.message());
+    EXPECT_EQ(box.text, "打印失败，日记没有送到打印机“FileB”：" + c.reason + "。");
+    EXPECT_FALSE(HasEnglishWords(box.text, "FileB")) << box.text;
+    EXPECT_EQ(box.detail, c.detail) << "the service's words go to the message log";
     EXPECT_EQ(box.icon, platform::Icon::None);
     EXPECT_FALSE(box.title.has_value());
     EXPECT_TRUE(print.window.IsLoaded());
@@ -218,18 +264,34 @@ TEST_F(PrintWindowTest, AJobTheServiceDoesNotAcceptIsReportedAndTheWindowStays) 
   }
 }
 
-TEST_F(PrintWindowTest, AServiceThatCannotBeAskedLeavesTheListEmptyAndSaysSo) {
-  printers.listFailure = jet::Status::IoError("the print service cannot be reached: No such file or directory");
+TEST_F(PrintWindowTest, AServiceThatCannotBeAskedLeavesTheListEmptyAndSaysSoInChinese) {
+  size_t boxes = 0;
+  for (const ProblemCase& c : kProblems) {
+    SCOPED_TRACE(c.detail);
+    printers.listFailure = platform::PrintFailure(c.problem, c.detail);
+    Open();
+    ASSERT_EQ(dialogs.messageBoxes().size(), ++boxes);
+    const auto& box = dialogs.messageBoxes().back();
+    EXPECT_EQ(box.text, "无法读取打印机列表：" + c.reason + "。");
+    EXPECT_FALSE(HasEnglishWords(box.text, ""));
+    EXPECT_EQ(box.detail, c.detail);
+    EXPECT_EQ(print.printerList->count(), 0);
+    EXPECT_TRUE(print.printerNames().empty());
+    EXPECT_EQ(print.defaultPrinterLabel.Caption(), "");
+    ClickPrint();
+    ASSERT_EQ(dialogs.messageBoxes().size(), ++boxes);
+    EXPECT_EQ(dialogs.messageBoxes().back().text, kChooseAPrinter);
+    EXPECT_TRUE(printers.jobs.empty());
+    platform::UnloadWindow(print.window);
+    testsupport::ProcessDeferredDeletes();
+  }
+}
+
+TEST_F(PrintWindowTest, EscapeClosesTheWindowAsItsCloseBoxDoes) {
   Open();
-  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
-  EXPECT_EQ(dialogs.messageBoxes()[0].text,
-            "无法读取打印机列表：the print service cannot be reached: No such file or directory");
-  EXPECT_EQ(print.printerList->count(), 0);
-  EXPECT_TRUE(print.printerNames().empty());
-  EXPECT_EQ(print.defaultPrinterLabel.Caption(), "");
-  ClickPrint();
-  ASSERT_EQ(dialogs.messageBoxes().size(), 2u);
-  EXPECT_EQ(dialogs.messageBoxes()[1].text, kChooseAPrinter);
+  QWidget* focused = print.window.widget()->focusWidget();
+  QTest::keyClick(focused ? focused : print.window.widget(), Qt::Key_Escape);
+  EXPECT_FALSE(print.window.IsLoaded());
   EXPECT_TRUE(printers.jobs.empty());
 }
 
