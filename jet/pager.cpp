@@ -13,9 +13,10 @@
 //  4. A hot journal is played back before anyone reads the file, by the holder of the exclusive lock:
 //     the images are written back, the file cut to its original length and synced, and only then the
 //     journal voided (file_lock.h, journal.h).
-//  5. Every change to the file under the exclusive lock - a commit, a playback, a header written -
-//     moves the commit counter on before the lock is let go. A connection keeps its cache from one
-//     statement to the next only while the counter and the file's length are as it last saw them.
+//  5. Every change to the file's pages under the exclusive lock - a commit, a playback - moves the
+//     commit counter on before the lock is let go. A header write (the first 16 bytes, file_operations.h)
+//     changes those 16 bytes and nothing else. A connection keeps its cache from one statement to the
+//     next only while the counter, the first 16 bytes and the file's length are as it last saw them.
 //  6. Pages are read only under a lock: the shared one for a reading statement, the exclusive one for
 //     the whole of a write transaction (a read inside it keeps it). No lock wait outlasts the timeout.
 //  7. A commit that fails puts the original pages back from its journal before it lets go of the
@@ -145,6 +146,7 @@ Status Pager::Refresh() {
     JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
   }
   const std::uint32_t counter = Le32(page0->data() + kCommitCounterOffset);
+  std::memcpy(head_.data(), page0->data(), head_.size());
   if (options_.header_alias && std::memcmp(page0->data(), options_.header_alias->data(), 16) == 0) {
     std::memcpy(page0->data(), kJetSignature.data(), 16);
   }
@@ -162,7 +164,7 @@ Status Pager::Refresh() {
 
 Status Pager::Revalidate() {
   if (!known_) return Refresh();
-  // Rule 5: the counter and the length tell whether anyone changed the file since.
+  // Rule 5: the counter, the first 16 bytes and the length tell whether anyone changed the file since.
   const std::uint64_t size = file_->Size();
   std::uint32_t counter = 0;
   if (size >= kCommitCounterOffset + 4) {
@@ -170,7 +172,9 @@ Status Pager::Revalidate() {
     JET_RETURN_IF_ERROR(file_->Read(kCommitCounterOffset, bytes, sizeof bytes));
     counter = Le32(bytes);
   }
-  if (size == file_size_ && counter == counter_) return Status::Ok();
+  HeaderBytes head{};
+  if (size >= head.size()) JET_RETURN_IF_ERROR(file_->Read(0, head.data(), head.size()));
+  if (size == file_size_ && counter == counter_ && head == head_) return Status::Ok();
   return Refresh();
 }
 

@@ -8,8 +8,8 @@
 // Every lock is taken through LockDatabaseFile, which plays back a hot journal a dead writer left
 // before anyone reads the file, and waits at most the lock timeout.
 //
-// The cache lasts from statement to statement while the commit counter in page 0 and the file's length
-// stay as the connection last saw them; every change to the file moves the counter on (the rules at
+// The cache lasts from statement to statement while the commit counter in page 0, the first 16 bytes and
+// the file's length stay as the connection last saw them; every commit moves the counter on (the rules at
 // the top of pager.cpp say when a page may be overwritten, when the journal is synced, and where the
 // commit point is).
 #pragma once
@@ -109,6 +109,7 @@ class Pager {
   // cache may not match the file whatever the counter says.
   bool known_ = false;
   std::uint32_t counter_ = 0;
+  HeaderBytes head_{};  // the file's first 16 bytes as they were read (a header write changes only them)
   std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
