@@ -248,4 +248,84 @@ TEST(JetCheck, FindsEachKindOfDamage) {
   }
 }
 
+// A save into a damaged table is refused with the damaged status before anything is written: the file
+// keeps every byte. The same saves on the intact diary go through.
+TEST(JetWriteIntoDamage, IsRefusedAndWritesNothing) {
+  const Layout layout = Locate(Diary());
+  using Save = std::function<jet::Status(jet::Database&, const Layout&)>;
+  const Save new_entry = [](jet::Database& db, const Layout&) {
+    return db.Insert("rj", {{"标题", jet::Value::FromText("新的")},
+                            {"内容", jet::Value::FromText(Text(900, "<p>新的一篇。</p>"))},
+                            {"天气", jet::Value::FromBytes(Picture(9000, 99))}});
+  };
+  const Save change_text = [](jet::Database& db, const Layout& l) {
+    return db.Update("rj", l.entry_rows[3], {{"内容", jet::Value::FromText(Text(800, "<p>改过。</p>"))}});
+  };
+  const Save change_mood = [](jet::Database& db, const Layout& l) {
+    return db.Update("rj", l.entry_rows[4], {{"表情", jet::Value::FromBytes(Picture(1200, 5))}});
+  };
+  const Save remove_entry = [](jet::Database& db, const Layout& l) { return db.Delete("rj", l.entry_rows[3]); };
+  const Save change_user = [](jet::Database& db, const Layout& l) {
+    return db.Update("用户", l.user_row, {{"密码", jet::Value::FromText("新密码")}});
+  };
+  struct Case {
+    const char* damage;  // a case of DamageCases()
+    Save save;
+  };
+  const Case cases[] = {
+      {"file cut at a page boundary: the last page gone", new_entry},
+      {"file cut at a page boundary: the last page gone", change_text},
+      {"a long value owned by two rows", change_text},
+      {"a long value owned by two rows", remove_entry},
+      {"a long value owned by two rows", new_entry},
+      {"a long value pointing into a page of another table", change_mood},
+      {"an entries page owned by the user table", new_entry},
+      {"the free-space map names a page of another table", new_entry},
+      {"the free-space map names a page past the end", new_entry},
+      {"an entries data page whose free-space count is wrong", new_entry},
+      {"an entries data page whose free-space count is wrong", change_text},
+      {"a long-value page whose free-space count is wrong", change_text},
+      {"the entries' data page zeroed", new_entry},
+      {"the user's data page zeroed", change_user},
+  };
+  testsupport::TempFolder folder;
+  const std::string path = folder.file("rj.fdb");
+  auto write = [&](const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    const DamageCase* damage = nullptr;
+    for (const DamageCase& d : DamageCases()) {
+      if (std::string(d.what) == c.damage) damage = &d;
+    }
+    ASSERT_NE(damage, nullptr);
+    Bytes damaged = Diary();
+    damage->damage(damaged, layout);
+    write(damaged);
+    {
+      std::unique_ptr<jet::Database> db;
+      ASSERT_TRUE(jet::Database::Open(path, kPassword, &db, jet::Database::Mode::kReadWrite).ok());
+      const jet::Status st = c.save(*db, layout);
+      EXPECT_EQ(st.code(), jet::StatusCode::kCorrupt) << st.ToString();
+      EXPECT_NE(st.message().find("damaged"), std::string::npos) << st.ToString();
+    }
+    EXPECT_TRUE(read() == damaged) << "the file changed";
+  }
+  // The intact diary takes every one of these saves.
+  for (const Save& save : {new_entry, change_text, change_mood, remove_entry, change_user}) {
+    write(Diary());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, kPassword, &db, jet::Database::Mode::kReadWrite).ok());
+    const jet::Status st = save(*db, layout);
+    EXPECT_TRUE(st.ok()) << st.ToString();
+    EXPECT_TRUE(jet::CheckDatabase(*db).ok());
+  }
+}
+
 }  // namespace
