@@ -63,6 +63,21 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
       if (!mine.count(pg)) return Damaged("its free-space map names page " + std::to_string(pg) + ", which is not one of its pages");
     }
   }
+  // The maps its indexes allocate pages from name index pages of this table only.
+  for (const RealIndexDef& ix : def.real_indexes) {
+    if (ix.usage_map == 0) continue;
+    std::vector<std::uint32_t> index_pages;
+    if (Status st = ReadUsageMap(pager, ix.usage_map, &index_pages); !st.ok()) {
+      return Damaged("the usage map of an index: " + st.message());
+    }
+    for (std::uint32_t pg : index_pages) {
+      PageRef p;
+      JET_RETURN_IF_ERROR(pager.Get(pg, &p));
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def.page) {
+        return Damaged("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
+      }
+    }
+  }
   std::unordered_set<std::uint32_t> heads;
   std::map<std::uint32_t, std::string> long_pages;  // long-value pages seen: their fault, "" when whole
   std::vector<FieldRef> refs;
