@@ -33,6 +33,7 @@ struct Layout {
   std::uint32_t entries_def = 0;       // rj's definition page
   std::uint32_t users_def = 0;         // 用户's definition page
   std::uint32_t entries_free_map = 0;  // rj's map of pages with free space (row pointer)
+  std::uint32_t entries_key_map = 0;   // the usage map of rj's primary key (row pointer)
   std::vector<std::uint32_t> entry_rows;  // rj's rows, in storage order
   std::uint32_t user_row = 0;
   // The 12-byte long-value fields of each rj row, by column name, as offsets into the file.
@@ -99,6 +100,7 @@ Layout Locate(const Bytes& file) {
   EXPECT_TRUE(db->GetTableDef("rj", &def).ok());
   l.entries_def = def->page;
   l.entries_free_map = def->free_map;
+  l.entries_key_map = def->real_indexes[def->PrimaryKey()->real_index].usage_map;
   std::unique_ptr<jet::Cursor> c;
   EXPECT_TRUE(db->OpenTable("用户", &c).ok());
   EXPECT_TRUE(c->First().ok());
@@ -193,6 +195,15 @@ const std::vector<DamageCase>& DamageCases() {
          PageAt(f, map_page)[4 + user_page / 8] |= static_cast<std::uint8_t>(1u << (user_page % 8));
        },
        "free-space map"},
+      {"the primary key's usage map names an entries data page",
+       [](Bytes& f, const Layout& l) {
+         const std::size_t row = RowOffset(f, l.entries_key_map);
+         std::uint32_t map_page = jet::Le32(f.data() + row + 1);
+         ASSERT_NE(map_page, 0u);
+         const std::uint32_t data_page = l.entry_rows[0] >> 8;
+         PageAt(f, map_page)[4 + data_page / 8] |= static_cast<std::uint8_t>(1u << (data_page % 8));
+       },
+       "not one of its pages"},
       {"an entries data page whose free-space count is wrong",
        [](Bytes& f, const Layout& l) {
          std::uint8_t* p = PageAt(f, l.entry_rows[0] >> 8);
@@ -282,6 +293,7 @@ TEST(JetWriteIntoDamage, IsRefusedAndWritesNothing) {
       {"an entries page owned by the user table", new_entry},
       {"the free-space map names a page of another table", new_entry},
       {"the free-space map names a page past the end", new_entry},
+      {"the primary key's usage map names an entries data page", new_entry},
       {"an entries data page whose free-space count is wrong", new_entry},
       {"an entries data page whose free-space count is wrong", change_text},
       {"a long-value page whose free-space count is wrong", change_text},
