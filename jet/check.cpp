@@ -113,7 +113,7 @@ class FileScan {
       if (owner == kLongValueOwner) {
         ScanLongValuePage(pg, *p);
       } else if (auto d = defs_.find(owner); d != defs_.end()) {
-        JET_RETURN_IF_ERROR(ScanTablePage(pg, *p, *d->second));
+        if (Status st = ScanTablePage(pg, *p, *d->second); !st.ok()) row_faults_.emplace(owner, st);
       }
     }
     return Status::Ok();
@@ -124,6 +124,14 @@ class FileScan {
   std::uint32_t owner(std::uint32_t pg) const { return owners_[pg]; }
   const std::map<std::uint32_t, std::string>& faults() const { return faults_; }
   const std::string& name(std::uint32_t def_page) const { return names_.at(def_page); }
+  // The first row of the table `def_page` that does not split into its fields, or a long-value field
+  // that cannot be whole (all tables when 0).
+  Status RowFaults(std::uint32_t def_page) const {
+    for (const auto& [table, st] : row_faults_) {
+      if (def_page == 0 || table == def_page) return st;
+    }
+    return Status::Ok();
+  }
 
   // Every long value of the table `def_page` (all tables when 0) reads whole from long-value rows
   // that no other value (of any table) uses too.
@@ -241,6 +249,7 @@ class FileScan {
   std::map<std::uint32_t, std::string> faults_;
   std::unordered_map<std::uint32_t, LongRow> long_rows_;
   std::vector<LongField> fields_;
+  std::map<std::uint32_t, Status> row_faults_;  // by table: the first row fault found
 };
 
 // The table's pages: its usage map names exactly the data pages that say they are its own, whole
@@ -418,6 +427,7 @@ Status CheckTable(Database& db, const std::string& table) {
   JET_RETURN_IF_ERROR(scan.Run());
   std::set<std::uint32_t> owned;
   JET_RETURN_IF_ERROR(CheckTablePages(scan, *def, db.pager(), table, &owned));
+  JET_RETURN_IF_ERROR(scan.RowFaults(def->page));
   JET_RETURN_IF_ERROR(scan.CheckLongValues(def->page));
   return CheckTableRows(db, table, owned);
 }
@@ -437,6 +447,7 @@ Status CheckDatabase(Database& db) {
     const auto& [pg, fault] = *scan.faults().begin();
     return Status::Corrupt("data page " + std::to_string(pg) + ": " + fault);
   }
+  JET_RETURN_IF_ERROR(scan.RowFaults(0));
   JET_RETURN_IF_ERROR(scan.CheckLongValues(0));
   for (std::size_t i = 0; i < tables.size(); ++i) JET_RETURN_IF_ERROR(CheckTableRows(db, tables[i], owned[i]));
   return Status::Ok();
