@@ -47,17 +47,23 @@ Status Damaged(const std::string& what) {
   return Status::Corrupt("the table is damaged, nothing is written into it: " + what);
 }
 
+// A failed read as damage when it found the file contradicting itself; other failures (busy, I/O) as
+// they are.
+Status AsDamage(const Status& st, const std::string& what) {
+  return st.code() == StatusCode::kCorrupt ? Damaged(what + ": " + st.message()) : st;
+}
+
 // What a writer relies on in a table, read from its data pages and the first page of each long value
 // (the whole file is the full check's, check.h). The file's end: no usage map, moved row or long value
 // names a page past it, so a page the writer appends cannot be one that rows still point to.
 Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
   std::vector<std::uint32_t> pages;
-  if (Status st = ReadUsageMap(pager, def.usage_map, &pages); !st.ok()) return Damaged("its usage map: " + st.message());
+  if (Status st = ReadUsageMap(pager, def.usage_map, &pages); !st.ok()) return AsDamage(st, "its usage map");
   const std::set<std::uint32_t> mine(pages.begin(), pages.end());
   if (def.free_map != 0 && def.free_map != def.usage_map) {
     std::vector<std::uint32_t> free_pages;
     if (Status st = ReadUsageMap(pager, def.free_map, &free_pages); !st.ok()) {
-      return Damaged("its free-space map: " + st.message());
+      return AsDamage(st, "its free-space map");
     }
     for (std::uint32_t pg : free_pages) {
       if (!mine.count(pg)) return Damaged("its free-space map names page " + std::to_string(pg) + ", which is not one of its pages");
@@ -68,7 +74,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
     if (ix.usage_map == 0) continue;
     std::vector<std::uint32_t> index_pages;
     if (Status st = ReadUsageMap(pager, ix.usage_map, &index_pages); !st.ok()) {
-      return Damaged("the usage map of an index: " + st.message());
+      return AsDamage(st, "the usage map of an index");
     }
     for (std::uint32_t pg : index_pages) {
       PageRef p;
@@ -99,7 +105,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
       if (s.deleted || s.moved) continue;
       const std::string row_at = "row " + std::to_string(r) + " of " + at;
       if (Status st = CrackRow(def, p->data() + s.start, s.end - s.start, &refs); !st.ok()) {
-        return Damaged(row_at + ": " + st.message());
+        return AsDamage(st, row_at);
       }
       for (std::size_t i = 0; i < def.columns.size(); ++i) {
         const ColumnType type = def.columns[i].type;
