@@ -1,43 +1,298 @@
 #include "jet/check.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <unordered_map>
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
 #include "jet/index_page.h"
 #include "jet/index_tree.h"
+#include "jet/long_value.h"
+#include "jet/page_layout.h"
 #include "jet/usage_map.h"
 
 namespace jet {
 
-Status CheckTable(Database& db, const std::string& table) {
-  auto fail = [&](const std::string& what) { return Status::Corrupt(table + ": " + what); };
-  std::shared_ptr<const TableDef> def;
-  JET_RETURN_IF_ERROR(db.GetTableDef(table, &def));
-  Pager& pager = db.pager();
-
-  std::vector<std::uint32_t> mapped;
-  JET_RETURN_IF_ERROR(ReadUsageMap(pager, def->usage_map, &mapped));
-  std::set<std::uint32_t> owned;
-  for (std::uint32_t pg = 1; pg < pager.page_count(); ++pg) {
-    PageRef p;
-    JET_RETURN_IF_ERROR(pager.Get(pg, &p));
-    if ((*p)[0] == kPageTypeData && Le32(p->data() + 4) == def->page) {
-      std::uint16_t n = 0;
-      JET_RETURN_IF_ERROR(DataPageRowCount(*p, &n));
-      owned.insert(pg);
+Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fault) {
+  fault->clear();
+  if (page[1] != 0x01) {
+    *fault = "its second byte is " + std::to_string(page[1]) + ", not 1";
+    return Status::Ok();
+  }
+  std::uint16_t n = 0;
+  if (Status st = DataPageRowCount(page, &n); !st.ok()) {
+    *fault = st.message();
+    return Status::Ok();
+  }
+  std::size_t used = kDataRowTable + 2u * n;
+  for (std::uint16_t r = 0; r < n; ++r) {
+    RowSlot s;
+    if (Status st = DataPageRow(page, r, &s); !st.ok()) {
+      *fault = "row " + std::to_string(r) + ": " + st.message();
+      return Status::Ok();
+    }
+    // A deleted row's bytes stay counted until the page is laid out again (the desktop product's
+    // pages keep them; this engine's keep none).
+    used += s.end - s.start;
+    if (s.deleted) continue;
+    if (s.moved) {
+      if (s.end - s.start < 4) {
+        *fault = "row " + std::to_string(r) + " is a moved-row pointer cut short";
+        return Status::Ok();
+      }
+      const std::uint32_t target = Le32(page.data() + s.start) >> 8;
+      if (target == 0 || target >= page_count) {
+        *fault = "row " + std::to_string(r) + " was moved to page " + std::to_string(target) +
+                 ", past the end of the file (" + std::to_string(page_count) + " pages)";
+        return Status::Ok();
+      }
     }
   }
-  for (std::uint32_t pg : owned) {
+  // The free-space count is what the rows leave of the page: a count that disagrees means the row
+  // table or the count itself was overwritten, and a writer trusting either would lay rows over rows.
+  const std::size_t free_space = Le16(page.data() + 2);
+  if (used > kPageSize || free_space != kPageSize - used) {
+    *fault = "its free-space count says " + std::to_string(free_space) + " bytes, its rows leave " +
+             std::to_string(used > kPageSize ? 0 : kPageSize - used);
+  }
+  return Status::Ok();
+}
+
+namespace {
+
+std::string RowName(std::uint32_t pointer) {
+  return "row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8);
+}
+
+// One pass over every page of the file, in order (each page read once, whatever the file's size):
+// the owner of every data page, the faults of data pages whose layout contradicts itself, the rows of
+// long-value pages, and the long-value fields of every table's rows. What refers to what is checked
+// afterwards from these, without reading the pages again.
+class FileScan {
+ public:
+  struct LongRow {
+    std::uint16_t size = 0;
+    std::uint32_t next = 0;  // the first four bytes: a chain row's next pointer
+  };
+  struct LongField {
+    std::uint32_t row = 0;   // the row that holds the field
+    std::uint32_t table = 0; // its table's definition page
+    std::uint16_t column = 0;
+    std::uint32_t word = 0;  // length and kind
+    std::uint32_t pointer = 0;
+  };
+
+  explicit FileScan(Database& db) : db_(db), pager_(db.pager()) {}
+
+  Status Run() {
+    for (const std::string& t : db_.TableNames(true)) {
+      std::shared_ptr<const TableDef> def;
+      Status st = db_.GetTableDef(t, &def);
+      if (!st.ok()) return Status::Corrupt(t + ": its definition cannot be read: " + st.message());
+      defs_[def->page] = def;
+      names_[def->page] = t;
+    }
+    const std::uint32_t count = pager_.page_count();
+    types_.assign(count, 0);
+    owners_.assign(count, 0);
+    for (std::uint32_t pg = 1; pg < count; ++pg) {
+      PageRef p;
+      JET_RETURN_IF_ERROR(pager_.Get(pg, &p));
+      types_[pg] = (*p)[0];
+      if ((*p)[0] != kPageTypeData) continue;
+      const std::uint32_t owner = Le32(p->data() + 4);
+      owners_[pg] = owner;
+      std::string fault;
+      JET_RETURN_IF_ERROR(CheckDataPage(*p, count, &fault));
+      if (!fault.empty()) {
+        faults_[pg] = fault;
+        continue;
+      }
+      if (owner == kLongValueOwner) {
+        ScanLongValuePage(pg, *p);
+      } else if (auto d = defs_.find(owner); d != defs_.end()) {
+        if (Status st = ScanTablePage(pg, *p, *d->second); !st.ok()) row_faults_.emplace(owner, st);
+      }
+    }
+    return Status::Ok();
+  }
+
+  std::uint32_t page_count() const { return static_cast<std::uint32_t>(types_.size()); }
+  std::uint8_t type(std::uint32_t pg) const { return types_[pg]; }
+  std::uint32_t owner(std::uint32_t pg) const { return owners_[pg]; }
+  const std::map<std::uint32_t, std::string>& faults() const { return faults_; }
+  const std::string& name(std::uint32_t def_page) const { return names_.at(def_page); }
+  // The first row of the table `def_page` that does not split into its fields, or a long-value field
+  // that cannot be whole (all tables when 0).
+  Status RowFaults(std::uint32_t def_page) const {
+    for (const auto& [table, st] : row_faults_) {
+      if (def_page == 0 || table == def_page) return st;
+    }
+    return Status::Ok();
+  }
+
+  // Every long value of the table `def_page` (all tables when 0) reads whole from long-value rows
+  // that no other value (of any table) uses too.
+  Status CheckLongValues(std::uint32_t def_page) {
+    std::unordered_map<std::uint32_t, std::uint32_t> owner_of;  // long-value row -> the row using it
+    owner_of.reserve(long_rows_.size());
+    for (const LongField& f : fields_) {
+      std::string fault = FollowLongValue(f, &owner_of);
+      if (!fault.empty() && (def_page == 0 || f.table == def_page)) {
+        return Status::Corrupt(name(f.table) + ": column " + ColumnName(f) + " of " + RowName(f.row) + ": " + fault);
+      }
+    }
+    return Status::Ok();
+  }
+
+ private:
+  void ScanLongValuePage(std::uint32_t pg, const Page& p) {
+    std::uint16_t n = 0;
+    DataPageRowCount(p, &n).IgnoreError();  // checked by CheckDataPage
+    for (std::uint16_t r = 0; r < n; ++r) {
+      RowSlot s;
+      if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
+      LongRow row;
+      row.size = static_cast<std::uint16_t>(s.end - s.start);
+      if (row.size >= 4) row.next = Le32(p.data() + s.start);
+      long_rows_[(pg << 8) | r] = row;
+    }
+  }
+
+  Status ScanTablePage(std::uint32_t pg, const Page& p, const TableDef& def) {
+    std::uint16_t n = 0;
+    DataPageRowCount(p, &n).IgnoreError();
+    std::vector<FieldRef> refs;
+    for (std::uint16_t r = 0; r < n; ++r) {
+      RowSlot s;
+      if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
+      const std::uint32_t row = (pg << 8) | r;
+      Status st = CrackRow(def, p.data() + s.start, s.end - s.start, &refs);
+      if (!st.ok()) return Status::Corrupt(name(def.page) + ": " + RowName(row) + ": " + st.message());
+      for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const ColumnDef& c = def.columns[i];
+        if ((c.type != ColumnType::Memo && c.type != ColumnType::Ole) || refs[i].null) continue;
+        if (refs[i].size < kLongValueHeader) {
+          return Status::Corrupt(name(def.page) + ": column " + c.name + " of " + RowName(row) +
+                                 ": a long-value field is shorter than its header");
+        }
+        LongField f;
+        f.row = row;
+        f.table = def.page;
+        f.column = static_cast<std::uint16_t>(i);
+        f.word = Le32(refs[i].data);
+        f.pointer = Le32(refs[i].data + 4);
+        const std::uint32_t length = f.word & kLongValueLengthMask;
+        const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+        if (length == 0) continue;
+        if (kind == kLongValueInline) {
+          if (length > refs[i].size - kLongValueHeader) {
+            return Status::Corrupt(name(def.page) + ": column " + c.name + " of " + RowName(row) +
+                                   ": an inline long value runs past its row");
+          }
+          continue;
+        }
+        fields_.push_back(f);
+      }
+    }
+    return Status::Ok();
+  }
+
+  std::string ColumnName(const LongField& f) const { return defs_.at(f.table)->columns[f.column].name; }
+
+  // Why a long value does not read whole from rows of its own, or "" when it does; marks its rows.
+  std::string FollowLongValue(const LongField& f, std::unordered_map<std::uint32_t, std::uint32_t>* owner_of) const {
+    const std::uint32_t length = f.word & kLongValueLengthMask;
+    const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+    if (kind != kLongValueSingle && kind != kLongValueChain) return "unknown long-value kind";
+    std::uint64_t done = 0;
+    std::uint32_t pointer = f.pointer;
+    for (std::size_t hops = 0;; ++hops) {
+      if (pointer == 0) return "a long-value chain ends before the value does";
+      const std::uint32_t pg = pointer >> 8;
+      if (pg == 0 || pg >= page_count()) {
+        return "the long value names page " + std::to_string(pg) + ", past the end of the file (" +
+               std::to_string(page_count()) + " pages)";
+      }
+      if (types_[pg] != kPageTypeData || owners_[pg] != kLongValueOwner) {
+        return "the long value names page " + std::to_string(pg) + ", which is not a long-value page";
+      }
+      if (auto fault = faults_.find(pg); fault != faults_.end()) {
+        return "long-value page " + std::to_string(pg) + ": " + fault->second;
+      }
+      auto row = long_rows_.find(pointer);
+      if (row == long_rows_.end()) return "the long value names " + RowName(pointer) + ", which holds no row";
+      auto [at, fresh] = owner_of->emplace(pointer, f.row);
+      if (!fresh) {
+        if (at->second == f.row) return "a long-value chain loops";
+        return "two rows share one long value: " + RowName(pointer) + " belongs to " + RowName(at->second) + " too";
+      }
+      if (kind == kLongValueSingle) {
+        if (length > row->second.size) return "a long value is longer than the row that holds it";
+        return "";
+      }
+      if (row->second.size <= 4) return "a long-value chain row holds no data";
+      done += row->second.size - 4u;
+      if (done >= length) return "";
+      pointer = row->second.next;
+    }
+  }
+
+  Database& db_;
+  Pager& pager_;
+  std::map<std::uint32_t, std::shared_ptr<const TableDef>> defs_;  // by definition page
+  std::map<std::uint32_t, std::string> names_;
+  std::vector<std::uint8_t> types_;
+  std::vector<std::uint32_t> owners_;  // data pages: the owner field
+  std::map<std::uint32_t, std::string> faults_;
+  std::unordered_map<std::uint32_t, LongRow> long_rows_;
+  std::vector<LongField> fields_;
+  std::map<std::uint32_t, Status> row_faults_;  // by table: the first row fault found
+};
+
+// The table's pages: its usage map names exactly the data pages that say they are its own, whole
+// ones; its map of pages with free space names none but those.
+Status CheckTablePages(const FileScan& scan, const TableDef& def, Pager& pager, const std::string& table,
+                       std::set<std::uint32_t>* owned) {
+  auto fail = [&](const std::string& what) { return Status::Corrupt(table + ": " + what); };
+  std::vector<std::uint32_t> mapped;
+  if (Status st = ReadUsageMap(pager, def.usage_map, &mapped); !st.ok()) return fail("its usage map: " + st.message());
+  for (std::uint32_t pg = 1; pg < scan.page_count(); ++pg) {
+    if (scan.type(pg) == kPageTypeData && scan.owner(pg) == def.page) owned->insert(pg);
+  }
+  for (std::uint32_t pg : *owned) {
+    if (auto fault = scan.faults().find(pg); fault != scan.faults().end()) {
+      return fail("data page " + std::to_string(pg) + ": " + fault->second);
+    }
     if (!std::binary_search(mapped.begin(), mapped.end(), pg)) {
       return fail("data page " + std::to_string(pg) + " is missing from the usage map");
     }
   }
   for (std::uint32_t pg : mapped) {
-    if (!owned.count(pg)) return fail("the usage map names page " + std::to_string(pg) + ", which is not the table's");
+    if (!owned->count(pg)) return fail("the usage map names page " + std::to_string(pg) + ", which is not the table's");
   }
+  if (def.free_map != 0 && def.free_map != def.usage_map) {
+    std::vector<std::uint32_t> free_pages;
+    if (Status st = ReadUsageMap(pager, def.free_map, &free_pages); !st.ok()) {
+      return fail("its free-space map: " + st.message());
+    }
+    for (std::uint32_t pg : free_pages) {
+      if (!owned->count(pg)) {
+        return fail("the free-space map names page " + std::to_string(pg) + ", which is not one of the table's data pages");
+      }
+    }
+  }
+  return Status::Ok();
+}
 
+// The rows, indexes and counters of a table whose pages and long values were checked.
+Status CheckTableRows(Database& db, const std::string& table, const std::set<std::uint32_t>& owned) {
+  auto fail = [&](const std::string& what) { return Status::Corrupt(table + ": " + what); };
+  std::shared_ptr<const TableDef> def;
+  JET_RETURN_IF_ERROR(db.GetTableDef(table, &def));
+  Pager& pager = db.pager();
   std::unique_ptr<Cursor> c;
   JET_RETURN_IF_ERROR(db.OpenTable(table, &c));
   std::vector<std::vector<Value>> rows;
@@ -46,6 +301,9 @@ Status CheckTable(Database& db, const std::string& table) {
   for (; st.ok() && !c->AtEnd(); st = c->Next()) {
     std::vector<Value> row(def->columns.size());
     for (std::size_t i = 0; i < row.size(); ++i) {
+      // Long values were followed by the scan (each read once); the rest is read here.
+      const ColumnType type = def->columns[i].type;
+      if (type == ColumnType::Memo || type == ColumnType::Ole) continue;
       Status fs = c->Get(i, &row[i]);
       if (!fs.ok()) return fail("column " + def->columns[i].name + ": " + fs.message());
     }
@@ -160,8 +418,38 @@ Status CheckTable(Database& db, const std::string& table) {
   return Status::Ok();
 }
 
+}  // namespace
+
+Status CheckTable(Database& db, const std::string& table) {
+  std::shared_ptr<const TableDef> def;
+  JET_RETURN_IF_ERROR(db.GetTableDef(table, &def));
+  FileScan scan(db);
+  JET_RETURN_IF_ERROR(scan.Run());
+  std::set<std::uint32_t> owned;
+  JET_RETURN_IF_ERROR(CheckTablePages(scan, *def, db.pager(), table, &owned));
+  JET_RETURN_IF_ERROR(scan.RowFaults(def->page));
+  JET_RETURN_IF_ERROR(scan.CheckLongValues(def->page));
+  return CheckTableRows(db, table, owned);
+}
+
 Status CheckDatabase(Database& db) {
-  for (const std::string& t : db.TableNames(true)) JET_RETURN_IF_ERROR(CheckTable(db, t));
+  FileScan scan(db);
+  JET_RETURN_IF_ERROR(scan.Run());
+  const std::vector<std::string> tables = db.TableNames(true);
+  std::vector<std::set<std::uint32_t>> owned(tables.size());
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::shared_ptr<const TableDef> def;
+    JET_RETURN_IF_ERROR(db.GetTableDef(tables[i], &def));
+    JET_RETURN_IF_ERROR(CheckTablePages(scan, *def, db.pager(), tables[i], &owned[i]));
+  }
+  // Pages no table owns: long-value pages and the pages that hold usage maps must be whole too.
+  if (!scan.faults().empty()) {
+    const auto& [pg, fault] = *scan.faults().begin();
+    return Status::Corrupt("data page " + std::to_string(pg) + ": " + fault);
+  }
+  JET_RETURN_IF_ERROR(scan.RowFaults(0));
+  JET_RETURN_IF_ERROR(scan.CheckLongValues(0));
+  for (std::size_t i = 0; i < tables.size(); ++i) JET_RETURN_IF_ERROR(CheckTableRows(db, tables[i], owned[i]));
   return Status::Ok();
 }
 

@@ -280,7 +280,7 @@ Status Database::Insert(std::string_view table, NamedValues values, std::int64_t
     row.reserve(cols.size());
     for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
     NoteWriteTo(def);
-    TableWriter w(*pager_, def);
+    TableWriter w(*pager_, def, &sound_tables_);
     return w.Insert(std::move(row), nullptr, auto_value);
   });
 }
@@ -294,7 +294,7 @@ Status Database::Update(std::string_view table, std::uint32_t row_pointer, const
     std::vector<std::optional<Value>> cols;
     JET_RETURN_IF_ERROR(Columns(def, values, &cols));
     NoteWriteTo(def);
-    TableWriter w(*pager_, def);
+    TableWriter w(*pager_, def, &sound_tables_);
     return w.Update(row_pointer, cols, new_pointer);
   });
 }
@@ -305,7 +305,7 @@ Status Database::Delete(std::string_view table, std::uint32_t row_pointer) {
     JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
     TableDef def = *cdef;
     NoteWriteTo(def);
-    TableWriter w(*pager_, def);
+    TableWriter w(*pager_, def, &sound_tables_);
     return w.Delete(row_pointer);
   });
 }

@@ -16,6 +16,7 @@
 #include "jet/schema.h"
 #include "jet/status.h"
 #include "jet/table_def.h"
+#include "jet/table_writer.h"
 
 namespace jet {
 
@@ -129,6 +130,7 @@ class Database {
   std::unique_ptr<Pager> pager_;
   std::vector<CatalogEntry> catalog_;
   std::uint64_t catalog_generation_ = 0;  // the pager's generation at the last load
+  SoundTables sound_tables_;  // tables checked before this connection wrote into them
 };
 
 }  // namespace jet

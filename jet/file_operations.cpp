@@ -120,9 +120,10 @@ Status WriteDatabaseHeader(const std::string& path, const HeaderBytes& header, c
     }
     return Status::NotJet(path + " is too short to be a database");
   }
+  // Bytes 0-15 and nothing else. Connections that keep page 0 see the change at their next statement:
+  // they compare these bytes as well as the commit counter (pager rule 5). No commit rewrites page 0
+  // from a cache, so nothing can put the old bytes back.
   JET_RETURN_IF_ERROR(file->Write(0, header.data(), header.size()));
-  // Page 0 changed: connections that keep it read it again (pager rule 5).
-  JET_RETURN_IF_ERROR(BumpCommitCounter(*file));
   return file->Sync();
 }
 

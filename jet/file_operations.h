@@ -30,8 +30,9 @@ Status CopyDatabaseFile(const std::string& source, const std::string& destinatio
                         const FileOperationOptions& options = {});
 
 // Writes `header` over the first 16 bytes of the database file and syncs it, under the exclusive lock
-// after a hot journal was played back; the commit counter moves on, so connections open meanwhile read
-// page 0 again. A file shorter than a page is refused (kNotJet, or kCorrupt when it begins like a Jet
+// after a hot journal was played back. Nothing else in the file changes (the commit counter neither):
+// connections open meanwhile see the new bytes at their next statement, which compares them with the
+// ones their cache was read with. A file shorter than a page is refused (kNotJet, or kCorrupt when it begins like a Jet
 // file) and left as it is.
 Status WriteDatabaseHeader(const std::string& path, const HeaderBytes& header, const FileOperationOptions& options = {});
 

@@ -8,10 +8,10 @@
 //        0x72 8 creation date (OLE day count, double)
 //   0x0C00 4 the commit counter, 0x0C04 4 the commit tag (this engine's commit stamp; see below)
 //
-// The commit counter: every change a connection makes to the file under the exclusive lock (a commit, a
-// journal played back, a header written) adds one to it before the lock is let go, so a connection can
-// keep its page cache from one statement to the next exactly while the counter (and the file's length)
-// stay as it saw them. It lives in page 0 where every reader of the format looks at nothing: Access,
+// The commit counter: every change a connection makes to the file's pages under the exclusive lock (a
+// commit, a journal played back) adds one to it before the lock is let go, so a connection can keep its
+// page cache from one statement to the next exactly while the counter (with the file's length and its
+// first 16 bytes, which a header write changes alone) stay as it saw them. It lives in page 0 where every reader of the format looks at nothing: Access,
 // Jackcess, mdbtools and mdb-reader read page 0 only up to 0x98 (signature, version, the scrambled block
 // with code page, database key, password, sort order and creation date); Access's own files carry
 // version text at 0x98 and a table at 0xE00 to the page's end, and zeros between, which is where the

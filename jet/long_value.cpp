@@ -94,6 +94,7 @@ Status ReadLongText(Pager& pager, const std::uint8_t* field, std::size_t n, std:
 
 }  // namespace jet
 
+#include "jet/check.h"
 #include "jet/page_layout.h"
 
 namespace jet {
@@ -110,6 +111,13 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
   // Only a page without deleted slots: some readers take a row's end from the previous slot's offset
   // without masking its flags.
   bool clean = (*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
+  if ((*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner) {
+    // A long-value page whose layout contradicts itself is never written into: its row table or its
+    // free-space count may name bytes that belong to other values.
+    std::string fault;
+    JET_RETURN_IF_ERROR(CheckDataPage(*ref, pager.page_count(), &fault));
+    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(last) + " is damaged: " + fault);
+  }
   for (const SlotContent& s : slots) clean = clean && s.flags == 0;
   // Reuse an emptied row when there is one.
   if (clean) {
@@ -143,6 +151,18 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
 }
 
 Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
+  // Only a row of a whole long-value page is freed: a pointer into a table's page, or into a page
+  // whose layout contradicts itself, would empty a row that holds something else.
+  {
+    PageRef ref;
+    JET_RETURN_IF_ERROR(pager.Get(pointer >> 8, &ref));
+    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != kLongValueOwner) {
+      return Status::Corrupt("a long value names page " + std::to_string(pointer >> 8) + ", which is not a long-value page");
+    }
+    std::string fault;
+    JET_RETURN_IF_ERROR(CheckDataPage(*ref, pager.page_count(), &fault));
+    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(pointer >> 8) + " is damaged: " + fault);
+  }
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
   std::vector<SlotContent> slots;

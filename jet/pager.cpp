@@ -15,9 +15,10 @@
 //     the file synced, and only then the journal voided (file_lock.h, journal.h).
 //  5. Every commit gives the file a new commit stamp - the counter one up, a new tag - in the
 //     same writes as its pages, before its commit point. A playback puts back the stamp from before
-//     (the file is byte for byte what it was then); a header written moves the counter on. A connection
-//     keeps its cache from one statement to the next only while the stamp and the file's length are as
-//     it last saw them.
+//     (the file is byte for byte what it was then). A header write (the first 16 bytes,
+//     file_operations.h) changes those 16 bytes and nothing else. A connection keeps its cache from one
+//     statement to the next only while the stamp, the first 16 bytes and the file's length are as it
+//     last saw them.
 //  6. Pages are read only under a lock: the shared one for a reading statement, the exclusive one for
 //     the whole of a write transaction (a read inside it keeps it). No lock wait outlasts the timeout.
 //  7. A commit that fails puts the original pages back from its journal before it lets go of the
@@ -193,6 +194,7 @@ Status Pager::Refresh() {
     JET_RETURN_IF_ERROR(file_->Read(0, page0->data(), kPageSize));
   }
   const CommitStamp stamp{Le32(page0->data() + kCommitCounterOffset), Le32(page0->data() + kCommitTagOffset)};
+  std::memcpy(head_.data(), page0->data(), head_.size());
   if (options_.header_alias && std::memcmp(page0->data(), options_.header_alias->data(), 16) == 0) {
     std::memcpy(page0->data(), kJetSignature.data(), 16);
   }
@@ -217,11 +219,13 @@ Status Pager::Refresh() {
 
 Status Pager::Revalidate() {
   if (!known_) return Refresh();
-  // Rule 5: the stamp and the length tell whether anyone changed the file since.
+  // Rule 5: the stamp, the first 16 bytes and the length tell whether anyone changed the file since.
   const std::uint64_t size = file_->Size();
   CommitStamp stamp;
   JET_RETURN_IF_ERROR(ReadCommitStamp(*file_, &stamp));
-  if (size == file_size_ && stamp == stamp_) return Status::Ok();
+  HeaderBytes head{};
+  if (size >= head.size()) JET_RETURN_IF_ERROR(file_->Read(0, head.data(), head.size()));
+  if (size == file_size_ && stamp == stamp_ && head == head_) return Status::Ok();
   return Refresh();
 }
 

@@ -8,10 +8,10 @@
 // Every lock is taken through LockDatabaseFile, which plays back a hot journal a dead writer left
 // before anyone reads the file, and waits at most the lock timeout.
 //
-// The cache lasts from statement to statement while the commit stamp in page 0, the file's length and
-// the file at the database's name stay as the connection last saw them; every commit gives the file a
-// new stamp (the rules at the top of pager.cpp say when a page may be overwritten, when the journal is
-// synced, and where the commit point is).
+// The cache lasts from statement to statement while the commit stamp in page 0, the first 16 bytes, the
+// file's length and the file at the database's name stay as the connection last saw them; every commit
+// gives the file a new stamp (the rules at the top of pager.cpp say when a page may be overwritten, when
+// the journal is synced, and where the commit point is).
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -128,6 +128,7 @@ class Pager {
   // cache may not match the file whatever the stamp says.
   bool known_ = false;
   CommitStamp stamp_;
+  HeaderBytes head_{};  // the file's first 16 bytes as they were read (a header write changes only them)
   std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;

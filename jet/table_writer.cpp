@@ -1,8 +1,12 @@
 #include "jet/table_writer.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <unordered_set>
 
 #include "jet/bytes.h"
+#include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/data_page.h"
 #include "jet/field_codec.h"
@@ -39,7 +43,136 @@ Status ReplaceSlot(Pager& pager, std::uint32_t pointer, SlotContent content, boo
   return Status::Ok();
 }
 
+Status Damaged(const std::string& what) {
+  return Status::Corrupt("the table is damaged, nothing is written into it: " + what);
+}
+
+// A failed read as damage when it found the file contradicting itself; other failures (busy, I/O) as
+// they are.
+Status AsDamage(const Status& st, const std::string& what) {
+  return st.code() == StatusCode::kCorrupt ? Damaged(what + ": " + st.message()) : st;
+}
+
+// What a writer relies on in a table, read from its data pages and the first page of each long value
+// (the whole file is the full check's, check.h). The file's end: no usage map, moved row or long value
+// names a page past it, so a page the writer appends cannot be one that rows still point to.
+Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
+  std::vector<std::uint32_t> pages;
+  if (Status st = ReadUsageMap(pager, def.usage_map, &pages); !st.ok()) return AsDamage(st, "its usage map");
+  const std::set<std::uint32_t> mine(pages.begin(), pages.end());
+  if (def.free_map != 0 && def.free_map != def.usage_map) {
+    std::vector<std::uint32_t> free_pages;
+    if (Status st = ReadUsageMap(pager, def.free_map, &free_pages); !st.ok()) {
+      return AsDamage(st, "its free-space map");
+    }
+    for (std::uint32_t pg : free_pages) {
+      if (!mine.count(pg)) return Damaged("its free-space map names page " + std::to_string(pg) + ", which is not one of its pages");
+    }
+  }
+  // The maps its indexes allocate pages from name index pages of this table only.
+  for (const RealIndexDef& ix : def.real_indexes) {
+    if (ix.usage_map == 0) continue;
+    std::vector<std::uint32_t> index_pages;
+    if (Status st = ReadUsageMap(pager, ix.usage_map, &index_pages); !st.ok()) {
+      return AsDamage(st, "the usage map of an index");
+    }
+    for (std::uint32_t pg : index_pages) {
+      PageRef p;
+      JET_RETURN_IF_ERROR(pager.Get(pg, &p));
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def.page) {
+        return Damaged("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
+      }
+    }
+  }
+  std::unordered_set<std::uint32_t> heads;
+  std::map<std::uint32_t, std::string> long_pages;  // long-value pages seen: their fault, "" when whole
+  std::vector<FieldRef> refs;
+  for (std::uint32_t pg : pages) {
+    PageRef p;
+    JET_RETURN_IF_ERROR(pager.Get(pg, &p));
+    const std::string at = "data page " + std::to_string(pg);
+    if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def.page) {
+      return Damaged("its usage map names page " + std::to_string(pg) + ", which is not one of its data pages");
+    }
+    std::string fault;
+    JET_RETURN_IF_ERROR(CheckDataPage(*p, pager.page_count(), &fault));
+    if (!fault.empty()) return Damaged(at + ": " + fault);
+    std::uint16_t n = 0;
+    JET_RETURN_IF_ERROR(DataPageRowCount(*p, &n));
+    for (std::uint16_t r = 0; r < n; ++r) {
+      RowSlot s;
+      JET_RETURN_IF_ERROR(DataPageRow(*p, r, &s));
+      if (s.deleted || s.moved) continue;
+      const std::string row_at = "row " + std::to_string(r) + " of " + at;
+      if (Status st = CrackRow(def, p->data() + s.start, s.end - s.start, &refs); !st.ok()) {
+        return AsDamage(st, row_at);
+      }
+      for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const ColumnType type = def.columns[i].type;
+        if ((type != ColumnType::Memo && type != ColumnType::Ole) || refs[i].null) continue;
+        if (refs[i].size < kLongValueHeader) return Damaged(row_at + ": a long-value field is cut short");
+        const std::uint32_t word = Le32(refs[i].data);
+        const std::uint32_t length = word & kLongValueLengthMask;
+        const std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+        if (length == 0 || kind == kLongValueInline) continue;
+        const std::uint32_t pointer = Le32(refs[i].data + 4);
+        const std::uint32_t lv_page = pointer >> 8;
+        const std::string what = row_at + ", column " + def.columns[i].name + ": its long value ";
+        if (lv_page == 0 || lv_page >= pager.page_count()) {
+          return Damaged(what + "names page " + std::to_string(lv_page) + ", past the end of the file (" +
+                         std::to_string(pager.page_count()) + " pages)");
+        }
+        if (!heads.insert(pointer).second) return Damaged(what + "is another row's too (two rows share one long value)");
+        auto seen = long_pages.find(lv_page);
+        PageRef lv;
+        JET_RETURN_IF_ERROR(pager.Get(lv_page, &lv));
+        if (seen == long_pages.end()) {
+          std::string lv_fault;
+          if ((*lv)[0] != kPageTypeData || Le32(lv->data() + 4) != kLongValueOwner) {
+            lv_fault = "names page " + std::to_string(lv_page) + ", which is not a long-value page";
+          } else {
+            JET_RETURN_IF_ERROR(CheckDataPage(*lv, pager.page_count(), &lv_fault));
+            if (!lv_fault.empty()) lv_fault = "lies on long-value page " + std::to_string(lv_page) + ": " + lv_fault;
+          }
+          seen = long_pages.emplace(lv_page, lv_fault).first;
+        }
+        if (!seen->second.empty()) return Damaged(what + seen->second);
+        RowSlot lv_slot;
+        if (!DataPageRow(*lv, pointer & 0xFF, &lv_slot).ok() || lv_slot.deleted || lv_slot.moved) {
+          return Damaged(what + "names a row that page " + std::to_string(lv_page) + " does not hold");
+        }
+        if (kind == kLongValueSingle && length > static_cast<std::uint32_t>(lv_slot.end - lv_slot.start)) {
+          return Damaged(what + "is longer than the row that holds it");
+        }
+      }
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
+
+Status TableWriter::CheckSound() {
+  if (sound_ != nullptr) {
+    auto it = sound_->checked.find(def_.page);
+    if (it != sound_->checked.end() && it->second == pager_.generation()) return Status::Ok();
+  }
+  JET_RETURN_IF_ERROR(CheckTableBeforeWriting(pager_, def_));
+  if (sound_ != nullptr) sound_->checked[def_.page] = pager_.generation();
+  return Status::Ok();
+}
+
+Status TableWriter::CheckPageToWrite(std::uint32_t pgno) {
+  PageRef p;
+  JET_RETURN_IF_ERROR(pager_.Get(pgno, &p));
+  if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def_.page) {
+    return Damaged("page " + std::to_string(pgno) + " is not one of its data pages");
+  }
+  std::string fault;
+  JET_RETURN_IF_ERROR(CheckDataPage(*p, pager_.page_count(), &fault));
+  if (!fault.empty()) return Damaged("data page " + std::to_string(pgno) + ": " + fault);
+  return Status::Ok();
+}
 
 Status TableWriter::CheckWritable() const {
   for (const RealIndexDef& ix : def_.real_indexes) {
@@ -149,6 +282,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
     PageRef ref;
     JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
     if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;
+    JET_RETURN_IF_ERROR(CheckPageToWrite(*it));
     std::vector<SlotContent> slots;
     JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
     std::size_t slot = slots.size();
@@ -186,6 +320,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
 
 Status TableWriter::Insert(std::vector<Value> values, std::uint32_t* row_pointer, std::int64_t* auto_value) {
   JET_RETURN_IF_ERROR(CheckWritable());
+  JET_RETURN_IF_ERROR(CheckSound());
   if (values.size() != def_.columns.size()) return Status::InvalidArgument("one value per column is needed");
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {
     const ColumnDef& c = def_.columns[i];
@@ -242,6 +377,9 @@ Status TableWriter::ReadRowValues(std::uint32_t pointer, std::vector<Value>* val
       *stored_at = Le32(first->data() + s0.start);
     }
   }
+  // The pages the change will be written into.
+  JET_RETURN_IF_ERROR(CheckPageToWrite(pointer >> 8));
+  if ((*stored_at >> 8) != (pointer >> 8)) JET_RETURN_IF_ERROR(CheckPageToWrite(*stored_at >> 8));
   JET_RETURN_IF_ERROR(ReadRowAt(pager_, pointer, &page, &slot));
   std::vector<FieldRef> refs;
   JET_RETURN_IF_ERROR(CrackRow(def_, page->data() + slot.start, slot.end - slot.start, &refs));
@@ -262,6 +400,7 @@ Status TableWriter::ReadRowValues(std::uint32_t pointer, std::vector<Value>* val
 
 Status TableWriter::Delete(std::uint32_t pointer) {
   JET_RETURN_IF_ERROR(CheckWritable());
+  JET_RETURN_IF_ERROR(CheckSound());
   std::vector<Value> values;
   std::vector<FieldBytes> raw;
   std::uint32_t stored_at = 0;
@@ -283,6 +422,7 @@ Status TableWriter::Delete(std::uint32_t pointer) {
 Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes,
                            std::uint32_t* new_pointer) {
   JET_RETURN_IF_ERROR(CheckWritable());
+  JET_RETURN_IF_ERROR(CheckSound());
   if (changes.size() != def_.columns.size()) return Status::InvalidArgument("one change slot per column is needed");
   std::vector<Value> old_values;
   std::vector<FieldBytes> fields;

@@ -2,11 +2,19 @@
 // table owns (usage maps), its row count and auto-number counter in the definition, and its indexes.
 // Every change happens inside the pager's open write transaction; the caller commits or rolls back.
 //
+// Damage: before its first write into a table a writer checks what it will rely on (the table's usage
+// maps and data pages, each row's long-value fields and the pages they start on), and while it writes,
+// every data or long-value page it writes into or frees rows of. A table found damaged is refused with
+// kCorrupt before anything is written: a write into it could lay a new value over rows that other
+// entries still use (two rows sharing one long value) and spread the damage. A connection keeps the
+// tables it found sound (SoundTables) while the file stays as it saw it.
+//
 // Indexes: every index whose columns are all Long (the primary keys the engine creates, auto-number
 // keys) is kept exact: entries are added and removed and the index rewritten. A table with an index on
 // any other column type cannot be written (its key encoding depends on the collation; refused clearly).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,9 +26,16 @@
 
 namespace jet {
 
+// The tables a connection found sound before writing into them, each with the pager generation it
+// was checked under (a new generation: the file changed under the connection, checked again).
+struct SoundTables {
+  std::map<std::uint32_t, std::uint64_t> checked;  // by definition page
+};
+
 class TableWriter {
  public:
-  TableWriter(Pager& pager, TableDef& def) : pager_(pager), def_(def) {}
+  // Without `sound` every statement checks the table first.
+  TableWriter(Pager& pager, TableDef& def, SoundTables* sound = nullptr) : pager_(pager), def_(def), sound_(sound) {}
 
   // One value per column of def.columns (Null on an auto-number column draws the next number; that
   // number is returned in *auto_value when given). Returns where the row went.
@@ -34,6 +49,10 @@ class TableWriter {
 
  private:
   Status CheckWritable() const;
+  // kCorrupt ("damaged") unless the table's pages and long-value fields hold together.
+  Status CheckSound();
+  // A data page of the table about to be written: its own, and its layout whole.
+  Status CheckPageToWrite(std::uint32_t pgno);
   Status EncodeFields(const std::vector<Value>& values, std::vector<bool> encode, std::vector<FieldBytes>* out);
   Status PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer);
   Status IndexKey(const RealIndexDef& ix, const std::vector<Value>& row, Bytes* key) const;
@@ -44,6 +63,7 @@ class TableWriter {
 
   Pager& pager_;
   TableDef& def_;
+  SoundTables* sound_;
 };
 
 }  // namespace jet

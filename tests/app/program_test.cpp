@@ -20,7 +20,6 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "app/diary_program.h"
-#include "support/database_bytes.h"
 #include "store/database_file.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
@@ -169,8 +168,8 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(storetest::WithoutCounter(duringLogin), storetest::WithoutCounter(store::DatabaseTemplate()));
-  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(masked));
+  EXPECT_EQ(duringLogin, store::DatabaseTemplate());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
   EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据", "bak"}));

@@ -46,8 +46,8 @@ case "$mode" in
 
     [ -f "$folder/rj.fdb" ] || fail "rj.fdb is gone"
     [ "$(head16 "$folder/rj.fdb")" != "$signature_hex" ] || fail "rj.fdb is not masked"
-    # Past the header only the engine's commit counter (4 bytes at 0xC00) may have moved on.
-    data() { tail -c +17 "$1" | head -c $((3072 - 16)); tail -c +3077 "$1"; }
+    # Past the first 16 bytes the file is byte for byte what it was.
+    data() { tail -c +17 "$1"; }
     cmp -s <(data "$folder/rj.fdb") <(data "$folder/original.fdb.keep") ||
       fail "the mask changed more than the first 16 bytes"
     cmp -s "$folder/自动备份.数据" "$folder/original.fdb.keep" || fail "自动备份.数据 is not the file as it was"

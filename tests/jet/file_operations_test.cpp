@@ -291,22 +291,28 @@ TEST_F(JetFileOperations, TheCopyRefusesTheSourceItself) {
 
 // The header write: the mask makes the file unreadable as a Jet file (the probe with the alias still
 // reads it), the signature makes it readable again, and a connection open meanwhile sees each change at
-// its next statement. A file too short to be a database is left alone.
+// its next statement. Each write changes bytes 0-15 and nothing else. A file too short to be a database
+// is left alone.
 TEST_F(JetFileOperations, TheHeaderWriteMasksAndUnmasks) {
   const std::string path = Fresh("header");
+  const Bytes before = ReadAll(path);
+  Bytes masked = before;
+  std::copy(kMask.begin(), kMask.end(), masked.begin());
   std::unique_ptr<jet::Database> open;
   ASSERT_TRUE(jet::Database::Open(path, "", &open).ok());
   EXPECT_EQ(Rows(*open), old_rows_);
   ASSERT_TRUE(jet::WriteDatabaseHeader(path, kMask).ok());
-  EXPECT_TRUE(std::equal(kMask.begin(), kMask.end(), ReadAll(path).begin()));
+  EXPECT_EQ(ReadAll(path), masked);
   EXPECT_EQ(open->BeginRead().code(), StatusCode::kNotJet);
   std::unique_ptr<jet::Database> db;
   EXPECT_EQ(jet::Database::Open(path, "", &db).code(), StatusCode::kNotJet);
   ASSERT_TRUE(jet::Database::Probe(path, "", kMask, &db).ok());
   EXPECT_EQ(Rows(*db), old_rows_);
   ASSERT_TRUE(jet::WriteDatabaseHeader(path, jet::kJetSignature).ok());
+  EXPECT_EQ(ReadAll(path), before);
   EXPECT_EQ(Rows(*open), old_rows_);
   EXPECT_EQ(RowsOf(path), old_rows_);
+  EXPECT_EQ(ReadAll(path), before);
 
   const std::string tiny = dir_.file("header/tiny");
   WriteAll(tiny, Bytes(100, 0x41));

@@ -22,7 +22,6 @@
 #include "store/database_file.h"
 #include "store/diary_file_check.h"
 #include "store/diary_store.h"
-#include "support/database_bytes.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
 
@@ -30,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Bytes;
-using storetest::WithoutCounter;
 
 Bytes Masked(Bytes file) {
   std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
@@ -263,7 +261,7 @@ TEST_F(WholeFile, ReplacementThenTheEndLeavesExactlyTheChosenFileMasked) {
       EXPECT_FALSE(platform::FileExists(run.file("rj.fdb-journal")));
       store.CloseAtEnd();
     }
-    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(run.file("rj.fdb"))), WithoutCounter(Masked(other)));
+    EXPECT_EQ(platform::ReadWholeFile(run.file("rj.fdb")), Masked(other));
     EXPECT_EQ(platform::ReadWholeFile(chosen), c.chosen);  // the chosen file itself is untouched
     EXPECT_EQ(FilesIn(run.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据"}));
     // The next start opens the replacement.
@@ -294,7 +292,7 @@ TEST_F(WholeFile, ReplacementThroughASymbolicLinkReplacesTheLinkedFile) {
   diary->CloseAtEnd();
   diary.reset();
   EXPECT_TRUE(fs::is_symlink(live));
-  EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(store.file("real.fdb"))), WithoutCounter(Masked(other)));
+  EXPECT_EQ(platform::ReadWholeFile(store.file("real.fdb")), Masked(other));
   EXPECT_EQ(FilesIn(store.path()), (std::set<std::string>{"real.fdb"}));
 }
 
@@ -373,7 +371,7 @@ TEST_F(WholeFile, AReplacementThatFailsOnTheWayKeepsTheDiaryWorking) {
     jet::SetFaultHook(nullptr);
     EXPECT_FALSE(diary->Replaced());
     EXPECT_TRUE(diary->IsOpen());
-    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(live)), WithoutCounter(before));
+    EXPECT_EQ(platform::ReadWholeFile(live), before);
     EXPECT_EQ(FilesButTheJournalIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据"}));
   }
   ExpectWorking();
@@ -513,7 +511,7 @@ TEST_F(Commands, ImportTakesADiaryAndEndsTheProgramAndRefusesAnythingElse) {
   EXPECT_EQ(ends, 1);
   EXPECT_TRUE(diary->Replaced());
   diary->CloseAtEnd();
-  EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(live)), WithoutCounter(Masked(other)));
+  EXPECT_EQ(platform::ReadWholeFile(live), Masked(other));
 }
 
 TEST_F(Commands, RestoreAsksFirstAndTakesOnlyAUsableLoginBackup) {
@@ -565,7 +563,7 @@ TEST_F(Commands, RestoreAsksFirstAndTakesOnlyAUsableLoginBackup) {
   EXPECT_EQ(ends, 1);
   diary->CloseAtEnd();
   // The diary as it was at the login: the template, without the entry saved since.
-  EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(live)), WithoutCounter(Masked(loginTime)));
+  EXPECT_EQ(platform::ReadWholeFile(live), Masked(loginTime));
   EXPECT_EQ(ContentsOf(live), (Contents{"岚笺", 1}));
 }
 

@@ -20,7 +20,6 @@
 #include "platform/settings.h"
 #include "store/database_file.h"
 #include "store/diary_store.h"
-#include "support/database_bytes.h"
 #include "jet/schema.h"
 #include "support/encrypted_file_writer.h"
 #include "support/temp_folder.h"
@@ -47,7 +46,6 @@ Bytes Masked(Bytes file) {
   return file;
 }
 
-using storetest::WithoutCounter;
 
 Bytes RandomBytes(std::size_t size, unsigned seed) {
   Bytes out(size);
@@ -197,7 +195,7 @@ TEST(OpenAtStart, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
     ASSERT_TRUE(diary.OpenAtStart().ok());
     // The backup is the file as it lay (an older backup replaced); the file carries the signature.
     EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.onDisk);
-    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(t));
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
   }
 }
 
@@ -227,7 +225,7 @@ TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
     EXPECT_FALSE(diary.IsOpen());
     EXPECT_EQ(platform::FileExists(folder.file("rj.fdb")), c.database);  // a missing file is not created
     if (c.database) {
-      EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(Masked(t)));
+      EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(t));
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
   }
@@ -272,7 +270,7 @@ TEST(OpenAtStart, StartsOnTheTemplateAfterEveryKindOfEnd) {
     store::DiaryStore diary(folder.path());
     ASSERT_TRUE(diary.OpenAtStart().ok());
     EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), c.backup);
-    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(t));
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), t);
     EXPECT_TRUE(diary.IsOpen());
     ExpectSeedUser(diary);
   }
@@ -372,7 +370,7 @@ TEST(OpenAtStart, ANewFileIgnoresTheJournalOfAFormerOne) {
       ExpectSeedUser(diary);
     }
     EXPECT_FALSE(platform::FileExists(folder.file("rj.fdb-journal")));
-    EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(store::DatabaseTemplate()));
+    EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), store::DatabaseTemplate());
     std::unique_ptr<jet::Database> db;
     ASSERT_TRUE(jet::Database::Open(folder.file("rj.fdb"), platform::DatabasePassword(), &db).ok());
     const jet::Status consistent = jet::CheckDatabase(*db);
@@ -423,7 +421,7 @@ TEST(CloseAtEnd, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
   ASSERT_TRUE(diary.OpenAtStart().ok());
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(store::DatabaseTemplate()));
   diary.CloseAtEnd();
-  EXPECT_EQ(WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), WithoutCounter(Masked(store::DatabaseTemplate())));
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), Masked(store::DatabaseTemplate()));
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
 }
 

@@ -11,7 +11,6 @@
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "support/database_bytes.h"
 #include "store/database_file.h"
 #include "store/diary_store.h"
 #include "store/legacy_import.h"
@@ -202,11 +201,11 @@ TEST(ImportLegacyDataFile, BesideAnExistingDatabaseIsNeverTaken) {
   store::DiaryStore diary(folder.path());
   ASSERT_TRUE(diary.OpenAtStart().ok());
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), existing);
-  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))),
-            storetest::WithoutCounter(store::DatabaseTemplate()));
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")),
+            store::DatabaseTemplate());
   diary.CloseAtEnd();
   EXPECT_FALSE(platform::FileExists(folder.file("rj.数据")));
-  EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(existing));
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), existing);
 }
 
 }  // namespace

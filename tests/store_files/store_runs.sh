@@ -11,10 +11,9 @@ DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 head16() { od -An -tx1 -N16 "$1" | tr -d ' \n'; }
-# A database file's bytes without the engine's commit counter (4 bytes at 0xC00 of page 0), which every
-# header write at a start or an end moves on.
-data() { head -c 3072 "$1"; tail -c +3077 "$1"; }
-same_data() { cmp -s <(data "$1") <(data "$2"); }
+# Two database files hold the same bytes, every one of them (a header write at a start or an end
+# changes the first 16 bytes and nothing else).
+same_data() { cmp -s "$1" "$2"; }
 SIGNATURE=000100005374616e64617264204a6574
 
 name=$("$STORE_RUN" start "$DIR") || fail "first start"
