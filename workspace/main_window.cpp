@@ -26,6 +26,7 @@ MainWindow::MainWindow(store::DiaryStore& diary)
       diary_(diary) {
   musicDialog.filter = "*.mp3|*.mp3|所有文件|*.*";
   flashDialog.filter = "*.swf|*.swf";
+  flashDialog.defaultExtension = "swf";
   window.Build = [this] {
     // The lower left panel first: the units created later stand above it (the user's name caption).
     sidePanel.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
@@ -109,7 +110,7 @@ void MainWindow::BuildOwnUnits() {
   divider.Create(window, {.place = {355, 200, 8, 482}, .backColor = 0xECECF0, .gradientTo = 0xF8F8FA});
 
   entryForm.Create(window);
-  printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "打印日记",
+  printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "日记打印",
                               .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
   printButton.Clicked = [this] {
     if (OpenPrintWindow) OpenPrintWindow();

@@ -182,6 +182,7 @@ TEST_F(SkinSettingsWindowTest, APickedPictureShowsAtOnceAndNoFileNameSaysSo) {
   EXPECT_EQ(dialogs.commonDialogs()[0].filter, "*.jpg,*.gif,*.png|*.jpg;*.gif;*.png|所有文件|*.*");
   EXPECT_EQ(dialogs.commonDialogs()[0].initialFolder, folder.path());
   EXPECT_EQ(dialogs.commonDialogs()[0].title, "");
+  EXPECT_EQ(dialogs.commonDialogs()[0].defaultExtension, "JPEG");  // a name typed without one gets ".JPEG"
 
   PickPicture(dialogs, red);
   EXPECT_EQ(skin.picturePathBox.Text(), red);

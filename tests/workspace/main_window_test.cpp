@@ -170,6 +170,10 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_EQ(m.musicDialog.filter, "*.mp3|*.mp3|所有文件|*.*");
   EXPECT_EQ(m.spareDialog.filter, "");
   EXPECT_EQ(m.flashDialog.filter, "*.swf|*.swf");
+  // A flash file name typed without an extension gets ".swf"; the other two add none.
+  EXPECT_EQ(m.flashDialog.defaultExtension, "swf");
+  EXPECT_EQ(m.musicDialog.defaultExtension, "");
+  EXPECT_EQ(m.spareDialog.defaultExtension, "");
   EXPECT_EQ(m.trayIcon.Tip(), "岚笺日记本");
   EXPECT_TRUE(m.trayIcon.icon() != nullptr);
   // The diary holds an entry, the list shows none until a reload.
@@ -256,6 +260,7 @@ TEST_F(Workspace, EveryVisibleUnitStandsAtItsPlaceWithItsText) {
   EXPECT_EQ(c.saveButton.widget()->toolTip(), QStringLiteral("添加新日记"));
   EXPECT_EQ(c.changeButton.widget()->toolTip(), QStringLiteral("修改后保存"));
   EXPECT_EQ(c.deleteButton.widget()->toolTip(), QStringLiteral("删除日记"));
+  EXPECT_EQ(m.printButton.widget()->toolTip(), QStringLiteral("日记打印"));
   EXPECT_EQ(e.queryButton.widget()->toolTip(), QStringLiteral("查询日记"));
   EXPECT_EQ(e.reloadButton.widget()->toolTip(), QStringLiteral("显示全部日记"));
   EXPECT_EQ(m.minimizeButton.widget()->toolTip(), QStringLiteral("最小化"));
