@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -673,6 +675,48 @@ TEST_F(Workspace, TitlesThatDifferInCaseOrByABlankAreNotTaken) {
   EXPECT_EQ(diary.ListEntries()->size(), 4u);
 }
 
+// The date saved with a new entry: the date box's date when the title is new; on Yes to the taken-title
+// question the date text the form already holds, here the opened entry's own date, not the date box's.
+TEST_F(Workspace, ANewEntryIsDatedByTheDateBoxUnlessItIsAddedOnYesToTheTakenTitle) {
+  struct Case {
+    const char* title;
+    bool taken;
+    std::string storedDate;
+  };
+  const Case cases[] = {
+      {"秋游", false, Today()},
+      {"春游", true, "2012-2-25"},
+  };
+  const std::int32_t opened = Add("春游", "2012-2-25");
+  Load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    entries().ReloadAllEntries();
+    ClickRow(RowOf(opened));
+    // The date box is back at today; the form keeps the opened entry's date text.
+    ASSERT_EQ(form().entryDate, "2012-2-25");
+    ASSERT_EQ(platform::FormatEntryDate(form().datePicker.DateValue()), Today());
+    Type(form().titleBox, c.title);
+    documentHtml = "<p>新的一篇</p>";
+    std::vector<std::int32_t> before;
+    const std::vector<store::EntrySummary> listed = *diary.ListEntries();
+    for (const store::EntrySummary& e : listed) before.push_back(e.id);
+    testsupport::ScriptedDialogs dialogs;
+    if (c.taken) dialogs.AnswerMessageBox(Answer::Yes);
+    Click(commands().saveButton);
+    EXPECT_EQ(Messages(dialogs).back(), "日记保存成功");
+    const std::vector<store::EntrySummary> after = *diary.ListEntries();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const auto added = std::find_if(after.begin(), after.end(), [&before](const store::EntrySummary& e) {
+      return std::count(before.begin(), before.end(), e.id) == 0;
+    });
+    ASSERT_NE(added, after.end());
+    EXPECT_EQ(added->title, c.title);
+    EXPECT_EQ(added->date, c.storedDate);
+    EXPECT_EQ(form().entryDate, c.storedDate);
+  }
+}
+
 TEST_F(Workspace, ASaveThatFailsKeepsTheFormTheDocumentTheMirrorAndTheDraft) {
   Load();
   const std::string longTitle(300, 'x');  // longer than the title column holds
@@ -721,6 +765,29 @@ TEST_F(Workspace, AChangeWritesTheTextsBackToTheOpenedEntryButNotItsPictures) {
   EXPECT_EQ(form().titleBox.Text(), "");
   EXPECT_EQ(main->htmlMirror.Get(), "");
   EXPECT_EQ(form().pictures.Mood(), EntryPictures::DefaultMood());
+}
+
+// The change goes to the entry opened into the form; the current row only has to exist.
+TEST_F(Workspace, AChangeIsWrittenToTheOpenedEntryWhicheverRowIsCurrent) {
+  const std::int32_t opened = Add("春游", "2012-2-25", "<p>春</p>");
+  const std::int32_t other = Add("秋思", "2012-10-1", "<p>秋</p>");
+  Load();
+  entries().ReloadAllEntries();
+  ClickRow(RowOf(opened));
+  list().SetCurrentRow(RowOf(other));  // another row current, the opened entry still in the form
+  ASSERT_EQ(form().openedEntryId, opened);
+  Type(form().titleBox, "春游记");
+  documentHtml = "<p>春天</p>";
+  testsupport::ScriptedDialogs dialogs;
+  Click(commands().changeButton);
+  EXPECT_EQ(Messages(dialogs), std::vector<std::string>{"修改成功"});
+  const store::DiaryEntry changed = *diary.ReadEntry(opened);
+  EXPECT_EQ(changed.title, "春游记");
+  EXPECT_EQ(changed.html, "<p>春天</p>");
+  const store::DiaryEntry untouched = *diary.ReadEntry(other);
+  EXPECT_EQ(untouched.title, "秋思");
+  EXPECT_EQ(untouched.date, "2012-10-1");
+  EXPECT_EQ(untouched.html, "<p>秋</p>");
 }
 
 TEST_F(Workspace, AChangeNeedsARowATitleADocumentAndAnOpenedEntry) {
