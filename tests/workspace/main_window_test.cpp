@@ -1,7 +1,9 @@
 // The main window at work, through its real widgets offscreen, on a diary in a temporary folder, with a
 // stand-in for the editor's document and scripted dialogs: the start-up, the entry list and its
 // queries, the entry form, the pictures, saving, changing, deleting and sorting.
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -920,6 +922,36 @@ TEST_F(Workspace, ClicksOnAColumnTitleSortAndTurnTheArrow) {
   EXPECT_EQ(ListedIds(), (std::vector<std::int32_t>{c, a, b}));
   EXPECT_EQ(list().ColumnTitle(0), "序号↓");
   EXPECT_EQ(list().CurrentRow(), -1);
+}
+
+// The busy pointer shows while the first pass of a click on 标 题 or 日 期 sorts, and only then: the
+// second pass and a click on 序号 run with the normal pointer, and none is left over.
+TEST_F(Workspace, AHeaderClickShowsTheWaitCursorAroundTheFirstPassOnly) {
+  Add("b 二", "2012-2-15");
+  Add("a 一", "2012-2-1");
+  Load();
+  entries().ReloadAllEntries();
+  std::vector<std::string> passes;  // the pointer at each rewrite of the rows
+  QObject::connect(view()->model(), &QAbstractItemModel::layoutChanged, view(), [&passes] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    passes.push_back(cursor && cursor->shape() == Qt::WaitCursor ? "wait" : "normal");
+  });
+  struct Step {
+    int column;
+    std::vector<std::string> passes;
+  };
+  const Step steps[] = {
+      {1, {"wait", "normal"}},
+      {2, {"wait", "normal"}},
+      {0, {"normal"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.column);
+    passes.clear();
+    ClickHeader(s.column);
+    EXPECT_EQ(passes, s.passes);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(Workspace, AClickOnATitleOfAnEmptyListChangesOnlyTheTitles) {
