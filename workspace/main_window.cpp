@@ -148,16 +148,25 @@ void MainWindow::BuildOwnUnits() {
 }
 
 void MainWindow::PrepareForWork() {
-  RegisterAnchoredUnits();
-  // The diary's connection is the store's, opened with the login.
-  frame::ApplySkinAtStart(diary_.programFolder(), background, BorderColorTargets());
-  entryForm.pictures.ShowDefaults();
-  entryForm.entryDate = entryForm.PickedEntryDate();
-  for (platform::CommonDialog* dialog : {&musicDialog, &spareDialog, &flashDialog}) {
-    dialog->initialFolder = diary_.programFolder();
-  }
-  trayIcon.Show(resources::ProgramIconPath(), "岚笺日记本");
-  draftFile.RestoreDraft(document);
+  for (const StartUpStep& step : StartUpSteps()) step.run();
+}
+
+std::vector<MainWindow::StartUpStep> MainWindow::StartUpSteps() {
+  // The diary's connection is the store's, opened with the login before any of these.
+  return {
+      {"registrations", [this] { RegisterAnchoredUnits(); }},
+      {"skin", [this] { frame::ApplySkinAtStart(diary_.programFolder(), background, BorderColorTargets()); }},
+      {"pictures", [this] { entryForm.pictures.ShowDefaults(); }},
+      {"date", [this] { entryForm.entryDate = entryForm.PickedEntryDate(); }},
+      {"dialogs",
+       [this] {
+         for (platform::CommonDialog* dialog : {&musicDialog, &spareDialog, &flashDialog}) {
+           dialog->initialFolder = diary_.programFolder();
+         }
+       }},
+      {"tray", [this] { trayIcon.Show(resources::ProgramIconPath(), "岚笺日记本"); }},
+      {"draft", [this] { draftFile.RestoreDraft(document); }},
+  };
 }
 
 void MainWindow::RegisterAnchoredUnits() {

@@ -187,6 +187,56 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_TRUE(draftWrites.empty());  // no draft: the mirror is left alone
 }
 
+// The start-up's steps in their order, each doing its own part and nothing of a later one: after the
+// k-th step exactly the first k effects are there.
+TEST_F(Workspace, TheStartUpStepsRunInTheirOrderEachDoingItsOwnPart) {
+  const std::string draft = "<p>草稿</p>";
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)));
+  main->window.Created = nullptr;  // the window alone: the steps are run one by one below
+  Load();
+  auto& m = *main;
+  form().entryDate = "";
+  const std::vector<std::pair<std::string, std::function<bool()>>> effects = {
+      {"registrations", [&] { return m.anchorLayout.records().size() == 19u; }},
+      {"skin",
+       [&] {
+         return platform::FileExists(folder.file("Skin.ini")) && m.background.Picture() == frame::DefaultSkinPicture() &&
+                m.editingPanel.FrameColor(1) == 0xFF8000u && m.closeButton.FaceColor(2) == 0xFF8000u;
+       }},
+      {"pictures",
+       [&] {
+         return form().pictures.Mood() == EntryPictures::BuiltInPicture("发呆") &&
+                form().pictures.Weather() == EntryPictures::BuiltInPicture("晴");
+       }},
+      {"date", [&] { return form().entryDate == Today(); }},
+      {"dialogs",
+       [&] {
+         return m.musicDialog.initialFolder == folder.path() && m.spareDialog.initialFolder == folder.path() &&
+                m.flashDialog.initialFolder == folder.path();
+       }},
+      {"tray", [&] { return m.trayIcon.icon() != nullptr; }},
+      {"draft", [&] { return m.htmlMirror.Get() == draft && documentHtml == draft; }},
+  };
+  const auto done = [&] {
+    std::vector<std::string> names;
+    for (const auto& [name, there] : effects) {
+      if (there()) names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(done(), std::vector<std::string>{});
+  const std::vector<workspace::MainWindow::StartUpStep> steps = m.StartUpSteps();
+  ASSERT_EQ(steps.size(), effects.size());
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    EXPECT_EQ(steps[k].name, effects[k].first);
+    steps[k].run();
+    expected.push_back(effects[k].first);
+    EXPECT_EQ(done(), expected) << "after " << steps[k].name;
+  }
+  EXPECT_TRUE(list().RowCount() == 0);  // no step fills the list
+}
+
 TEST_F(Workspace, EveryVisibleUnitStandsAtItsPlaceWithItsText) {
   Load();
   auto& m = *main;
