@@ -163,6 +163,7 @@ TEST_F(SkinWindow, MissingKeysAndPicturesThatDoNotShowFallBackToTheDefaults) {
       {"[history]\r\n1=255\r\n2=" + garbage + "\r\n3=居中\r\n", PictureMode::Centre, 0xFF0000},
       {"[history]\r\n2=" + folder.file("empty.jpg") + "\r\n3=左上\r\n", PictureMode::TopLeft, 0x000000},
       {"[history]\r\n2=0\r\n3=0\r\n", PictureMode::Stretch, 0x000000},
+      {"[history]\r\n3=平铺 \r\n", PictureMode::Stretch, 0x000000},  // 平铺 and a blank: no mode of the four
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -143,7 +143,8 @@ TEST_F(SkinSettingsWindowTest, EachOpeningShowsWhatSkinIniHoldsWithoutPreviewing
       {"a fraction, 左上", "[HISTORY]\r\n1=65280.9\r\n2=\r\n3=左上\r\n", 0x00FF00, "", 0},
       {"no key 2, 居中", "; 注释\r\n[history]\r\n1=255\r\n3=居中\r\n", 0xFF0000, "0", 2},
       {"缩放", "[history]\r\n1=16711680\r\n2=0\r\n3=缩放\r\n", 0x0000FF, "0", 3},
-      {"缩放 with a blank after it", "[history]\r\n1=33023\r\n3=缩放　\r\n", 0xFF8000, "0", -1},
+      {"缩放 with a blank after it", "[history]\r\n1=33023\r\n3=缩放 \r\n", 0xFF8000, "0", -1},
+      {"缩放 with a full-width blank after it", "[history]\r\n1=33023\r\n3=缩放　\r\n", 0xFF8000, "0", -1},
       {"no section", "[other]\r\n1=33023\r\n3=缩放\r\n", 0x000000, "0", -1},
   };
   for (const Case& c : cases) {
@@ -182,6 +183,7 @@ TEST_F(SkinSettingsWindowTest, APickedPictureShowsAtOnceAndNoFileNameSaysSo) {
   EXPECT_EQ(dialogs.commonDialogs()[0].filter, "*.jpg,*.gif,*.png|*.jpg;*.gif;*.png|所有文件|*.*");
   EXPECT_EQ(dialogs.commonDialogs()[0].initialFolder, folder.path());
   EXPECT_EQ(dialogs.commonDialogs()[0].title, "");
+  EXPECT_EQ(dialogs.commonDialogs()[0].defaultExtension, "JPEG");  // a name typed without one gets ".JPEG"
 
   PickPicture(dialogs, red);
   EXPECT_EQ(skin.picturePathBox.Text(), red);
@@ -251,6 +253,8 @@ TEST_F(SkinSettingsWindowTest, SaveWritesTheThreeKeysKeepsEveryOtherLineRecolour
       {"nothing chosen", "[history]\r\n1=33023.5\r\n2=/旧.jpg\r\n3=平铺\r\n", std::nullopt, -1, false,
        "[history]\r\n1=33023\r\n2=/旧.jpg\r\n3=平铺\r\n", 0xFF8000, 1},
       {"an unknown mode saves as empty", "[history]\r\n1=0\r\n2=/旧.jpg\r\n3=缩放　\r\n", std::nullopt, -1, false,
+       "[history]\r\n1=0\r\n2=/旧.jpg\r\n3=\r\n", 0x000000, -1},
+      {"缩放 and a blank is an unknown mode", "[history]\r\n1=0\r\n2=/旧.jpg\r\n3=缩放 \r\n", std::nullopt, -1, false,
        "[history]\r\n1=0\r\n2=/旧.jpg\r\n3=\r\n", 0x000000, -1},
   };
   for (const Case& c : cases) {
