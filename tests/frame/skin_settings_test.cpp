@@ -1,7 +1,6 @@
 // Skin.ini as the start-up reads and applies it: the file written when missing, the three keys and
 // their defaults, the picture modes drawn on a real window, and the fourteen units that take the border
 // colour.
-#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -14,24 +13,15 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "resources/program_resources.h"
+#include "skin_stand_in_window.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using frame::PictureMode;
+using frame_test::Png;
 using platform::Bytes;
-
-Bytes Png(int width, int height, QColor color) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(png.begin(), png.end());
-}
 
 TEST(SkinSettings, TheDefaultTextHasFourLinesAndAPathThatNamesNoFile) {
   const std::string text = frame::DefaultSkinText();
@@ -78,36 +68,13 @@ TEST(SkinSettings, ColourTextsAndModeTexts) {
   EXPECT_EQ(frame::PictureModeText(PictureMode::Tile), "平铺");
 }
 
-// A window with the fourteen targets of the border colour and the background picture.
-class SkinWindow : public ::testing::Test {
+// The stand-in main window, and Skin.ini in a folder of its own.
+class SkinWindow : public ::testing::Test, protected frame_test::SkinStandInWindow {
  protected:
-  void SetUp() override {
-    resources::LoadProgramResources();
-    window.Build = [this] {
-      panel.Create(window, {.place = {160, 152, 100, 50}, .framed = true});
-      for (platform::Button* b : {&newButton, &printButton, &deleteButton, &minimize, &maximize, &close}) {
-        b->Create(window, {.place = {340, 100, 30, 22}});
-      }
-      mood.Create(window, {.place = {300, 200, 35, 30}});
-      weather.Create(window, {.place = {340, 200, 38, 30}});
-      background.Attach(window.widget());
-    };
-    platform::LoadWindow(window, false);
-  }
+  void SetUp() override { LoadStandIn(); }
   void TearDown() override {
-    platform::UnloadWindow(window);
+    UnloadStandIn();
     testsupport::ProcessDeferredDeletes();
-  }
-  frame::BorderColorTargets Targets() {
-    return {&panel, &newButton, &printButton, &deleteButton, &mood, &weather, &minimize, &maximize, &close};
-  }
-  // Every target's colour, in the rows' order.
-  std::vector<platform::Rgb> TargetColours() {
-    return {panel.FrameColor(3),          panel.FrameColor(1),          panel.FrameColor(2),
-            newButton.FaceColor(1),       printButton.FaceColor(1),     deleteButton.FaceColor(1),
-            mood.BackColor(),             weather.BackColor(),          minimize.FaceColor(1),
-            maximize.FaceColor(1),        close.FaceColor(1),           minimize.FaceColor(2),
-            maximize.FaceColor(2),        close.FaceColor(2)};
   }
   QRgb Pixel(int x, int y) { return window.widget()->grab().toImage().pixel(x, y) & 0xFFFFFF; }
   void WriteSkin(const std::string& text) {
@@ -115,11 +82,6 @@ class SkinWindow : public ::testing::Test {
   }
 
   testsupport::TempFolder folder;
-  platform::Window window{platform::WindowDesign{.width = 400, .height = 300, .backgroundColor = 0x0000FF}};
-  platform::Label panel;
-  platform::Button newButton, printButton, deleteButton, minimize, maximize, close;
-  platform::PictureBox mood, weather;
-  frame::WindowBackground background;
 };
 
 TEST_F(SkinWindow, AFirstStartWritesTheDefaultFileAndShowsTheBuiltInPictureStretchedInOrange) {
