@@ -62,7 +62,8 @@ Status Cursor::SettleStorage() {
   for (; page_index_ < pages_.size(); ++page_index_, slot_ = 0) {
     std::uint32_t pgno = pages_[page_index_];
     PageRef page;
-    JET_RETURN_IF_ERROR(pager_->Get(pgno, &page));
+    // Read as a scan: the table's next pages with it, none of them kept in the page cache.
+    JET_RETURN_IF_ERROR(pager_->GetForScan(pgno, pages_.data() + page_index_ + 1, pages_.size() - page_index_ - 1, &page));
     // A map may name pages the table has since given up; only its own data pages hold its rows.
     if ((*page)[0] != kPageTypeData || Le32(page->data() + 4) != def_->page) continue;
     std::uint16_t count = 0;
