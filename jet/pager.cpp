@@ -242,17 +242,18 @@ Status Pager::GetForScan(std::uint32_t pgno, const std::uint32_t* following, std
       return Status::Ok();
     }
   }
-  auto it = cache_.find(pgno);
-  if (it != cache_.end()) {
-    *out = it->second;
-    return Status::Ok();
-  }
   // The run read last, the page the scan stands on included (it asks again for each of its rows).
+  // Within a statement these are the file's pages as the cache would hold them.
   for (const auto& [at, page] : scan_ahead_) {
     if (at == pgno) {
       *out = page;
       return Status::Ok();
     }
+  }
+  auto it = cache_.find(pgno);
+  if (it != cache_.end()) {
+    *out = it->second;
+    return Status::Ok();
   }
   // Through a journal pages come one by one, as Get reads them.
   if (overlay_page_count_) return Get(pgno, out);
@@ -292,13 +293,23 @@ void Pager::ClearCache() {
   ++generation_;
 }
 
+namespace {
+constexpr std::uint8_t kRowsOrLongValues = 0x01;  // the type of data pages (data_page.h)
+}  // namespace
+
 void Pager::Evict() {
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->first != 0 && it->second.use_count() == 1) {
-      Recycle(std::move(it->second));
-      it = cache_.erase(it);
-    } else {
-      ++it;
+  // Rows and long values go first: every statement needs the catalog, the table definitions, the
+  // indexes and the usage maps again, and they are few. Those go too only when they fill half the cache.
+  // Pages someone still holds stay.
+  for (bool all : {false, true}) {
+    if (all && cache_.size() < kCacheLimit / 2) return;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->first != 0 && it->second.use_count() == 1 && (all || (*it->second)[0] == kRowsOrLongValues)) {
+        Recycle(std::move(it->second));
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 }

@@ -211,7 +211,8 @@ TEST(JetCache, AFileCopiedOverWithItsTimeSetBackIsReadAgain) {
 // A table of 1500 rows whose memos fill most of the file, between the pages of its rows. A lookup by key
 // reads the path to its row and the row's own pages; a scan of the rows' short columns reads the
 // table's row pages and not the long values between them, and keeps out of the cache: the lookup's
-// pages are still there after it.
+// pages are still there after it. Reading every memo fills the cache many times; the table's
+// definition and index pages outlast that.
 TEST(JetCache, LookupsAndScansReadOnlyTheirOwnPagesAndScansKeepTheCache) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("big.mdb");
@@ -279,6 +280,27 @@ TEST(JetCache, LookupsAndScansReadOnlyTheirOwnPagesAndScansKeepTheCache) {
 
   counting.pages_read = 0;
   look_up();
+  EXPECT_EQ(counting.pages_read, 0);
+
+  // Every memo read fills the cache many times over; the definition and the index stay in it, so
+  // finding a key reads nothing.
+  rows = 0;
+  const jet::Status memos = jet::RunQueryEach(tables, "select v from t", {}, nullptr, [&](const std::vector<jet::Value>&) {
+    ++rows;
+    return true;
+  });
+  ASSERT_TRUE(memos.ok()) << memos.ToString();
+  EXPECT_EQ(rows, 1500);
+  counting.pages_read = 0;
+  ASSERT_TRUE(db->BeginRead().ok());
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("t", &c).ok());
+  bool indexed = false;
+  std::vector<std::uint32_t> found;
+  ASSERT_TRUE(c->FindRowsByKey(0, 1234, &indexed, &found).ok());
+  db->EndRead();
+  EXPECT_TRUE(indexed);
+  EXPECT_EQ(found.size(), 1u);
   EXPECT_EQ(counting.pages_read, 0);
 }
 
