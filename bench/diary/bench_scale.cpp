@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,11 +178,17 @@ void ListFill(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
+    // With repetitions, the median of each benchmark; else its one run.
     for (const Run& run : runs) {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.benchmark_name();
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration)) continue;
+      const std::string name = run.run_name.function_name;
       const std::size_t slash = name.find('/');
-      times_[name.substr(0, slash)][std::atoi(name.c_str() + slash + 1)] = run.GetAdjustedRealTime();
+      const std::string op = name.substr(0, slash);
+      const int size = std::atoi(run.run_name.args.c_str());
+      if (!median && medians_.count(op + "/" + std::to_string(size))) continue;
+      if (median) medians_.insert(op + "/" + std::to_string(size));
+      times_[op][size] = run.GetAdjustedRealTime();
       unit_ = benchmark::GetTimeUnitString(run.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
@@ -200,6 +207,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, std::map<int, double>> times_;  // real time per iteration, in unit_
   std::string unit_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
