@@ -15,4 +15,8 @@ namespace store {
 // naming the missing table; the message says which.
 jet::Status CheckDiaryDatabase(const std::string& path);
 
+// CheckDiaryDatabase, then the engine's full consistency check of every table (every page the tables
+// use is read): what the login backup must pass before it may replace the older one. Writes nothing.
+jet::Status CheckDiaryDatabaseFully(const std::string& path);
+
 }  // namespace store

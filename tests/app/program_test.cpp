@@ -168,7 +168,9 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(storetest::WithoutCounter(duringLogin), storetest::WithoutCounter(store::DatabaseTemplate()));
+  // Nothing is written to rj.fdb while the login window is up: the backup is taken from it meanwhile, and
+  // the signature goes back only when the main window is about to show.
+  EXPECT_EQ(duringLogin, masked);
   EXPECT_EQ(storetest::WithoutCounter(platform::ReadWholeFile(folder.file("rj.fdb"))), storetest::WithoutCounter(masked));
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
