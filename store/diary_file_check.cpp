@@ -57,6 +57,12 @@ jet::Status CheckDiaryDatabase(const std::string& path) {
   return jet::Status::Ok();
 }
 
+jet::Status CheckDiaryTable(const std::string& path, const std::string& table) {
+  std::unique_ptr<jet::Database> db;
+  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), MaskHeader(), &db));
+  return jet::CheckTable(*db, table);
+}
+
 jet::Status CheckDiaryDatabaseFully(const std::string& path) {
   JET_RETURN_IF_ERROR(CheckDiaryDatabase(path));
   std::unique_ptr<jet::Database> db;

@@ -19,4 +19,8 @@ jet::Status CheckDiaryDatabase(const std::string& path);
 // use is read): what the login backup must pass before it may replace the older one. Writes nothing.
 jet::Status CheckDiaryDatabaseFully(const std::string& path);
 
+// The engine's full consistency check of one table of a diary database (kCorrupt naming the fault), for
+// a table small enough to check at every start. Writes nothing.
+jet::Status CheckDiaryTable(const std::string& path, const std::string& table);
+
 }  // namespace store

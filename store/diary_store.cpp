@@ -267,6 +267,11 @@ Status DiaryStore::BeginStart() {
     platform::DiaryConnection reader;
     Status st = reader.OpenWithoutWriting(database, platform::DatabasePassword(), MaskHeader());
     Result<UserAccount> user = st.ok() ? ReadFirstUser(reader) : Result<UserAccount>(st);
+    // A page of the table lost (zeroed, overwritten) may read as no rows at all: the table is checked
+    // in full (it holds a row or two).
+    if (user.ok()) {
+      if (Status users = CheckDiaryTable(database, "用户"); !users.ok()) user = users;
+    }
     if (!user.ok()) {
       refused_ = true;
       const jet::StatusCode code = user.status().code();
