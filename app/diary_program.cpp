@@ -264,7 +264,7 @@ std::string StartFailureMessage(const jet::Status& failure, const std::string& p
   if (written.createdDiary) text += "\n· 新建了空的日记文件 rj.fdb；";
   if (written.replacedBackup) text += "\n· 用日记文件启动时的副本更新了登录备份“自动备份.数据”；";
   if (written.wroteSignature) text += "\n· 在日记文件的开头写回了数据库标志（日记的内容没有改动）；";
-  return text + "\n此外没有改动任何文件，现在将退出。";
+  return text + "\n其余的文件都保持原样，现在将退出。";
 }
 
 void DiaryProgram::CloseMainWindowUnlessLoggedIn() {

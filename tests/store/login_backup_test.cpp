@@ -15,69 +15,28 @@
 #include <set>
 #include <string>
 
-#include "jet/cursor.h"
-#include "jet/database.h"
 #include "jet/file.h"
 #include "jet/header_page.h"
 #include "platform/files.h"
-#include "platform/settings.h"
 #include "store/database_file.h"
 #include "store/diary_store.h"
 #include "support/database_bytes.h"
+#include "support/diary_files.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using platform::Bytes;
 
-Bytes Masked(Bytes file) {
-  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), file.begin());
-  return file;
-}
+using storetest::DiaryWithEntries;
+using storetest::Masked;
+using storetest::PageOfFirstRow;
+using storetest::WithPageZeroed;
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
-}
-
-// A diary as a run leaves it (masked), holding `entries` entries besides the help entry.
-Bytes DiaryWithEntries(int entries) {
-  testsupport::TempFolder folder;
-  {
-    store::DiaryStore diary(folder.path());
-    EXPECT_TRUE(diary.OpenAtStart().ok());
-    for (int i = 0; i < entries; ++i) {
-      store::DiaryEntry e;
-      e.title = "第" + std::to_string(i) + "篇";
-      e.date = "2024-03-1" + std::to_string(i % 10);
-      e.html = "<p>" + std::string(300, static_cast<char>('a' + i % 26)) + "</p>";
-      EXPECT_TRUE(diary.InsertEntry(e).ok());
-    }
-    diary.CloseAtEnd();
-  }
-  return platform::ReadWholeFile(folder.file("rj.fdb"));
-}
-
-// The page that holds the table's first row.
-std::uint32_t PageOfFirstRow(const Bytes& file, const std::string& table) {
-  testsupport::TempFolder folder;
-  EXPECT_TRUE(platform::WriteWholeFile(folder.file("x.fdb"), file));
-  jet::HeaderBytes mask{};
-  std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), mask.begin());
-  std::unique_ptr<jet::Database> db;
-  EXPECT_TRUE(jet::Database::Probe(folder.file("x.fdb"), platform::DatabasePassword(), mask, &db).ok());
-  if (!db) return 0;
-  std::unique_ptr<jet::Cursor> cursor;
-  EXPECT_TRUE(db->OpenTable(table, &cursor).ok());
-  EXPECT_TRUE(cursor->First().ok());
-  EXPECT_FALSE(cursor->AtEnd());
-  return cursor->RowPointer() >> 8;
-}
-
-Bytes WithPageZeroed(Bytes file, std::uint32_t page) {
-  std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(page) * jet::kPageSize, jet::kPageSize, 0);
-  return file;
 }
 
 // Releases a copy held at its start, once, however often it is asked.
