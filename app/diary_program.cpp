@@ -104,10 +104,11 @@ void DiaryProgram::OpenAboutWindow() { platform::LoadWindow(aboutWindow.window, 
 void DiaryProgram::PopupOnlineToolsMenu() { platform::PopupMenu(mainWindow.window, onlineToolsMenu); }
 
 int DiaryProgram::Run() {
-  // One copy per program folder: a second one would mask the file under the first one's feet. A second
-  // start shows the running copy and ends without touching any file.
+  // One copy per program folder and per diary file (two folders may reach one rj.fdb through a link): a
+  // second one would mask the file under the first one's feet. A second start shows the running copy
+  // and ends without touching any file.
   jet::Result<std::unique_ptr<platform::SingleInstance>> instance =
-      platform::SingleInstance::Acquire(diary.programFolder());
+      platform::SingleInstance::Acquire(diary.programFolder(), store::DiaryDatabasePath(diary.programFolder()));
   if (!instance.ok()) {
     if (instance.status().code() == jet::StatusCode::kBusy &&
         platform::SingleInstance::ActivateRunningCopy(diary.programFolder())) {
