@@ -120,10 +120,12 @@ int DiaryProgram::Run() {
                    platform::Icon::Information, "岚笺日记本");
     return 0;
   }
-  (*instance)->ListenForActivation([this] { BringToFront(); });
+  instance_ = std::move(*instance);
+  instance_->ListenForActivation([this] { BringToFront(); });
   platform::ShowStartWindow(mainWindow.window);
   platform::RunMessageLoop();
   platform::EndProgram();
+  instance_.reset();
   return 0;
 }
 
@@ -171,6 +173,9 @@ void DiaryProgram::InitLoginWindow() {
     platform::DestroyWindow(mainWindow.window);
     return;
   }
+  // A diary file the start has just made gets the single-instance lock now. (Another copy can hold it
+  // only if it made the same file in the same moment through a link; that copy keeps it.)
+  if (instance_) instance_->LockDiaryFile(store::DiaryDatabasePath(diary.programFolder())).IgnoreError();
   if (diary.KeptBackupOfMissingDiary()) {
     platform::Tell(MissingDiaryMessage(diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
   }

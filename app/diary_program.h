@@ -6,6 +6,7 @@
 // outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
 // in CloseOtherWindows in the order the end of a run closes windows.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "accounts/login_window.h"
@@ -21,6 +22,7 @@
 #include "links/web_links.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "platform/single_instance.h"
 #include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
@@ -101,6 +103,9 @@ class DiaryProgram {
   void WireTrayItems();
   // A second start of the program asked to see this one.
   void BringToFront();
+  // The lock that keeps other copies of the program off this program folder and its diary file, held
+  // for the whole run.
+  std::unique_ptr<platform::SingleInstance> instance_;
   // The editor on the main window: its units and its toolbar, following the window's size, and its
   // document as the main window's.
   void WireEntryEditor();
