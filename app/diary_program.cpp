@@ -51,7 +51,11 @@ DiaryProgram::DiaryProgram(std::string programFolder)
       platform::AfterNextPaint(mainWindow.window, [] { platform::TraceMoment("main-window-shown"); });
     }
   };
-  loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
+  loginWindow.Quit = [this] {
+    // The end of the run finishes the login backup first; a large one shows why the program still waits.
+    WaitForLoginBackup();
+    platform::DestroyWindow(mainWindow.window);
+  };
   WireEntryEditor();
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
   WireFrame();
@@ -186,13 +190,15 @@ void DiaryProgram::InitLoginWindow() {
   mainWindow.ShowUserName(user->name);
 }
 
+void DiaryProgram::WaitForLoginBackup() {
+  WaitWithProgress(QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"),
+                   [this] { return !diary.LoginBackupRunning(); });
+}
+
 bool DiaryProgram::FinishStart() {
   // A start refused before the login has told the user already and ends the run.
   if (diary.StartRefused()) return false;
-  const jet::Status finished = diary.FinishStart([this] {
-    WaitWithProgress(QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"),
-                     [this] { return !diary.LoginBackupRunning(); });
-  });
+  const jet::Status finished = diary.FinishStart([this] { WaitForLoginBackup(); });
   // Told once: the run goes on with the older backup.
   if (const jet::Status backup = diary.LoginBackupFailure(); !backup.ok()) {
     platform::Tell(LoginBackupFailureMessage(backup, diary.programFolder()), platform::Icon::Warning, "岚笺日记本");

@@ -92,6 +92,8 @@ class DiaryProgram {
   // the login backup with a progress window when it is still being made). False when the run ends
   // instead (the user has been told why).
   bool FinishStart();
+  // Waits for the login backup, with a progress window while it is still being made.
+  void WaitForLoginBackup();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();

@@ -168,6 +168,7 @@ struct DiaryStore::LoginBackupJob {
     // The engine's snapshot: the file as the last run left it, under its lock, after a journal of a
     // save cut short was played back; written to the staged name and synced there.
     status = jet::CopyDatabaseFile(database, staged);
+    platform::TraceMoment("backup-copy-written");
     if (!status.ok()) {
       outcome = Outcome::kCopyFailed;
     } else if (Status check = CheckDiaryDatabaseFully(staged); !check.ok()) {
