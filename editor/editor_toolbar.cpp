@@ -110,7 +110,7 @@ void EditorToolbar::ExportDocument() {
   if (!platform::ShowCommonDialog(exportDialog)) return;
   const std::string& path = exportDialog.fileName;
   const platform::Bytes bytes = platform::ToBytes(WithCharsetDeclared(editor_.Html(), kExportCharset));
-  if (!platform::WriteWholeFile(path, bytes)) {
+  if (!platform::WriteWholeFile(path, bytes).ok()) {
     platform::Tell("导出失败：无法写入文件“" + path + "”。\n请换一个文件夹或文件名再试。", platform::Icon::Warning,
                    "提示");
   }

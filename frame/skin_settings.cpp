@@ -102,7 +102,7 @@ std::int32_t ColorRefFromText(std::string_view text) {
 bool CreateSkinFileIfMissing(const std::string& programFolder) {
   const std::string path = SkinFilePath(programFolder);
   if (platform::FileExists(path)) return true;
-  return platform::WriteWholeFile(path, platform::ToBytes(DefaultSkinText()));
+  return platform::WriteWholeFile(path, platform::ToBytes(DefaultSkinText())).ok();
 }
 
 bool SkinFileIsReadable(const std::string& path) {
@@ -149,11 +149,13 @@ bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& set
   // A key that could not be written (a picture path with a line break, a full disk): the keys written
   // before it are taken back, so the file never holds half a save. A first key that failed changed
   // nothing. (It was read whole before, since writing a key reads the whole file first.)
+  // The take-back is a best effort: when it fails too the save is reported failed all the same, and
+  // nothing more can be done about a file that refuses writing.
   if (written > 0) {
     if (existed) {
-      platform::WriteWholeFile(path, before);
+      platform::WriteWholeFile(path, before).IgnoreError();
     } else {
-      platform::RemoveFile(path);
+      platform::RemoveFile(path).IgnoreError();
     }
   }
   return false;

@@ -33,7 +33,7 @@ bool BackgroundTextFile::WriteNow(const std::string& text) {
     changed_.wait(lock, [this] { return !writing_; });
     writing_ = true;
   }
-  const bool ok = WriteWholeFile(path_, ToBytes(text));
+  const bool ok = WriteWholeFile(path_, ToBytes(text)).ok();
   {
     std::lock_guard lock(mutex_);
     writing_ = false;
@@ -58,7 +58,7 @@ void BackgroundTextFile::Run() {
     waiting_.reset();
     writing_ = true;
     lock.unlock();
-    const bool ok = WriteWholeFile(path_, ToBytes(text));
+    const bool ok = WriteWholeFile(path_, ToBytes(text)).ok();
     lock.lock();
     writing_ = false;
     lastWriteOk_ = ok;

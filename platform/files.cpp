@@ -67,6 +67,7 @@ bool WriteAll(int fd, const std::uint8_t* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // no progress and no reason given
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
@@ -126,6 +127,11 @@ std::string ReplacementTarget(const std::string& path) {
   return path;
 }
 
+// The status of the system call that just failed, naming what was done to which file.
+jet::Status LastError(const std::string& what, const std::string& path) {
+  return jet::Status::FromErrno(errno, what + " " + path);
+}
+
 void SyncFolder(const std::string& folder) {
   int fd = OpenRetry(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
@@ -135,31 +141,33 @@ void SyncFolder(const std::string& folder) {
 
 // Replaces the file at `path` by what `produce` writes. `newMode` is the mode (before the umask) of a
 // file that did not exist; an existing file keeps its permission bits and owner.
-bool ReplaceAtomically(const std::string& path, mode_t newMode,
-                       const std::function<bool(TempWriter&)>& produce) {
-  if (path.empty()) return false;
+// On failure `produce` leaves errno set to the reason.
+jet::Status ReplaceAtomically(const std::string& path, mode_t newMode,
+                              const std::function<bool(TempWriter&)>& produce) {
+  if (path.empty()) return jet::Status::InvalidArgument("no file name given");
   const std::string target = ReplacementTarget(path);
   const std::string base = BaseName(target);
-  if (base.empty() || base == "." || base == "..") return false;
+  if (base.empty() || base == "." || base == "..") return jet::Status::InvalidArgument("no file name: " + path);
   const std::string folder = ParentFolder(target);
 
   struct stat old;
   bool hadOld = ::stat(target.c_str(), &old) == 0;
-  if (hadOld && !S_ISREG(old.st_mode)) return false;
+  if (hadOld && !S_ISREG(old.st_mode)) return jet::Status::InvalidArgument("not a regular file: " + target);
 
   std::string temp;
   FileDescriptor fd;
   for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[6];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return false;
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+      return LastError("cannot get random bytes for a temporary file beside", target);
     std::string suffix;
     for (unsigned char r : random) suffix.push_back(kLetters[r % 62]);
     temp = folder + "/." + base + ".tmp-" + suffix;
     fd.Reset(OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, newMode));
-    if (!fd.valid() && errno != EEXIST) return false;
+    if (!fd.valid() && errno != EEXIST) return LastError("cannot create a temporary file beside", target);
   }
-  if (!fd.valid()) return false;
+  if (!fd.valid()) return jet::Status::IoError("no free temporary file name beside " + target);
 
   bool ok = true;
   if (hadOld) {
@@ -171,16 +179,19 @@ bool ReplaceAtomically(const std::string& path, mode_t newMode,
     }
   }
   TempWriter writer(fd.get());
-  ok = ok && produce(writer) && writer.Finish();
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  // The first failing step names the failure; errno still holds its reason when it is read.
+  const char* step = ok ? nullptr : "cannot set the permissions of the new";
+  if (!step && !(produce(writer) && writer.Finish())) step = "cannot write the new";
+  if (!step && ::fsync(fd.get()) != 0) step = "cannot sync the new";
+  if (!fd.Close() && !step) step = "cannot close the new";
+  if (!step && ::rename(temp.c_str(), target.c_str()) != 0) step = "cannot rename the new file over";
+  if (step) {
+    jet::Status failed = LastError(step, target);
     ::unlink(temp.c_str());
-    return false;
+    return failed;
   }
   SyncFolder(folder);
-  return true;
+  return jet::Status::Ok();
 }
 
 }  // namespace
@@ -217,19 +228,20 @@ Bytes ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, const Bytes& bytes) {
+jet::Status WriteWholeFile(const std::string& path, const Bytes& bytes) {
   return ReplaceAtomically(path, 0666, [&](TempWriter& w) { return w.Write(bytes.data(), bytes.size()); });
 }
 
-bool CopyFileTo(const std::string& source, const std::string& destination) {
+jet::Status CopyFileTo(const std::string& source, const std::string& destination) {
   FileDescriptor in(OpenRetry(source.c_str(), O_RDONLY | O_NONBLOCK));
   struct stat src;
-  if (!in.valid() || ::fstat(in.get(), &src) != 0 || !S_ISREG(src.st_mode)) return false;
+  if (!in.valid() || ::fstat(in.get(), &src) != 0) return LastError("cannot open", source);
+  if (!S_ISREG(src.st_mode)) return jet::Status::InvalidArgument("not a regular file: " + source);
   // The same file under another name (relative path, "..", symbolic or hard link) is refused: the
   // device and inode numbers name a file whatever path leads to it.
   struct stat dst;
   if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-    return false;
+    return jet::Status::InvalidArgument("a file cannot be copied onto itself: " + destination);
   return ReplaceAtomically(destination, src.st_mode & 0777, [&](TempWriter& w) {
     std::uint8_t buffer[65536];
     for (;;) {
@@ -248,21 +260,29 @@ bool IsSameFile(const std::string& a, const std::string& b) {
          first.st_ino == second.st_ino;
 }
 
-bool RemoveFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+jet::Status RemoveFile(const std::string& path) {
+  if (path.empty()) return jet::Status::InvalidArgument("no file name given");
+  if (::unlink(path.c_str()) == 0) return jet::Status::Ok();
+  if (errno == ENOENT) return jet::Status::NotFound("no file " + path);
+  return LastError("cannot remove", path);
+}
 
-bool WriteFileHeaderBlock(const std::string& path, const Bytes& block) {
+jet::Status WriteFileHeaderBlock(const std::string& path, const Bytes& block) {
   FileDescriptor fd(OpenRetry(path.c_str(), O_RDWR));  // no O_CREAT: a missing file stays missing
   struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0) return LastError("cannot open", path);
+  if (!S_ISREG(st.st_mode)) return jet::Status::InvalidArgument("not a regular file: " + path);
   size_t done = 0;
   while (done < block.size()) {
     ssize_t n = ::pwrite(fd.get(), block.data() + done, block.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n == 0) errno = EIO;
+    if (n <= 0) return LastError("cannot write the header of", path);
     done += static_cast<size_t>(n);
   }
-  bool synced = ::fsync(fd.get()) == 0;
-  return fd.Close() && synced;
+  if (::fsync(fd.get()) != 0) return LastError("cannot sync", path);
+  if (!fd.Close()) return LastError("cannot close", path);
+  return jet::Status::Ok();
 }
 
 bool FolderIsWritable(const std::string& folder) {

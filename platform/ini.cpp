@@ -192,7 +192,7 @@ bool WriteIniItem(const std::string& path, const std::string& section, const std
     out.insert(out.end(), line.content.begin(), line.content.end());
     out.insert(out.end(), line.end.begin(), line.end.end());
   }
-  return WriteWholeFile(path, out);
+  return WriteWholeFile(path, out).ok();
 }
 
 }  // namespace platform

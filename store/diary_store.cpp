@@ -237,9 +237,12 @@ Status DiaryStore::BeginStart() {
   if (!platform::FileExists(database)) {
     // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
     // back over the new file on its first open and mix the old file's pages into it.
-    platform::RemoveFile(DiaryJournalPath(programFolder_));
+    // The folder was found writable just above, so the removal fails in effect only for a journal that
+    // is not there, the usual case.
+    platform::RemoveFile(DiaryJournalPath(programFolder_)).IgnoreError();
     // A build without its template writes no empty file that a later build would take for a database.
-    if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate());
+    // A template that cannot be written leaves rj.fdb missing, which the checks below report.
+    if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate()).IgnoreError();
     ImportLegacyDataFile(programFolder_);
     created = platform::FileExists(database);
     startWrites_.createdDiary = created;
@@ -330,7 +333,9 @@ void DiaryStore::CloseAtEnd() {
   if (refused_) return;
   // Masking a file that is missing or no database writes nothing: the engine refuses it.
   jet::WriteDatabaseHeader(DiaryDatabasePath(programFolder_), Header(DatabaseHeaderMask())).IgnoreError();
-  platform::RemoveFile(LegacyDataFilePath(programFolder_));
+  // The legacy data file was imported at a first start and is removed at each end; one that is missing
+  // (the usual case) or cannot be removed changes nothing in this run.
+  platform::RemoveFile(LegacyDataFilePath(programFolder_)).IgnoreError();
 }
 
 Result<UserAccount> DiaryStore::FirstUser() {

@@ -50,7 +50,9 @@ void ImportLegacyDataFile(const std::string& programFolder) {
     return;
   }
   platform::CloseFileNumber(f);
-  platform::WriteWholeFile(DiaryDatabasePath(programFolder), payload);
+  // The import is silent: a payload that cannot be written leaves the fresh rj.fdb whole (the write
+  // replaces it atomically), which is the outcome of any other failed import.
+  platform::WriteWholeFile(DiaryDatabasePath(programFolder), payload).IgnoreError();
 }
 
 }  // namespace store

@@ -48,7 +48,7 @@ BENCHMARK(BM_WriteWholeFile)->Arg(4 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(be
 
 void BM_CopyFileTo(benchmark::State& state) {
   const std::string source = Folder() + "/source.bin", destination = Folder() + "/copy.bin";
-  platform::WriteWholeFile(source, Payload(static_cast<size_t>(state.range(0))));
+  if (!platform::WriteWholeFile(source, Payload(static_cast<size_t>(state.range(0)))).ok()) state.SkipWithError("cannot write the source");
   for (auto _ : state) benchmark::DoNotOptimize(platform::CopyFileTo(source, destination));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
@@ -64,7 +64,8 @@ BENCHMARK(BM_Gb18030RoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteIniItem(benchmark::State& state) {
   const std::string path = Folder() + "/Skin.ini";
-  platform::WriteWholeFile(path, platform::ToBytes("[history]\r\n1=33023\r\n2=/x/y.jpg\r\n3=缩放\r\n"));
+  if (!platform::WriteWholeFile(path, platform::ToBytes("[history]\r\n1=33023\r\n2=/x/y.jpg\r\n3=缩放\r\n")).ok())
+    state.SkipWithError("cannot write Skin.ini");
   int i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(platform::WriteIniItem(path, "history", "1", std::to_string(i++)));
 }

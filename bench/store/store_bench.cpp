@@ -35,7 +35,7 @@ bool Prepare() {
   const auto dir = std::filesystem::temp_directory_path() / ("diary-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   g_path = (dir / "rj.fdb").string();
-  if (!platform::WriteWholeFile(g_path, store::DatabaseTemplate())) return false;
+  if (!platform::WriteWholeFile(g_path, store::DatabaseTemplate()).ok()) return false;
   platform::DiaryConnection c;
   if (!c.Open(g_path, "admin", platform::DatabasePassword()).ok()) return false;
   for (int i = 0; i < g_entries; ++i) {

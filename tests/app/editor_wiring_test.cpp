@@ -102,7 +102,7 @@ TEST_F(EditorInTheProgram, TheEditorsPageStartsOnceTheLoginWindowIsShownAndIsRea
 }
 
 TEST_F(EditorInTheProgram, TheDraftComesBackIntoTheEditorAtStartUp) {
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes("<p>昨天没写完</p>")));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes("<p>昨天没写完</p>")).ok());
   LogIn();
   EXPECT_TRUE(WaitFor([&] { return BodyOf(control().DocumentHTML()) == "<p>昨天没写完</p>"; }));
   EXPECT_NE(Draft().find("<p>昨天没写完</p>"), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(EditorInTheProgram, TheToolbarStandsAboveTheEditorAndFollowsTheWindow) {
 TEST_F(EditorInTheProgram, TheToolbarsMusicIsTheEntrysMusic) {
   LogIn();
   const std::string song = folder.file("歌.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(song, testsupport::SilentMp3()));
+  ASSERT_TRUE(platform::WriteWholeFile(song, testsupport::SilentMp3()).ok());
   testsupport::ScriptedDialogs dialogs;
   dialogs.AnswerCommonDialog(song);
   QTest::mouseClick(program->editorToolbar.toolbar.recordWidget(18), Qt::LeftButton);

@@ -44,7 +44,7 @@ class FrameWiring : public ::testing::Test {
   void StartRun() {
     shutdownCount = 0;
     mirrorChanges.clear();
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), kDraft));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), kDraft).ok());
     program = std::make_unique<app::DiaryProgram>(folder.path());
     auto shutdown = main().window.Destroying;
     main().window.Destroying = [this, shutdown] {

@@ -217,7 +217,7 @@ TEST_F(LinksWiring, RestoringTheLoginBackupFromTheMenuBringsBackTheDiaryOfTheLog
   ASSERT_TRUE(program->diary.InsertEntry({.title = "登录后写的", .date = "2012-2-25", .html = "<p>新</p>"}).ok());
   ASSERT_EQ(EntryTitles().size(), atLogin.size() + 1);
   const Bytes draft = {'<', 'p', '>', 'd', '<', '/', 'p', '>'};
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), draft));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), draft).ok());
 
   testsupport::ScriptedDialogs dialogs;
   dialogs.AnswerPopupMenu("自动还原(登录前)");

@@ -161,9 +161,9 @@ TEST_F(ProgramFrame, AcceptedLoginShowsTheMainWindowOnlyAfterTheLogin) {
 TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   // A database left by an earlier run (masked), a legacy file and a draft.
   const Bytes masked = Masked(store::DatabaseTemplate());
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), masked));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {42}));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), masked).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {42}).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}).ok());
   Bytes duringLogin;
 
   StartWithLogin([&] {
@@ -194,9 +194,9 @@ TEST_F(ProgramFrame, ADamagedDiaryIsReportedAndNothingIsTouched) {
   Bytes damaged(100 * 1024);
   for (std::size_t i = 0; i < damaged.size(); ++i) damaged[i] = static_cast<std::uint8_t>((i * 7919 + 13) % 251);
   const Bytes goodBackup = Masked(store::DatabaseTemplate());
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>'}).ok());
   testsupport::ScriptedDialogs dialogs;
   platform::ShowStartWindow(main().window);
   platform::RunMessageLoop();  // no window is left: returns at once
@@ -236,12 +236,12 @@ TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure.ToString());
-    platform::RemoveFile(folder.file("自动备份.数据"));
+    platform::RemoveFile(folder.file("自动备份.数据")).IgnoreError();  // missing in the first case
     if (c.backup == Backup::Damaged) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1}).ok());
     }
     if (c.backup == Backup::Good) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()).ok());
     }
     const std::string text = app::StartFailureMessage(c.failure, folder.path());
     for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
@@ -377,7 +377,7 @@ TEST_F(ProgramFrame, ExitWithoutAskingKeepsTheDraft) {
 }
 
 TEST_F(ProgramFrame, AnAcceptedLoginPreparesTheMainWindowForWork) {
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>', 'd', '<', '/', 'p', '>'}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), {'<', 'p', '>', 'd', '<', '/', 'p', '>'}).ok());
   LogIn();
   EXPECT_TRUE(platform::FileExists(folder.file("Skin.ini")));
   EXPECT_EQ(main().anchorLayout.records().size(), 22u);  // every unit that follows the window, editor and toolbar too
@@ -423,7 +423,7 @@ TEST(StartFailureMessage, SaysWhatTheStartWroteBeforeItFailed) {
 // writes to rj.fdb, ends the run, and says what the start did (the backup was updated).
 TEST_F(ProgramFrame, AFileTakenDuringTheLoginEndsTheRunSayingWhatWasWritten) {
   const Bytes asLeft = storetest::DiaryWithEntries(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
   testsupport::ScriptedDialogs dialogs;
   int holder = -1;
   const std::string initial = platform::InitialUserPassword();
@@ -448,7 +448,7 @@ TEST_F(ProgramFrame, AFileTakenDuringTheLoginEndsTheRunSayingWhatWasWritten) {
 // and says once, before the login, that the diary file was missing and how the backup comes back.
 TEST_F(ProgramFrame, AMissingDiaryKeepsTheBackupAndSaysHowItComesBack) {
   const Bytes backup = storetest::DiaryWithEntries(2);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), backup));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), backup).ok());
   testsupport::ScriptedDialogs dialogs;
   std::size_t toldBeforeTheLogin = 0;
   StartWithLogin([&] {
@@ -471,8 +471,8 @@ TEST_F(ProgramFrame, UnreadableUserRowsAreReportedAsDamageNotAsAWrongPassword) {
   const Bytes diary = storetest::DiaryWithEntries(1);
   const Bytes damaged = storetest::WithPageZeroed(diary, storetest::PageOfFirstRow(diary, "用户"));
   const Bytes good = Masked(store::DatabaseTemplate());
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good).ok());
   testsupport::ScriptedDialogs dialogs;
   const std::string initial = platform::InitialUserPassword();
   StartWithLogin([&] {
@@ -500,8 +500,8 @@ TEST_F(ProgramFrame, UnreadableUserRowsAreReportedAsDamageNotAsAWrongPassword) {
 // goes on.
 TEST_F(ProgramFrame, AFailedLoginBackupIsToldOnceAndTheRunGoesOn) {
   const Bytes older = Masked(store::DatabaseTemplate());
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), storetest::DiaryWithEntries(2)));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), storetest::DiaryWithEntries(2)).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older).ok());
   jet::SetFaultHook([](jet::FileOp op, const std::string& path) {
     return !(op == jet::FileOp::kSync && path.find("自动备份") != std::string::npos);
   });
@@ -523,7 +523,7 @@ TEST_F(ProgramFrame, AFailedLoginBackupIsToldOnceAndTheRunGoesOn) {
 // hidden; the main window comes once the copy is done, and the backup is the file as it was.
 TEST_F(ProgramFrame, TheMainWindowWaitsForTheLoginBackupWithAProgressWindow) {
   const Bytes asLeft = storetest::DiaryWithEntries(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
   std::promise<void> release;
   bool released = false;
   auto letGo = [&] {
@@ -558,7 +558,7 @@ TEST_F(ProgramFrame, TheMainWindowWaitsForTheLoginBackupWithAProgressWindow) {
 // backup is whole and no staged copy is left.
 TEST_F(ProgramFrame, QuitAtTheLoginWhileTheBackupIsMadeWaitsForIt) {
   const Bytes asLeft = storetest::DiaryWithEntries(1);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
   std::promise<void> release;
   std::shared_future<void> mayCopy = release.get_future().share();
   bool released = false;

@@ -182,7 +182,7 @@ struct RecordCase {
 TEST_F(ToolbarOnWindow, EveryRecordActsOnTheDocument) {
   const std::string doc = "<p>one {two} three</p>";
   const std::string picture = folder.file("图.png");
-  ASSERT_TRUE(platform::WriteWholeFile(picture, resources::ResourceBytes(":/editor/toolbar.png")));
+  ASSERT_TRUE(platform::WriteWholeFile(picture, resources::ResourceBytes(":/editor/toolbar.png")).ok());
   const std::string pictureUrl = QUrl::fromLocalFile(QString::fromStdString(picture)).toString(QUrl::FullyEncoded).toStdString();
   auto none = [](ScriptedDialogs&) {};
   auto color = [](std::optional<platform::Rgb> rgb) { return [rgb](ScriptedDialogs& d) { d.AnswerColorDialog(rgb); }; };
@@ -277,7 +277,7 @@ TEST_F(ToolbarOnWindow, OnlyTheDropDownPartOpensTheTableMenu) {
 
 TEST_F(ToolbarOnWindow, MusicBecomesTheEntrysAndPlaysAHundredTimes) {
   const std::string song = folder.file("春天.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3()));
+  ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3()).ok());
   musicDialog.initialFolder = folder.path();
   ScriptedDialogs dialogs;
   Load("<p>正文</p>");
@@ -402,9 +402,9 @@ TEST_F(ToolbarOnWindow, AFailedExportSaysSo) {
 
 TEST_F(ToolbarOnWindow, ACancelledFileDialogChangesNothing) {
   const std::string song = folder.file("旧歌.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3()));
+  ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3()).ok());
   const std::string earlierExport = folder.file("上次.doc");
-  ASSERT_TRUE(platform::WriteWholeFile(earlierExport, platform::ToBytes("上次导出的")));
+  ASSERT_TRUE(platform::WriteWholeFile(earlierExport, platform::ToBytes("上次导出的")).ok());
   struct Case {
     int index;
     const char* name;

@@ -78,7 +78,7 @@ class SkinWindow : public ::testing::Test, protected frame_test::SkinStandInWind
   }
   QRgb Pixel(int x, int y) { return window.widget()->grab().toImage().pixel(x, y) & 0xFFFFFF; }
   void WriteSkin(const std::string& text) {
-    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), platform::ToBytes(text)));
+    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), platform::ToBytes(text)).ok());
   }
 
   testsupport::TempFolder folder;
@@ -100,7 +100,7 @@ TEST_F(SkinWindow, AFirstStartWritesTheDefaultFileAndShowsTheBuiltInPictureStret
 
 TEST_F(SkinWindow, AnExistingFileIsReadAsItIsAndNotRewritten) {
   const std::string picture = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)).ok());
   const std::string text = "; mine\r\n[History]\r\n1=65280.9\r\n2=" + picture + "\r\n3=平铺\r\n";
   WriteSkin(text);
   frame::ApplySkinAtStart(folder.path(), background, Targets());
@@ -112,8 +112,8 @@ TEST_F(SkinWindow, AnExistingFileIsReadAsItIsAndNotRewritten) {
 
 TEST_F(SkinWindow, MissingKeysAndPicturesThatDoNotShowFallBackToTheDefaults) {
   const std::string garbage = folder.file("坏.jpg");
-  ASSERT_TRUE(platform::WriteWholeFile(garbage, Bytes(500, 7)));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("empty.jpg"), {}));
+  ASSERT_TRUE(platform::WriteWholeFile(garbage, Bytes(500, 7)).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("empty.jpg"), {}).ok());
   struct Case {
     std::string text;
     PictureMode mode;
@@ -152,7 +152,7 @@ TEST_F(SkinWindow, AFileThatCannotBeWrittenLeavesEveryKeyAtItsDefault) {
 // just within the limit is read.
 TEST_F(SkinWindow, AnOversizedFileIsReadAsMissing) {
   const std::string picture = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)).ok());
   const std::string keys = "[history]\r\n1=65280\r\n2=" + picture + "\r\n3=平铺\r\n";
   // The file's bytes (GB18030), padded with a comment line to the size.
   const auto padded = [&](std::size_t size) {
@@ -170,7 +170,7 @@ TEST_F(SkinWindow, AnOversizedFileIsReadAsMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.size());
     background.SetMode(PictureMode::Stretch);
-    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), c.file));
+    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), c.file).ok());
     frame::ApplySkinAtStart(folder.path(), background, Targets());
     EXPECT_EQ(background.Picture(), c.read ? Png(10, 10, Qt::red) : frame::DefaultSkinPicture());
     EXPECT_EQ(background.Mode(), c.read ? PictureMode::Tile : PictureMode::Stretch);

@@ -47,9 +47,9 @@ class SkinSettingsWindowTest : public ::testing::Test, protected frame_test::Ski
   std::string SkinPath() const { return frame::SkinFilePath(folder.path()); }
   void WriteSkin(const std::optional<std::string>& text) {
     if (text) {
-      ASSERT_TRUE(platform::WriteWholeFile(SkinPath(), platform::ToBytes(*text)));
+      ASSERT_TRUE(platform::WriteWholeFile(SkinPath(), platform::ToBytes(*text)).ok());
     } else {
-      platform::RemoveFile(SkinPath());
+      platform::RemoveFile(SkinPath()).IgnoreError();  // a missing file is what is wanted
     }
   }
   Bytes SkinBytes() const { return platform::ReadWholeFile(SkinPath()); }
@@ -132,7 +132,7 @@ TEST_F(SkinSettingsWindowTest, EachOpeningShowsWhatSkinIniHoldsWithoutPreviewing
 
 TEST_F(SkinSettingsWindowTest, APickedPictureShowsAtOnceAndNoFileNameSaysSo) {
   const std::string red = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)).ok());
   WriteSkin("[history]\r\n1=33023\r\n2=/旧.jpg\r\n3=缩放\r\n");
   testsupport::ScriptedDialogs dialogs;
   Open();
@@ -200,7 +200,7 @@ TEST_F(SkinSettingsWindowTest, ModeAndColourPreviewOnTheMainWindowAtOnceButAType
 
 TEST_F(SkinSettingsWindowTest, SaveWritesTheThreeKeysKeepsEveryOtherLineRecoloursTheCaptionButtonsAndCloses) {
   const std::string red = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)).ok());
   struct Case {
     const char* name;
     std::optional<std::string> before;
@@ -256,7 +256,7 @@ TEST_F(SkinSettingsWindowTest, SaveWritesTheThreeKeysKeepsEveryOtherLineRecolour
 
 TEST_F(SkinSettingsWindowTest, ASaveThatCannotBeWrittenSaysSoLeavesTheFileAndKeepsTheWindowOpen) {
   const std::string strange = folder.file("两\n行.png");
-  ASSERT_TRUE(platform::WriteWholeFile(strange, Png(8, 8, Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(strange, Png(8, 8, Qt::red)).ok());
   const std::string before = "; 我的\r\n[history]\r\n1=33023\r\n2=/旧.jpg\r\n3=缩放\r\n";
   const std::string failed = "皮肤设置保存失败！无法写入" + frame::SkinFilePath(folder.path()) + "，原来的设置没有改变。";
   struct Case {

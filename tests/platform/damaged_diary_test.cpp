@@ -89,7 +89,7 @@ TEST(DamagedDiary, SavesIntoAFileCutAtAPageBoundaryAreRefusedAndChangeNothing) {
   };
   for (const auto& [sql, params] : saves) {
     SCOPED_TRACE(sql);
-    ASSERT_TRUE(platform::WriteWholeFile(path, cut));
+    ASSERT_TRUE(platform::WriteWholeFile(path, cut).ok());
     DiaryConnection c;
     ASSERT_TRUE(c.Open(path, "admin", kPassword).ok());
     const auto done = c.Execute(sql, params);

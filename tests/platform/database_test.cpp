@@ -112,10 +112,10 @@ TEST(DiaryConnection, FailedOpensSayWhyAndLeaveAConnectionThatAnswersNothing) {
   const Bytes original = platform::ReadWholeFile(good);
   Bytes masked = original;
   for (int i = 0; i < 16; ++i) masked[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(0xA0 + i);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("masked.fdb"), masked));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("text.fdb"), platform::ToBytes("not a database at all")));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("masked.fdb"), masked).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("text.fdb"), platform::ToBytes("not a database at all")).ok());
   // Page 0 whole, the catalog's definition page cut off.
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("cut.fdb"), Bytes(original.begin(), original.begin() + 4096 + 100)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("cut.fdb"), Bytes(original.begin(), original.begin() + 4096 + 100)).ok());
   struct Case {
     const char* what;
     std::string path, user, password;

@@ -160,7 +160,7 @@ TEST(EditorDialogs, ScriptedProviderAnswersColourAndFindDialogs) {
 TEST(EditorDialogs, AfterBrowsingTheFocusIsOnOkSoReturnConfirmsThePath) {
   testsupport::TempFolder folder;
   const std::string picture = folder.path() + "/照片.png";
-  ASSERT_TRUE(platform::WriteWholeFile(picture, platform::Bytes{0x89, 'P', 'N', 'G'}));
+  ASSERT_TRUE(platform::WriteWholeFile(picture, platform::Bytes{0x89, 'P', 'N', 'G'}).ok());
   QString focusAfterBrowsing;
   WhenOpen<QDialog>([&](QDialog& dialog) {
     WhenOpen<QFileDialog>([&](QFileDialog& files) {
@@ -186,7 +186,7 @@ TEST(EditorDialogs, FileDialogsWriteDatesInTheProgramsLanguageInColumnsThatFitTh
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "/日记备份.fdb", platform::Bytes(3000, 1)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.path() + "/日记备份.fdb", platform::Bytes(3000, 1)).ok());
   QStringList shownRow;
   QStringList titles;
   std::vector<int> widths, needed;

@@ -112,7 +112,7 @@ TEST(EncryptedFile, EveryChangedByteFailsTheOpen) {
   const Bytes good = testsupport::SealValues(
       kPassword, testsupport::FrameValues({SealedValue::Int32(0x05595C00), SealedValue::Text("abc"),
                                            SealedValue::Block({1, 2, 3})}));
-  ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), good));
+  ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), good).ok());
   platform::FileNumber f = Open(t.file("f"));
   ASSERT_NE(f, 0);
   platform::CloseFileNumber(f);
@@ -120,7 +120,7 @@ TEST(EncryptedFile, EveryChangedByteFailsTheOpen) {
     for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
       Bytes bad = good;
       bad[i] ^= flip;
-      ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad));
+      ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad).ok());
       EXPECT_EQ(Open(t.file("f")), 0) << "byte " << i << " xor " << int(flip);
     }
   }
@@ -130,12 +130,12 @@ TEST(EncryptedFile, TruncatedOrExtendedFileFailsTheOpen) {
   testsupport::TempFolder t;
   const Bytes good = testsupport::SealValues(kPassword, testsupport::FrameValues({SealedValue::Block(Pattern(40))}));
   for (size_t size = 0; size < good.size(); ++size) {
-    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), Bytes(good.begin(), good.begin() + size)));
+    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), Bytes(good.begin(), good.begin() + size)).ok());
     EXPECT_EQ(Open(t.file("f")), 0) << size;
   }
   Bytes longer = good;
   longer.push_back(0);
-  ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), longer));
+  ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), longer).ok());
   EXPECT_EQ(Open(t.file("f")), 0);
 }
 
@@ -159,7 +159,7 @@ TEST(EncryptedFile, HeaderOutsideTheLimitsFailsTheOpen) {
   for (const auto& c : cases) {
     Bytes bad = good;
     bad[c.offset] = c.value;
-    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad));
+    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad).ok());
     EXPECT_EQ(Open(t.file("f")), 0) << c.offset << "=" << int(c.value);
   }
 }
@@ -215,7 +215,7 @@ TEST(EncryptedFile, BadFramingInsideAnAuthenticFileIsReadSafely) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), testsupport::SealValues(kPassword, c.plain)));
+    ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), testsupport::SealValues(kPassword, c.plain)).ok());
     platform::FileNumber f = Open(t.file("f"));
     ASSERT_NE(f, 0);  // authentic: the open succeeds, the reads fail
     ExpectNoValue(f);

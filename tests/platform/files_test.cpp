@@ -105,14 +105,14 @@ TEST(Files, WriteWholeFileCreatesAndReplaces) {
   testsupport::TempFolder t;
   const std::string path = t.file("日记.txt");
   mode_t previous = ::umask(027);
-  bool created = platform::WriteWholeFile(path, B("first"));
+  bool created = platform::WriteWholeFile(path, B("first")).ok();
   ::umask(previous);
   ASSERT_TRUE(created);
   EXPECT_EQ(platform::ReadWholeFile(path), B("first"));
   EXPECT_EQ(ModeOf(path), 0640u);  // a new file: read-write for all, less the umask
-  ASSERT_TRUE(platform::WriteWholeFile(path, Pattern(300000, 3)));
+  ASSERT_TRUE(platform::WriteWholeFile(path, Pattern(300000, 3)).ok());
   EXPECT_EQ(platform::ReadWholeFile(path), Pattern(300000, 3));
-  ASSERT_TRUE(platform::WriteWholeFile(path, {}));
+  ASSERT_TRUE(platform::WriteWholeFile(path, {}).ok());
   EXPECT_EQ(fs::file_size(path), 0u);
   EXPECT_EQ(Names(t.path()), std::set<std::string>{"日记.txt"});  // no temporary file left
 }
@@ -123,12 +123,12 @@ TEST(Files, ReplacedFileKeepsPermissionBitsAndSymbolicLinks) {
   Put(path, B("old"));
   for (mode_t mode : {0600u, 0640u, 0444u, 0755u}) {
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-    ASSERT_TRUE(platform::WriteWholeFile(path, B("new")));
+    ASSERT_TRUE(platform::WriteWholeFile(path, B("new")).ok());
     EXPECT_EQ(ModeOf(path), mode);
   }
   // Writing through a link replaces the file it names; the link stays a link.
   fs::create_symlink(path, t.file("link"));
-  ASSERT_TRUE(platform::WriteWholeFile(t.file("link"), B("via link")));
+  ASSERT_TRUE(platform::WriteWholeFile(t.file("link"), B("via link")).ok());
   EXPECT_TRUE(fs::is_symlink(t.file("link")));
   EXPECT_EQ(platform::ReadWholeFile(path), B("via link"));
 }
@@ -145,13 +145,13 @@ TEST(Files, FailedWritesLeaveTheOldFileWhole) {
       {t.file("folder")},            // the destination is a folder
       {""},
   };
-  for (const auto& c : cases) EXPECT_FALSE(platform::WriteWholeFile(c.path, B("new"))) << c.path;
+  for (const auto& c : cases) EXPECT_FALSE(platform::WriteWholeFile(c.path, B("new")).ok()) << c.path;
   EXPECT_EQ(platform::ReadWholeFile(t.file("file")), B("old bytes"));
   EXPECT_TRUE(fs::is_directory(t.file("folder")));
   EXPECT_EQ(Names(t.path()), (std::set<std::string>{"file", "folder"}));
   if (::geteuid() != 0) {  // root writes into read-only folders regardless
     ASSERT_EQ(::chmod(t.path().c_str(), 0555), 0);
-    EXPECT_FALSE(platform::WriteWholeFile(t.file("file"), B("new")));
+    EXPECT_FALSE(platform::WriteWholeFile(t.file("file"), B("new")).ok());
     ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
     EXPECT_EQ(platform::ReadWholeFile(t.file("file")), B("old bytes"));
   }
@@ -178,15 +178,17 @@ TEST(Files, InterruptedWriteOrCopyKeepsTheOldFileAndLeavesNoTemporaryFile) {
       Put(t.file("rj.fdb"), oldBytes);
       Put(t.file("source"), newBytes);
       platform::testhooks::ArmWriteFault(c.failAfter);
-      bool ok = copy ? platform::CopyFileTo(t.file("source"), t.file("rj.fdb"))
-                     : platform::WriteWholeFile(t.file("rj.fdb"), newBytes);
+      bool ok = (copy ? platform::CopyFileTo(t.file("source"), t.file("rj.fdb"))
+                      : platform::WriteWholeFile(t.file("rj.fdb"), newBytes))
+                    .ok();
       platform::testhooks::DisarmWriteFault();
       EXPECT_FALSE(ok);
       EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), oldBytes);
       EXPECT_EQ(Names(t.path()), (std::set<std::string>{"rj.fdb", "source"}));
       // Without the fault the same call goes through.
-      EXPECT_TRUE(copy ? platform::CopyFileTo(t.file("source"), t.file("rj.fdb"))
-                       : platform::WriteWholeFile(t.file("rj.fdb"), newBytes));
+      EXPECT_TRUE((copy ? platform::CopyFileTo(t.file("source"), t.file("rj.fdb"))
+                        : platform::WriteWholeFile(t.file("rj.fdb"), newBytes))
+                      .ok());
       EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), newBytes);
     }
   }
@@ -200,7 +202,7 @@ TEST(Files, ProcessKilledInTheMiddleOfAWriteKeepsTheOldFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     platform::testhooks::ArmWriteFault(100000, platform::testhooks::FaultAction::kExitProcess);
-    platform::WriteWholeFile(t.file("rj.fdb"), Pattern(200000, 2));
+    platform::WriteWholeFile(t.file("rj.fdb"), Pattern(200000, 2)).IgnoreError();  // the fault ends the process
     ::_exit(0);  // not reached when the fault strikes
   }
   int status = 0;
@@ -213,7 +215,7 @@ TEST(Files, ProcessKilledInTheMiddleOfAWriteKeepsTheOldFile) {
     if (name != "rj.fdb") {
       EXPECT_EQ(name.rfind(".rj.fdb.tmp-", 0), 0u) << name;
     }
-  EXPECT_TRUE(platform::WriteWholeFile(t.file("rj.fdb"), B("next run")));
+  EXPECT_TRUE(platform::WriteWholeFile(t.file("rj.fdb"), B("next run")).ok());
   EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), B("next run"));
 }
 
@@ -232,11 +234,11 @@ TEST(Files, FullDiskKeepsTheOldFile) {
         ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
       ::_exit(77);
     const Bytes oldBytes = Pattern(40000, 1);
-    if (!platform::WriteWholeFile(path, oldBytes)) ::_exit(1);
-    if (platform::WriteWholeFile(path, Pattern(40000, 2))) ::_exit(2);                 // no room: fails
+    if (!platform::WriteWholeFile(path, oldBytes).ok()) ::_exit(1);
+    if (platform::WriteWholeFile(path, Pattern(40000, 2)).code() != jet::StatusCode::kDiskFull) ::_exit(2);  // no room: fails, saying so
     if (platform::ReadWholeFile(path) != oldBytes) ::_exit(3);                          // old file whole
     if (Names(mountPoint) != std::set<std::string>{"rj.fdb"}) ::_exit(4);               // no temporary file
-    if (!platform::WriteWholeFile(path, Pattern(10000, 3))) ::_exit(5);                 // room for a small one
+    if (!platform::WriteWholeFile(path, Pattern(10000, 3)).ok()) ::_exit(5);                 // room for a small one
     if (platform::ReadWholeFile(path) != Pattern(10000, 3)) ::_exit(6);
     ::_exit(0);
   }
@@ -252,18 +254,18 @@ TEST(Files, CopyFileTo) {
   Put(t.file("src"), Pattern(100000, 9));
   ASSERT_EQ(::chmod(t.file("src").c_str(), 0640), 0);
   // New destination: the source's bytes and permission bits.
-  ASSERT_TRUE(platform::CopyFileTo(t.file("src"), t.file("自动备份.数据")));
+  ASSERT_TRUE(platform::CopyFileTo(t.file("src"), t.file("自动备份.数据")).ok());
   EXPECT_EQ(platform::ReadWholeFile(t.file("自动备份.数据")), Pattern(100000, 9));
   EXPECT_EQ(ModeOf(t.file("自动备份.数据")), 0640u);
   // Existing destination: replaced, keeping its own permission bits.
   Put(t.file("dst"), B("older and longer content"));
   ASSERT_EQ(::chmod(t.file("dst").c_str(), 0600), 0);
-  ASSERT_TRUE(platform::CopyFileTo(t.file("src"), t.file("dst")));
+  ASSERT_TRUE(platform::CopyFileTo(t.file("src"), t.file("dst")).ok());
   EXPECT_EQ(platform::ReadWholeFile(t.file("dst")), Pattern(100000, 9));
   EXPECT_EQ(ModeOf(t.file("dst")), 0600u);
   // Empty source.
   Put(t.file("empty"), {});
-  ASSERT_TRUE(platform::CopyFileTo(t.file("empty"), t.file("dst")));
+  ASSERT_TRUE(platform::CopyFileTo(t.file("empty"), t.file("dst")).ok());
   EXPECT_EQ(fs::file_size(t.file("dst")), 0u);
 }
 
@@ -281,7 +283,7 @@ TEST(Files, FailedCopiesLeaveTheDestination) {
       {t.file("src"), t.file("folder")},
       {t.file("src"), t.file("no such folder/dst")},
   };
-  for (const auto& c : cases) EXPECT_FALSE(platform::CopyFileTo(c.source, c.destination)) << c.source << " -> " << c.destination;
+  for (const auto& c : cases) EXPECT_FALSE(platform::CopyFileTo(c.source, c.destination).ok()) << c.source << " -> " << c.destination;
   EXPECT_EQ(platform::ReadWholeFile(t.file("dst")), B("keep me"));
   EXPECT_TRUE(fs::is_directory(t.file("folder")));
 }
@@ -310,16 +312,16 @@ TEST(Files, CopyOfAFileOntoItselfInAnySpellingFailsAndKeepsIt) {
       {live, t.file("sub/up/rj.fdb")},         // through a linked folder
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(platform::CopyFileTo(c.source, c.destination)) << c.source << " -> " << c.destination;
+    EXPECT_FALSE(platform::CopyFileTo(c.source, c.destination).ok()) << c.source << " -> " << c.destination;
     EXPECT_EQ(platform::ReadWholeFile(live), bytes);
     EXPECT_EQ(InodeOf(live), inode);
   }
   InFolder(t.path() + "/sub", [&] {
-    EXPECT_FALSE(platform::CopyFileTo("../rj.fdb", live));
-    EXPECT_FALSE(platform::CopyFileTo(live, "../rj.fdb"));
-    EXPECT_FALSE(platform::CopyFileTo("up/rj.fdb", "../hard.fdb"));
+    EXPECT_FALSE(platform::CopyFileTo("../rj.fdb", live).ok());
+    EXPECT_FALSE(platform::CopyFileTo(live, "../rj.fdb").ok());
+    EXPECT_FALSE(platform::CopyFileTo("up/rj.fdb", "../hard.fdb").ok());
   });
-  InFolder(t.path(), [&] { EXPECT_FALSE(platform::CopyFileTo("rj.fdb", live)); });
+  InFolder(t.path(), [&] { EXPECT_FALSE(platform::CopyFileTo("rj.fdb", live).ok()); });
   EXPECT_EQ(platform::ReadWholeFile(live), bytes);
   EXPECT_EQ(InodeOf(live), inode);
   EXPECT_TRUE(fs::is_symlink(t.file("link.fdb")));
@@ -366,7 +368,7 @@ TEST(Files, RemoveFile) {
   Put(t.file("rj.数据"), B("x"));
   fs::create_directory(t.file("folder"));
   fs::create_symlink(t.file("rj.数据"), t.file("link"));
-  EXPECT_TRUE(platform::RemoveFile(t.file("link")));  // removes the link, not what it names
+  EXPECT_TRUE(platform::RemoveFile(t.file("link")).ok());  // removes the link, not what it names
   EXPECT_TRUE(platform::FileExists(t.file("rj.数据")));
   struct Case {
     std::string path;
@@ -375,7 +377,8 @@ TEST(Files, RemoveFile) {
       {t.file("rj.数据"), true}, {t.file("rj.数据"), false},  // second time: already gone
       {t.file("missing"), false}, {t.file("folder"), false}, {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::RemoveFile(c.path), c.removed) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(platform::RemoveFile(c.path).ok(), c.removed) << c.path;
+  EXPECT_EQ(platform::RemoveFile(t.file("missing")).code(), jet::StatusCode::kNotFound);
   EXPECT_TRUE(fs::is_directory(t.file("folder")));
 }
 
@@ -398,7 +401,7 @@ TEST(Files, WriteFileHeaderBlockOverwritesInPlace) {
     Put(t.file("rj.fdb"), B(c.before));
     ASSERT_EQ(::chmod(t.file("rj.fdb").c_str(), 0604), 0);
     const ino_t inode = InodeOf(t.file("rj.fdb"));
-    EXPECT_TRUE(platform::WriteFileHeaderBlock(t.file("rj.fdb"), B(c.block)));
+    EXPECT_TRUE(platform::WriteFileHeaderBlock(t.file("rj.fdb"), B(c.block)).ok());
     EXPECT_EQ(platform::ReadWholeFile(t.file("rj.fdb")), B(c.after));
     EXPECT_EQ(InodeOf(t.file("rj.fdb")), inode);  // in place, not replaced
     EXPECT_EQ(ModeOf(t.file("rj.fdb")), 0604u);
@@ -409,7 +412,7 @@ TEST(Files, WriteFileHeaderBlockFailsWithoutCreatingAFile) {
   testsupport::TempFolder t;
   fs::create_directory(t.file("folder"));
   for (const std::string& path : {t.file("rj.fdb"), t.file("folder"), t.file("none/rj.fdb"), std::string()})
-    EXPECT_FALSE(platform::WriteFileHeaderBlock(path, B("0123456789abcdef"))) << path;
+    EXPECT_FALSE(platform::WriteFileHeaderBlock(path, B("0123456789abcdef")).ok()) << path;
   EXPECT_EQ(Names(t.path()), std::set<std::string>{"folder"});
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 // Texts in these tests are UTF-8; the file holds their GB18030 bytes.
 void PutText(const std::string& path, std::string_view text) {
-  ASSERT_TRUE(platform::WriteWholeFile(path, platform::ToBytes(text)));
+  ASSERT_TRUE(platform::WriteWholeFile(path, platform::ToBytes(text)).ok());
 }
 std::string FileText(const std::string& path) { return platform::ToText(platform::ReadWholeFile(path)); }
 

@@ -45,7 +45,7 @@ class MusicPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     song = folder.file("歌.mp3");
-    ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3(kFrames)));
+    ASSERT_TRUE(platform::WriteWholeFile(song, SilentMp3(kFrames)).ok());
   }
   testsupport::TempFolder folder;
   std::string song;
@@ -81,8 +81,8 @@ TEST_F(MusicPlayerTest, AnEmptyPathStopsTheMusic) {
 }
 
 TEST_F(MusicPlayerTest, AFileThatIsMissingEmptyOrNoMp3PlaysNothingAndStopsWhatPlayed) {
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("empty.mp3"), {}));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("text.mp3"), platform::Bytes(3000, 'x')));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("empty.mp3"), {}).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("text.mp3"), platform::Bytes(3000, 'x')).ok());
   for (const char* name : {"missing.mp3", "empty.mp3", "text.mp3"}) {
     SCOPED_TRACE(name);
     player.PlayMp3(song, 100);
@@ -97,7 +97,7 @@ TEST_F(MusicPlayerTest, AFileThatIsMissingEmptyOrNoMp3PlaysNothingAndStopsWhatPl
 
 TEST_F(MusicPlayerTest, ANewCallReplacesWhatPlays) {
   const std::string other = folder.file("other.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(other, SilentMp3(kFrames)));
+  ASSERT_TRUE(platform::WriteWholeFile(other, SilentMp3(kFrames)).ok());
   player.PlayMp3(song, 100);
   ASSERT_TRUE(WaitUntilPlaying(player, 5000));
   player.PlayMp3(other, 100);
@@ -113,7 +113,7 @@ TEST_F(MusicPlayerTest, ANewCallReplacesWhatPlays) {
 // stream there hung the program now and then (about one start in a hundred on a busy machine).
 TEST_F(MusicPlayerTest, StartsAndStopsInQuickTurnsWithoutHanging) {
   const std::string other = folder.file("other.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(other, SilentMp3(kFrames)));
+  ASSERT_TRUE(platform::WriteWholeFile(other, SilentMp3(kFrames)).ok());
   for (int i = 0; i < 300; ++i) {
     player.PlayMp3(i % 3 == 2 ? "" : i % 2 ? other : song, 100);
     for (int spin = 0; spin < i % 4; ++spin) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);

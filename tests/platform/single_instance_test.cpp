@@ -42,8 +42,8 @@ TEST(SingleInstance, TwoFoldersThatReachOneDiaryFileAreOneCopy) {
   testsupport::TempFolder a;
   testsupport::TempFolder b;
   testsupport::TempFolder c;
-  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)));
-  ASSERT_TRUE(platform::WriteWholeFile(c.file("rj.fdb"), platform::Bytes(8192, 1)));
+  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(c.file("rj.fdb"), platform::Bytes(8192, 1)).ok());
   std::filesystem::create_symlink(a.file("rj.fdb"), b.file("rj.fdb"));
   auto first = SingleInstance::Acquire(a.path(), a.file("rj.fdb"));
   ASSERT_TRUE(first.ok()) << first.status().ToString();
@@ -65,7 +65,7 @@ TEST(SingleInstance, ADiaryFileMadeAfterTheStartIsLockedThen) {
   auto first = SingleInstance::Acquire(a.path(), a.file("rj.fdb"));
   ASSERT_TRUE(first.ok()) << first.status().ToString();
   EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());  // nothing to lock yet
-  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)));
+  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)).ok());
   EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());
   std::filesystem::create_symlink(a.file("rj.fdb"), b.file("rj.fdb"));
   EXPECT_EQ(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).status().code(), jet::StatusCode::kBusy);

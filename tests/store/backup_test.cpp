@@ -59,7 +59,7 @@ ino_t InodeOf(const std::string& path) {
 Bytes DiaryWith(const std::string& name, int entries) {
   testsupport::TempFolder scratch;
   const std::string path = scratch.file("d.fdb");
-  EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()));
+  EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()).ok());
   {
     platform::DiaryConnection c;
     EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
@@ -85,7 +85,7 @@ Contents ContentsOf(const std::string& path) {
   Bytes bytes = platform::ReadWholeFile(path);
   if (bytes.size() < 16) return {};
   std::copy(store::JetSignature().begin(), store::JetSignature().end(), bytes.begin());
-  if (!platform::WriteWholeFile(scratch.file("c.fdb"), bytes)) return {};
+  if (!platform::WriteWholeFile(scratch.file("c.fdb"), bytes).ok()) return {};
   std::unique_ptr<jet::Database> db;
   if (!jet::Database::Open(scratch.file("c.fdb"), platform::DatabasePassword(), &db).ok()) return {};
   const jet::Status consistent = jet::CheckDatabase(*db);
@@ -108,7 +108,7 @@ Contents ContentsOf(const std::string& path) {
 Bytes HotJournalOfAnotherDiary() {
   testsupport::TempFolder scratch;
   const std::string path = scratch.file("other.fdb");
-  EXPECT_TRUE(platform::WriteWholeFile(path, DiaryWith("别人", 30)));
+  EXPECT_TRUE(platform::WriteWholeFile(path, DiaryWith("别人", 30)).ok());
   {
     std::unique_ptr<jet::Database> db;
     EXPECT_TRUE(jet::Database::Open(path, platform::DatabasePassword(), &db, jet::Database::Mode::kReadWrite).ok());
@@ -170,7 +170,7 @@ void InFolder(const std::string& folder, const std::function<void()>& body) {
 TEST_F(WholeFile, ExportIsTheLiveFileAsItLiesAndADiaryOfItsOwn) {
   testsupport::TempFolder elsewhere;
   const std::string target = elsewhere.file("备份.fdb");
-  ASSERT_TRUE(platform::WriteWholeFile(target, {1, 2, 3}));  // an older file is replaced
+  ASSERT_TRUE(platform::WriteWholeFile(target, {1, 2, 3}).ok());  // an older file is replaced
   ASSERT_TRUE(diary->ExportDatabase(target).ok());
   EXPECT_EQ(platform::ReadWholeFile(target), platform::ReadWholeFile(live));
   EXPECT_TRUE(std::equal(store::JetSignature().begin(), store::JetSignature().end(), platform::ReadWholeFile(target).begin()));
@@ -200,7 +200,7 @@ TEST_F(WholeFile, ExportRefusesTheLiveFileInEverySpelling) {
 TEST_F(WholeFile, AFailedExportLeavesTheTargetAsItWas) {
   testsupport::TempFolder elsewhere;
   const std::string existing = elsewhere.file("old.fdb");
-  ASSERT_TRUE(platform::WriteWholeFile(existing, {9, 9, 9}));
+  ASSERT_TRUE(platform::WriteWholeFile(existing, {9, 9, 9}).ok());
   fs::create_directory(elsewhere.file("a folder"));
   FaultHookGuard guard;
   struct Case {
@@ -243,13 +243,13 @@ TEST_F(WholeFile, ReplacementThenTheEndLeavesExactlyTheChosenFileMasked) {
     testsupport::TempFolder run;
     testsupport::TempFolder elsewhere;
     const std::string chosen = elsewhere.file("chosen.fdb");
-    ASSERT_TRUE(platform::WriteWholeFile(chosen, c.chosen));
+    ASSERT_TRUE(platform::WriteWholeFile(chosen, c.chosen).ok());
     {
       store::DiaryStore store(run.path());
       ASSERT_TRUE(store.OpenAtStart().ok());
       ASSERT_TRUE(store.InsertEntry({.title = "旧的", .date = "2024-1-1", .html = std::string(30000, 'o')}).ok());
       if (c.oldJournal) {
-        ASSERT_TRUE(platform::WriteWholeFile(run.file("rj.fdb-journal"), HotJournalOfAnotherDiary()));
+        ASSERT_TRUE(platform::WriteWholeFile(run.file("rj.fdb-journal"), HotJournalOfAnotherDiary()).ok());
       }
       ASSERT_TRUE(store.ReplaceDatabase(chosen).ok());
       EXPECT_TRUE(store.Replaced());
@@ -287,7 +287,7 @@ TEST_F(WholeFile, ReplacementThroughASymbolicLinkReplacesTheLinkedFile) {
   diary = std::make_unique<store::DiaryStore>(folder.path());
   ASSERT_TRUE(diary->OpenAtStart().ok());
   const Bytes other = DiaryWith("链接", 0);
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("chosen.fdb"), other));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("chosen.fdb"), other).ok());
   ASSERT_TRUE(diary->ReplaceDatabase(folder.file("chosen.fdb")).ok());
   diary->CloseAtEnd();
   diary.reset();
@@ -330,7 +330,7 @@ TEST_F(WholeFile, ReplacementRefusesWhatIsNoDiaryAndTheLiveFileAndChangesNothing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.write) {
-      ASSERT_TRUE(platform::WriteWholeFile(c.path, c.bytes));
+      ASSERT_TRUE(platform::WriteWholeFile(c.path, c.bytes).ok());
     }
     EXPECT_FALSE(diary->ReplaceDatabase(c.path).ok());
   }
@@ -353,7 +353,7 @@ TEST_F(WholeFile, ReplacementRefusesWhatIsNoDiaryAndTheLiveFileAndChangesNothing
 TEST_F(WholeFile, AReplacementThatFailsOnTheWayKeepsTheDiaryWorking) {
   const Bytes other = DiaryWith("另一个", 1);
   testsupport::TempFolder elsewhere;
-  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("chosen.fdb"), other));
+  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("chosen.fdb"), other).ok());
   FaultHookGuard guard;
   struct Case {
     const char* what;
@@ -469,7 +469,7 @@ TEST_F(Commands, ExportAndImportRefuseTheLiveFileInEverySpelling) {
 }
 
 TEST_F(Commands, ImportTakesADiaryAndEndsTheProgramAndRefusesAnythingElse) {
-  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("notes.fdb"), Bytes(9000, 'n')));
+  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("notes.fdb"), Bytes(9000, 'n')).ok());
   Bytes noTables;
   {
     jet::CreateOptions options;
@@ -504,7 +504,7 @@ TEST_F(Commands, ImportTakesADiaryAndEndsTheProgramAndRefusesAnythingElse) {
   ExpectWorking();
 
   const Bytes other = DiaryWith("导入的", 2);
-  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("good.fdb"), other));
+  ASSERT_TRUE(platform::WriteWholeFile(elsewhere.file("good.fdb"), other).ok());
   dialogs.AnswerCommonDialog(elsewhere.file("good.fdb"));
   commands->ImportDatabaseCopy();
   EXPECT_EQ(OnlyMessage(), "数据导入成功!重新启动日记生效！");
@@ -533,8 +533,8 @@ TEST_F(Commands, RestoreAsksFirstAndTakesOnlyAUsableLoginBackup) {
     std::function<void()> prepare;
     std::string says;
   } refusals[] = {
-      {"the backup is missing", [&] { platform::RemoveFile(backup); }, "找不到登录前的备份"},
-      {"the backup is no diary", [&] { ASSERT_TRUE(platform::WriteWholeFile(backup, Bytes(8192, 0))); },
+      {"the backup is missing", [&] { EXPECT_TRUE(platform::RemoveFile(backup).ok()); }, "找不到登录前的备份"},
+      {"the backup is no diary", [&] { ASSERT_TRUE(platform::WriteWholeFile(backup, Bytes(8192, 0)).ok()); },
        "不是可用的日记数据"},
   };
   for (const Refusal& r : refusals) {
@@ -553,7 +553,7 @@ TEST_F(Commands, RestoreAsksFirstAndTakesOnlyAUsableLoginBackup) {
   EXPECT_EQ(platform::ReadWholeFile(live), before);
   ExpectWorking();
 
-  ASSERT_TRUE(platform::WriteWholeFile(backup, loginTime));
+  ASSERT_TRUE(platform::WriteWholeFile(backup, loginTime).ok());
   testsupport::ScriptedDialogs yes;
   yes.AnswerMessageBox(platform::Answer::Yes);
   commands->RestoreLoginBackup();

@@ -101,9 +101,9 @@ TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk).ok());
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), goodBackup).ok());
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}).ok());
     {
       store::DiaryStore diary(folder.path());
       const jet::Status opened = diary.OpenAtStart();
@@ -133,10 +133,10 @@ TEST(OpenAtStart, AFileThatIsNoDiaryIsLeftAsItIsWithTheBackup) {
 // unwritable by a read-only bind mount where the test may make one, else the test is skipped.)
 TEST(OpenAtStart, TheLeftoversOfAnImportCutShortGoAndOtherFilesStay) {
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())).ok());
   for (const char* name : {".rj.fdb.replacement", "..rj.fdb.replacement.tmp-Ab12Cd", "notes.txt",
                            ".rj.fdb.replacement-mine"}) {
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file(name), {1, 2, 3}));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file(name), {1, 2, 3}).ok());
   }
   {
     store::DiaryStore diary(folder.path());
@@ -154,7 +154,7 @@ TEST(OpenAtStart, AReadOnlyFolderIsReportedAndNothingIsWritten) {
     SCOPED_TRACE(withDatabase ? "with rj.fdb" : "without rj.fdb");
     testsupport::TempFolder folder;
     if (withDatabase) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())).ok());
     }
     const std::string command = "mount --bind -o ro '" + folder.path() + "' '" + folder.path() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) {
@@ -189,8 +189,8 @@ TEST(OpenAtStart, PutsTheSignatureBackAndCopiesTheFileAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk).ok());
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}).ok());
     store::DiaryStore diary(folder.path());
     ASSERT_TRUE(diary.OpenAtStart().ok());
     // The backup is the file as it lay (an older backup replaced); the file carries the signature.
@@ -215,10 +215,10 @@ TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
     if (c.database) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), t));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), t).ok());
     }
     if (c.legacy) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1}));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1}).ok());
     }
     store::DiaryStore diary(folder.path());  // never opened
     diary.CloseAtEnd();
@@ -234,7 +234,7 @@ TEST(CloseAtEnd, MasksTheFileAndRemovesTheLegacyFileOnEveryExit) {
 TEST(CloseAtEnd, AFileThatIsNoDatabaseIsNeverMasked) {
   testsupport::TempFolder folder;
   const Bytes notADatabase = Concat(store::JetSignature(), {1, 2, 3, 4, 5});
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), notADatabase));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), notADatabase).ok());
   store::DiaryStore diary(folder.path());
   diary.CloseAtEnd();
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), notADatabase);
@@ -265,7 +265,7 @@ TEST(OpenAtStart, StartsOnTheTemplateAfterEveryKindOfEnd) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
     if (c.onDisk) {
-      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk));
+      ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), *c.onDisk).ok());
     }
     store::DiaryStore diary(folder.path());
     ASSERT_TRUE(diary.OpenAtStart().ok());
@@ -285,7 +285,7 @@ struct InterruptedSave {
 InterruptedSave InterruptInsert(int fileWrites) {
   testsupport::TempFolder other;
   const std::string path = other.file("rj.fdb");
-  EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()));
+  EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()).ok());
   {
     platform::DiaryConnection c;
     EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
@@ -330,8 +330,8 @@ TEST(OpenAtStart, AfterASaveCutShortTheFileAndItsBackupHoldTheDiaryAsItWas) {
   const InterruptedSave cut = InterruptInsert(1);
   ASSERT_FALSE(cut.journal.empty());
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), cut.file));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), cut.journal));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), cut.file).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), cut.journal).ok());
   {
     store::DiaryStore diary(folder.path());
     ASSERT_TRUE(diary.OpenAtStart().ok());
@@ -354,7 +354,7 @@ TEST(OpenAtStart, ANewFileIgnoresTheJournalOfAFormerOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), journal));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb-journal"), journal).ok());
     if (c.legacy) {
       const Bytes& payload = store::DatabaseTemplate();
       ASSERT_TRUE(testsupport::WriteEncryptedFile(
@@ -397,7 +397,7 @@ TEST(FirstUser, IsTheFirstRowOfTheUserTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()).ok());
     {
       platform::DiaryConnection setup;
       ASSERT_TRUE(setup.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
@@ -414,9 +414,9 @@ TEST(FirstUser, IsTheFirstRowOfTheUserTable) {
 
 TEST(CloseAtEnd, QuitAtTheLoginWindowStillMasksAndRemovesTheLegacyFile) {
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1, 2, 3}));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), Masked(store::DatabaseTemplate())).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), {1, 2, 3}).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), {1, 2, 3}).ok());
   store::DiaryStore diary(folder.path());
   ASSERT_TRUE(diary.OpenAtStart().ok());
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), Masked(store::DatabaseTemplate()));

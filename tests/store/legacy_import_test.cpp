@@ -30,7 +30,7 @@ const Bytes& Payload() {
   static const Bytes payload = [] {
     testsupport::TempFolder folder;
     const std::string path = folder.file("rj.fdb");
-    platform::WriteWholeFile(path, store::DatabaseTemplate());
+    EXPECT_TRUE(platform::WriteWholeFile(path, store::DatabaseTemplate()).ok());
     {
       platform::DiaryConnection c;
       EXPECT_TRUE(c.Open(path, "admin", platform::DatabasePassword()).ok());
@@ -41,7 +41,7 @@ const Bytes& Payload() {
                             {platform::DbValue("旧日记"), platform::DbValue("2010-3-1"), platform::DbValue("")})
                       .ok());
     }
-    platform::WriteFileHeaderBlock(path, store::DatabaseHeaderMask());
+    EXPECT_TRUE(platform::WriteFileHeaderBlock(path, store::DatabaseHeaderMask()).ok());
     return platform::ReadWholeFile(path);
   }();
   return payload;
@@ -150,15 +150,15 @@ TEST(ImportLegacyDataFile, TakesOverOnlyASoundFile) {
        [&](const std::string& p) {
          Bytes sealed = testsupport::SealValues(password, testsupport::FrameValues(GoodValues(payload)));
          sealed[sealed.size() - 20] ^= 0x80;
-         return platform::WriteWholeFile(p, sealed);
+         return platform::WriteWholeFile(p, sealed).ok();
        },
        false},
-      {"no encrypted file at all", [&](const std::string& p) { return platform::WriteWholeFile(p, payload); }, false},
+      {"no encrypted file at all", [&](const std::string& p) { return platform::WriteWholeFile(p, payload).ok(); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), store::DatabaseTemplate()).ok());
     ASSERT_TRUE(c.write(folder.file("rj.数据")));
     store::ImportLegacyDataFile(folder.path());
     EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), c.imported ? payload : store::DatabaseTemplate());
@@ -196,7 +196,7 @@ TEST(ImportLegacyDataFile, BesideAnExistingDatabaseIsNeverTaken) {
   testsupport::TempFolder folder;
   Bytes existing = store::DatabaseTemplate();
   std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), existing.begin());
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), existing));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), existing).ok());
   ASSERT_TRUE(testsupport::WriteEncryptedFile(folder.file("rj.数据"), platform::LegacyFilePassword(), GoodValues(Payload())));
   store::DiaryStore diary(folder.path());
   ASSERT_TRUE(diary.OpenAtStart().ok());

@@ -61,8 +61,8 @@ class CopyGate {
 TEST(LoginBackup, IsTheFileAsItWasAndASaveAfterTheLoginWaitsForIt) {
   const Bytes asLeft = DiaryWithEntries(3);
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), Masked(store::DatabaseTemplate())));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), Masked(store::DatabaseTemplate())).ok());
   CopyGate gate;
   int waitsShown = 0;
   {
@@ -101,7 +101,7 @@ TEST(LoginBackup, IsTheFileAsItWasAndASaveAfterTheLoginWaitsForIt) {
 TEST(LoginBackup, TheEndOfARunWaitsForTheCopy) {
   const Bytes asLeft = DiaryWithEntries(2);
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
   CopyGate gate;
   std::future<void> quit;
   {
@@ -122,8 +122,8 @@ TEST(LoginBackup, TheEndOfARunWaitsForTheCopy) {
 TEST(LoginBackup, AFailedCopyKeepsTheOlderBackupAndTheRunGoesOn) {
   const Bytes older = DiaryWithEntries(1);
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), DiaryWithEntries(4)));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), DiaryWithEntries(4)).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older).ok());
   jet::SetFaultHook([](jet::FileOp op, const std::string& path) {
     return !(op == jet::FileOp::kSync && path.find("自动备份") != std::string::npos);
   });
@@ -165,8 +165,8 @@ TEST(LoginBackup, ADamagedDiaryNeverReplacesTheOlderBackup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk));
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), c.onDisk).ok());
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good).ok());
     {
       store::DiaryStore store(folder.path());
       const jet::Status opened = store.OpenAtStart();
@@ -189,8 +189,8 @@ TEST(BeginStart, UnreadableUserRowsAreDamageAndNothingIsWritten) {
   const Bytes damaged = WithPageZeroed(diary, PageOfFirstRow(diary, "用户"));
   const Bytes good = DiaryWithEntries(1);
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good).ok());
   {
     store::DiaryStore store(folder.path());
     const jet::Status begun = store.BeginStart();
@@ -223,8 +223,8 @@ TEST(BeginStart, ADiaryMadeAnewNeverOverwritesABackupThatHoldsOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testsupport::TempFolder folder;
-    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), c.backup));
-    if (c.legacyGarbage) ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), garbage));
+    ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), c.backup).ok());
+    if (c.legacyGarbage) ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), garbage).ok());
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run == 0 ? "the start that makes rj.fdb" : "the next start");
       store::DiaryStore store(folder.path());
@@ -249,8 +249,8 @@ TEST(BeginStart, AFileHeldByAnotherProgramIsRefusedBeforeAnythingIsWritten) {
   const Bytes asLeft = DiaryWithEntries(1);
   const Bytes older = Masked(store::DatabaseTemplate());
   testsupport::TempFolder folder;
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft).ok());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older).ok());
   const int holder = ::open(folder.file("rj.fdb").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(::flock(holder, LOCK_SH), 0);

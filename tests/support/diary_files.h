@@ -44,7 +44,7 @@ inline platform::Bytes DiaryWithEntries(int entries) {
 // The page that holds the table's first row.
 inline std::uint32_t PageOfFirstRow(const platform::Bytes& file, const std::string& table) {
   testsupport::TempFolder folder;
-  EXPECT_TRUE(platform::WriteWholeFile(folder.file("x.fdb"), file));
+  EXPECT_TRUE(platform::WriteWholeFile(folder.file("x.fdb"), file).ok());
   jet::HeaderBytes mask{};
   std::copy(store::DatabaseHeaderMask().begin(), store::DatabaseHeaderMask().end(), mask.begin());
   std::unique_ptr<jet::Database> db;

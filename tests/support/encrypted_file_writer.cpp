@@ -86,7 +86,7 @@ platform::Bytes SealValues(const std::string& password, const platform::Bytes& p
 
 bool WriteEncryptedFile(const std::string& path, const std::string& password,
                         const std::vector<SealedValue>& values, const SealOptions& options) {
-  return platform::WriteWholeFile(path, SealValues(password, FrameValues(values), options));
+  return platform::WriteWholeFile(path, SealValues(password, FrameValues(values), options)).ok();
 }
 
 }  // namespace testsupport

@@ -50,7 +50,7 @@ TEST_F(Draft, EveryChangeOfTheMirrorRewritesTheFileWithItsText) {
 
 TEST_F(Draft, TextTheFileAlreadyHoldsIsNotWrittenAgain) {
   mirror.Set("<p>同样</p>");
-  ASSERT_TRUE(platform::RemoveFile(bak()));
+  ASSERT_TRUE(platform::RemoveFile(bak()).ok());
   mirror.Set("<p>同样</p>");
   EXPECT_FALSE(platform::FileExists(bak()));
   mirror.Set("<p>不同</p>");
@@ -96,7 +96,7 @@ TEST_F(Draft, ADraftThatCannotBeWrittenChangesNothingElse) {
 
 TEST_F(Draft, TheRestorePutsTheDraftIntoTheMirrorAndThenTheDocument) {
   const Bytes stored = platform::ToBytes("<p>没写完的日记</p>");
-  ASSERT_TRUE(platform::WriteWholeFile(bak(), stored));
+  ASSERT_TRUE(platform::WriteWholeFile(bak(), stored).ok());
   struct stat before {};
   ASSERT_EQ(::stat(bak().c_str(), &before), 0);
   std::vector<std::string> steps;
@@ -117,7 +117,7 @@ TEST_F(Draft, TheRestorePutsTheDraftIntoTheMirrorAndThenTheDocument) {
 TEST_F(Draft, NoDraftChangesNothing) {
   for (bool empty : {false, true}) {
     if (empty) {
-      ASSERT_TRUE(platform::WriteWholeFile(bak(), {}));
+      ASSERT_TRUE(platform::WriteWholeFile(bak(), {}).ok());
     }
     int changes = 0, documents = 0;
     mirror.Changed = [&](const std::string&) { ++changes; };

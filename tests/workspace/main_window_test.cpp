@@ -191,7 +191,7 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
 // k-th step exactly the first k effects are there.
 TEST_F(Workspace, TheStartUpStepsRunInTheirOrderEachDoingItsOwnPart) {
   const std::string draft = "<p>草稿</p>";
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)).ok());
   main->window.Created = nullptr;  // the window alone: the steps are run one by one below
   Load();
   auto& m = *main;
@@ -382,7 +382,7 @@ TEST_F(Workspace, WithoutTheOtherFeaturesTheirUnitsAreLeftOut) {
 
 TEST_F(Workspace, TheDraftComesBackIntoTheMirrorAndTheEditor) {
   const std::string draft = "<p>没写完的日记</p>";
-  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)).ok());
   Load();
   EXPECT_EQ(main->htmlMirror.Get(), draft);
   EXPECT_EQ(documentHtml, draft);
@@ -553,7 +553,7 @@ TEST_F(Workspace, OpeningPlaysTheEntrysMusicAHundredTimes) {
     mp3.insert(mp3.end(), 413, 0);
   }
   const std::string song = folder.file("春.mp3");
-  ASSERT_TRUE(platform::WriteWholeFile(song, mp3));
+  ASSERT_TRUE(platform::WriteWholeFile(song, mp3).ok());
   const std::int32_t withMusic = Add("有歌", "2012-2-5", "<p>a</p>", song);
   const std::int32_t without = Add("无歌", "2012-2-6");
   Load();
