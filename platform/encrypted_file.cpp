@@ -28,8 +28,8 @@
 //   0x03  byte block: 4-byte length L, then L bytes
 //
 // An open reads the whole file (at most 1 GiB), derives the key, and decrypts and authenticates it in
-// one pass before any value can be read; the decrypted values stay in memory until the file is closed,
-// and are wiped then.
+// one pass before any value can be read; the decrypted values stay in memory until the reader is closed
+// or destroyed, and are wiped then.
 #include "platform/encrypted_file.h"
 
 #include <openssl/crypto.h>
@@ -38,9 +38,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "platform/files.h"
 
@@ -71,15 +69,6 @@ struct SecretBytes {
   }
 };
 
-struct OpenFile {
-  SecretBytes values;
-  size_t position = 0;
-};
-
-std::mutex gMutex;
-std::map<FileNumber, std::unique_ptr<OpenFile>> gFiles;
-FileNumber gLastNumber = 0;
-
 std::uint32_t ReadU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -94,17 +83,19 @@ bool DeriveKey(const std::string& password, const std::uint8_t* salt, unsigned l
                         kKeySize) == 1;
 }
 
-// Decrypts and authenticates a whole file's bytes; false on any failure.
-bool Unseal(const Bytes& file, const std::string& password, int cipherOption, SecretBytes& values) {
-  if (file.size() < kHeaderSize + kTagSize) return false;
-  if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return false;
-  if (file[8] != kVersion || file[9] != kCipherScryptAes256Gcm || cipherOption != kCipherScryptAes256Gcm)
-    return false;
-  if (file[13] != 0 || file[14] != 0 || file[15] != 0) return false;
+// Decrypts and authenticates a whole file's bytes.
+jet::Status Unseal(const Bytes& file, const std::string& password, FileCipher cipher, SecretBytes& values) {
+  if (file.size() < kHeaderSize + kTagSize || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
+    return jet::Status::Corrupt("not a sealed data file, or a cut one");
+  const auto supported = static_cast<std::uint8_t>(FileCipher::kScryptAes256Gcm);
+  if (file[8] != kVersion || file[9] != supported || static_cast<std::uint8_t>(cipher) != supported)
+    return jet::Status::Unsupported("a sealed data file of another version or cipher");
+  if (file[13] != 0 || file[14] != 0 || file[15] != 0)
+    return jet::Status::Unsupported("a sealed data file with unknown header fields");
 
   SecretBytes key(kKeySize);
   if (!DeriveKey(password, file.data() + kSaltOffset, file[10], file[11], file[12], key.bytes.data()))
-    return false;
+    return jet::Status::Unsupported("a sealed data file whose key costs are outside the limits");
 
   const size_t cipherSize = file.size() - kHeaderSize - kTagSize;
   values.bytes.assign(cipherSize, 0);
@@ -133,23 +124,25 @@ bool Unseal(const Bytes& file, const std::string& password, int cipherOption, Se
   if (!ok) {
     OPENSSL_cleanse(values.bytes.data(), values.bytes.size());
     values.bytes.clear();
+    return jet::Status::WrongPassword("the password is wrong or the file was changed");
   }
-  return ok;
+  return jet::Status::Ok();
 }
 
-// Finds the open file; the caller holds gMutex.
-OpenFile* Find(FileNumber file) {
-  auto it = gFiles.find(file);
-  return it == gFiles.end() ? nullptr : it->second.get();
-}
+}  // namespace
 
-// The content of the value of `kind` at the file's position, or false; moves past it when found.
-bool TakeValue(FileNumber file, std::uint8_t kind, Bytes& content) {
-  std::lock_guard lock(gMutex);
-  OpenFile* f = Find(file);
-  if (!f) return false;
-  const Bytes& v = f->values.bytes;
-  size_t pos = f->position;
+struct EncryptedFileReader::Values {
+  SecretBytes bytes;
+  size_t position = 0;
+};
+
+namespace {
+
+jet::Status NoValue(const char* kind) { return jet::Status::NotFound(std::string("the next value is no ") + kind); }
+
+// The content of the value of `kind` at the position, or false; moves past it when found.
+bool TakeValue(const Bytes& v, size_t& position, std::uint8_t kind, Bytes& content) {
+  size_t pos = position;
   if (pos >= v.size() || v[pos] != kind) return false;
   ++pos;
   size_t length;
@@ -163,7 +156,7 @@ bool TakeValue(FileNumber file, std::uint8_t kind, Bytes& content) {
   if (v.size() - pos < length) return false;
   content.assign(v.begin() + static_cast<std::ptrdiff_t>(pos),
                  v.begin() + static_cast<std::ptrdiff_t>(pos + length));
-  f->position = pos + length;
+  position = pos + length;
   return true;
 }
 
@@ -199,64 +192,53 @@ long CountUtf8Characters(const Bytes& bytes) {
 
 }  // namespace
 
-int GetFileCipherOption(int kind) { return kind == 3 ? kCipherScryptAes256Gcm : 0; }
+EncryptedFileReader::EncryptedFileReader() = default;
+EncryptedFileReader::~EncryptedFileReader() = default;  // Values wipes itself as it goes
+EncryptedFileReader::EncryptedFileReader(EncryptedFileReader&&) noexcept = default;
+EncryptedFileReader& EncryptedFileReader::operator=(EncryptedFileReader&&) noexcept = default;
 
-FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password,
-                             int cipherOption) {
-  if (mode != kOpenForReading || cipherOption != kCipherScryptAes256Gcm) return 0;
+jet::Status EncryptedFileReader::Open(const std::string& path, const std::string& password, FileCipher cipher) {
+  Close();
+  if (!FileExists(path)) return jet::Status::NotFound("no file " + path);
   Bytes file = ReadWholeFile(path);
-  if (file.empty() || file.size() > kMaxFileSize) return 0;
-  auto open = std::make_unique<OpenFile>();
-  if (!Unseal(file, password, cipherOption, open->values)) return 0;
-  std::lock_guard lock(gMutex);
-  // Numbers are handed out in turn and not reused soon, so a stale number names no other file.
-  do gLastNumber = gLastNumber == INT32_MAX ? 1 : gLastNumber + 1;
-  while (gFiles.count(gLastNumber));
-  gFiles.emplace(gLastNumber, std::move(open));
-  return gLastNumber;
+  if (file.empty() || file.size() > kMaxFileSize)
+    return jet::Status::IoError("cannot read " + path + " as a sealed data file");
+  auto values = std::make_unique<Values>();
+  JET_RETURN_IF_ERROR(Unseal(file, password, cipher, values->bytes));
+  values_ = std::move(values);
+  return jet::Status::Ok();
 }
 
-bool ReadStoredData(FileNumber file, std::int32_t& value) {
-  value = 0;
+bool EncryptedFileReader::IsOpen() const { return values_ != nullptr; }
+
+void EncryptedFileReader::Close() { values_.reset(); }
+
+jet::Result<std::int32_t> EncryptedFileReader::ReadInt32() {
   Bytes content;
-  if (!TakeValue(file, kKindInt32, content)) return false;
-  value = static_cast<std::int32_t>(ReadU32(content.data()));
-  return true;
+  if (!values_ || !TakeValue(values_->bytes.bytes, values_->position, kKindInt32, content)) return NoValue("integer");
+  return static_cast<std::int32_t>(ReadU32(content.data()));
 }
 
-bool ReadStoredData(FileNumber file, Bytes& value) {
-  value.clear();
-  return TakeValue(file, kKindBytes, value);
+jet::Result<Bytes> EncryptedFileReader::ReadBlock() {
+  Bytes content;
+  if (!values_ || !TakeValue(values_->bytes.bytes, values_->position, kKindBytes, content)) return NoValue("byte block");
+  return content;
 }
 
-std::optional<std::string> ReadTextChars(FileNumber file, int count) {
-  if (count < 0) return std::nullopt;
-  std::lock_guard lock(gMutex);
-  OpenFile* f = Find(file);
-  if (!f) return std::nullopt;
+jet::Result<std::string> EncryptedFileReader::ReadText(int count) {
+  const std::string wanted = "text of " + std::to_string(count) + " characters";
+  if (count < 0 || !values_) return NoValue(wanted.c_str());
   // Look before taking, so a text of another length leaves the position where it was.
-  const Bytes& v = f->values.bytes;
-  size_t pos = f->position;
-  if (pos >= v.size() || v[pos] != kKindText || v.size() - pos - 1 < 4) return std::nullopt;
+  const Bytes& v = values_->bytes.bytes;
+  size_t pos = values_->position;
+  if (pos >= v.size() || v[pos] != kKindText || v.size() - pos - 1 < 4) return NoValue(wanted.c_str());
   size_t length = ReadU32(v.data() + pos + 1);
-  if (v.size() - pos - 5 < length) return std::nullopt;
+  if (v.size() - pos - 5 < length) return NoValue(wanted.c_str());
   Bytes content(v.begin() + static_cast<std::ptrdiff_t>(pos + 5),
                 v.begin() + static_cast<std::ptrdiff_t>(pos + 5 + length));
-  if (CountUtf8Characters(content) != count) return std::nullopt;
-  f->position = pos + 5 + length;
+  if (CountUtf8Characters(content) != count) return NoValue(wanted.c_str());
+  values_->position = pos + 5 + length;
   return std::string(content.begin(), content.end());
-}
-
-bool CloseFileNumber(FileNumber file) {
-  std::unique_ptr<OpenFile> closing;
-  {
-    std::lock_guard lock(gMutex);
-    auto it = gFiles.find(file);
-    if (it == gFiles.end()) return false;
-    closing = std::move(it->second);
-    gFiles.erase(it);
-  }
-  return true;  // `closing` wipes the values as it goes
 }
 
 }  // namespace platform

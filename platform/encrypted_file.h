@@ -3,45 +3,53 @@
 // only reads such files; the file format is described at the top of encrypted_file.cpp.
 //
 // A file is decrypted and authenticated as a whole when it is opened, so a wrong password, a wrong
-// cipher option or any changed, missing or added byte fails the open. Reads then take the values in
-// order. A read that finds no value of the asked kind at the current position (the end of the values,
-// another kind, a text of another length) fails: it returns false or no text, leaves the variable
-// empty (0, no bytes), and does not move the position.
+// cipher or any changed, missing or added byte fails the open. Reads then take the values in order. A
+// read that finds no value of the asked kind at the current position (the end of the values, another
+// kind, a text of another length) fails and does not move the position.
 #pragma once
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
+#include "jet/status.h"
 #include "platform/bytes.h"
 
 namespace platform {
 
-// The number of an open file; 0 names none.
-using FileNumber = std::int32_t;
+// The ciphers a file may be sealed with; the value is the cipher byte of the file's header.
+enum class FileCipher : std::uint8_t {
+  kScryptAes256Gcm = 1,  // scrypt key derivation, AES-256-GCM: the only one
+};
 
-// Open modes of OpenEncryptedFile. Only reading is offered.
-constexpr int kOpenForReading = 1;
+// One open encrypted file. The decrypted values are held until the reader is closed or destroyed, and
+// wiped then; a reader that is not open (never opened, a failed open, closed, moved from) reads nothing.
+class EncryptedFileReader {
+ public:
+  EncryptedFileReader();
+  ~EncryptedFileReader();
+  EncryptedFileReader(EncryptedFileReader&&) noexcept;
+  EncryptedFileReader& operator=(EncryptedFileReader&&) noexcept;
 
-// The cipher option for a cipher kind, to be passed on unchanged to OpenEncryptedFile. Kind 3 names
-// this facility's cipher (scrypt key derivation, AES-256-GCM) and gives kCipherScryptAes256Gcm; every
-// other kind names no supported cipher and gives 0, with which no file opens.
-constexpr int kCipherScryptAes256Gcm = 1;
-int GetFileCipherOption(int kind);
+  // Opens the file with the password (UTF-8), closing any file open before. Fails when the file is
+  // missing or unreadable (kNotFound, kIoError), is sealed with another cipher or outside the format's
+  // limits (kUnsupported), or the password is wrong or the file was changed (kWrongPassword).
+  jet::Status Open(const std::string& path, const std::string& password,
+                   FileCipher cipher = FileCipher::kScryptAes256Gcm);
+  bool IsOpen() const;
+  // Wipes the decrypted values; the reader reads nothing afterwards.
+  void Close();
 
-// Opens the file for reading with the password (UTF-8) and cipher option; the file number, or 0 when
-// the file is missing or unreadable, the mode is not kOpenForReading, the option does not match the
-// file's, or the password is wrong or the file was changed.
-FileNumber OpenEncryptedFile(const std::string& path, int mode, const std::string& password,
-                             int cipherOption);
+  // The next value as a 32-bit integer; kNotFound when the next value is no integer.
+  jet::Result<std::int32_t> ReadInt32();
+  // The next value as a byte block; kNotFound when the next value is no byte block.
+  jet::Result<Bytes> ReadBlock();
+  // The next value as a text of exactly `count` characters (UTF-8); kNotFound when the next value is no
+  // text or a text of another length.
+  jet::Result<std::string> ReadText(int count);
 
-// Reads the next value as a 32-bit integer; false (value 0) when the next value is no integer.
-bool ReadStoredData(FileNumber file, std::int32_t& value);
-// Reads the next value as a byte block; false (value empty) when the next value is no byte block.
-bool ReadStoredData(FileNumber file, Bytes& value);
-// Reads the next value as a text of exactly `count` characters (UTF-8); no text when the next value is
-// no text or a text of another length.
-std::optional<std::string> ReadTextChars(FileNumber file, int count);
-// Closes the file and wipes its decrypted content; false when the number names no open file.
-bool CloseFileNumber(FileNumber file);
+ private:
+  struct Values;
+  std::unique_ptr<Values> values_;
+};
 
 }  // namespace platform

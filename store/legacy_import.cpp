@@ -1,7 +1,7 @@
 #include "store/legacy_import.h"
 
 #include <cstdint>
-#include <optional>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "platform/digest.h"
@@ -24,32 +24,23 @@ constexpr int kDigestChars = 32;
 // before rj.fdb is written; any failure leaves the fresh rj.fdb as it is and says nothing.
 void ImportLegacyDataFile(const std::string& programFolder) {
   const std::string password = platform::LegacyFilePassword();
-  const int option = platform::GetFileCipherOption(3);
-  const platform::FileNumber f =
-      platform::OpenEncryptedFile(LegacyDataFilePath(programFolder), platform::kOpenForReading, password, option);
-  if (f == 0) return;
-
-  std::int32_t kind = 0;
-  platform::ReadStoredData(f, kind);
-  if (kind != kLegacyFileKind) {
-    platform::CloseFileNumber(f);
-    return;
-  }
-  const std::string passwordDigest = platform::ReadTextChars(f, kDigestChars).value_or(std::string());
-  if (passwordDigest != platform::PasswordDigest(password)) {
-    platform::CloseFileNumber(f);
-    return;
-  }
-  const std::string payloadDigest = platform::ReadTextChars(f, kDigestChars).value_or(std::string());
   platform::Bytes payload;
-  // A missing or empty payload is no database, even when the digest before it is that of no bytes: it
-  // would leave an empty rj.fdb that is never made again and opens never.
-  const bool hasPayload = platform::ReadStoredData(f, payload) && !payload.empty();
-  if (!hasPayload || platform::DigestBytesToHex(payload) != payloadDigest) {
-    platform::CloseFileNumber(f);
-    return;
-  }
-  platform::CloseFileNumber(f);
+  {
+    platform::EncryptedFileReader file;
+    // Missing (the usual case), sealed otherwise or changed: there is nothing to import.
+    if (!file.Open(LegacyDataFilePath(programFolder), password).ok()) return;
+    const jet::Result<std::int32_t> kind = file.ReadInt32();
+    if (!kind.ok() || *kind != kLegacyFileKind) return;
+    const jet::Result<std::string> passwordDigest = file.ReadText(kDigestChars);
+    if (!passwordDigest.ok() || *passwordDigest != platform::PasswordDigest(password)) return;
+    const jet::Result<std::string> payloadDigest = file.ReadText(kDigestChars);
+    jet::Result<platform::Bytes> block = file.ReadBlock();
+    // A missing or empty payload is no database, even when the digest before it is that of no bytes: it
+    // would leave an empty rj.fdb that is never made again and opens never.
+    if (!payloadDigest.ok() || !block.ok() || block->empty() || platform::DigestBytesToHex(*block) != *payloadDigest)
+      return;
+    payload = std::move(block).value();
+  }  // the file is closed and its decrypted values wiped here, before rj.fdb is written
   // The import is silent: a payload that cannot be written leaves the fresh rj.fdb whole (the write
   // replaces it atomically), which is the outcome of any other failed import.
   platform::WriteWholeFile(DiaryDatabasePath(programFolder), payload).IgnoreError();

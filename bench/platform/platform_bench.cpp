@@ -77,11 +77,9 @@ void BM_OpenEncryptedFile(benchmark::State& state) {
   testsupport::SealOptions options;
   options.log2N = 15;
   testsupport::WriteEncryptedFile(path, "k7061Q29048.3", {testsupport::SealedValue::Block(Payload(1 << 20))}, options);
-  const int option = platform::GetFileCipherOption(3);
   for (auto _ : state) {
-    platform::FileNumber f = platform::OpenEncryptedFile(path, platform::kOpenForReading, "k7061Q29048.3", option);
-    if (f == 0) state.SkipWithError("open failed");
-    platform::CloseFileNumber(f);
+    platform::EncryptedFileReader reader;
+    if (!reader.Open(path, "k7061Q29048.3").ok()) state.SkipWithError("open failed");
   }
 }
 BENCHMARK(BM_OpenEncryptedFile)->Unit(benchmark::kMillisecond);

@@ -15,7 +15,6 @@ using testsupport::SealedValue;
 namespace {
 
 const std::string kPassword = "k7061Q29048.3";
-const int kOption = platform::GetFileCipherOption(3);
 
 Bytes Pattern(size_t size) {
   Bytes b(size);
@@ -23,27 +22,28 @@ Bytes Pattern(size_t size) {
   return b;
 }
 
-platform::FileNumber Open(const std::string& path, const std::string& password = kPassword) {
-  return platform::OpenEncryptedFile(path, platform::kOpenForReading, password, kOption);
+// A reader of the file; not open when the open failed (the tests look at IsOpen, and at the status
+// where its code matters).
+platform::EncryptedFileReader Open(const std::string& path, const std::string& password = kPassword,
+                                   platform::FileCipher cipher = platform::FileCipher::kScryptAes256Gcm) {
+  platform::EncryptedFileReader reader;
+  reader.Open(path, password, cipher).IgnoreError();
+  return reader;
 }
 
-// Every kind of read fails at the current position and leaves the variables empty.
-void ExpectNoValue(platform::FileNumber f) {
-  std::int32_t n = 99;
-  Bytes b = {1};
-  EXPECT_FALSE(platform::ReadStoredData(f, n));
-  EXPECT_EQ(n, 0);
-  EXPECT_FALSE(platform::ReadStoredData(f, b));
-  EXPECT_TRUE(b.empty());
-  EXPECT_FALSE(platform::ReadTextChars(f, 32).has_value());
-  EXPECT_FALSE(platform::ReadTextChars(f, 0).has_value());
+// Every kind of read fails at the current position.
+void ExpectNoValue(platform::EncryptedFileReader& f) {
+  EXPECT_EQ(f.ReadInt32().status().code(), jet::StatusCode::kNotFound);
+  EXPECT_EQ(f.ReadBlock().status().code(), jet::StatusCode::kNotFound);
+  EXPECT_FALSE(f.ReadText(32).ok());
+  EXPECT_FALSE(f.ReadText(0).ok());
 }
 
 }  // namespace
 
 TEST(EncryptedFile, CipherOption) {
-  EXPECT_EQ(platform::GetFileCipherOption(3), platform::kCipherScryptAes256Gcm);
-  for (int kind : {-1, 0, 1, 2, 4, 100}) EXPECT_EQ(platform::GetFileCipherOption(kind), 0) << kind;
+  // The cipher's value is the header byte the writer seals with.
+  EXPECT_EQ(static_cast<int>(platform::FileCipher::kScryptAes256Gcm), testsupport::SealOptions{}.cipher);
 }
 
 TEST(EncryptedFile, RoundTripOfALegacyDataFile) {
@@ -54,20 +54,19 @@ TEST(EncryptedFile, RoundTripOfALegacyDataFile) {
   ASSERT_TRUE(testsupport::WriteEncryptedFile(t.file("rj.数据"), kPassword,
                                               {SealedValue::Int32(0x05595C00), SealedValue::Text(passwordDigest),
                                                SealedValue::Text(payloadDigest), SealedValue::Block(payload)}));
-  platform::FileNumber f = Open(t.file("rj.数据"));
-  ASSERT_NE(f, 0);
-  std::int32_t kind = 0;
-  EXPECT_TRUE(platform::ReadStoredData(f, kind));
-  EXPECT_EQ(kind, 0x05595C00);
-  EXPECT_EQ(platform::ReadTextChars(f, 32), passwordDigest);
-  EXPECT_EQ(platform::ReadTextChars(f, 32), payloadDigest);
-  Bytes block;
-  EXPECT_TRUE(platform::ReadStoredData(f, block));
-  EXPECT_EQ(block, payload);
+  platform::EncryptedFileReader f = Open(t.file("rj.数据"));
+  ASSERT_TRUE(f.IsOpen());
+  EXPECT_EQ(f.ReadInt32().value(), 0x05595C00);
+  EXPECT_EQ(f.ReadText(32).value(), passwordDigest);
+  EXPECT_EQ(f.ReadText(32).value(), payloadDigest);
+  jet::Result<Bytes> block = f.ReadBlock();
+  EXPECT_TRUE(block.ok());
+  EXPECT_EQ(*block, payload);
   ExpectNoValue(f);  // past the end
-  EXPECT_TRUE(platform::CloseFileNumber(f));
-  EXPECT_FALSE(platform::CloseFileNumber(f));  // already closed
-  ExpectNoValue(f);                            // a closed number reads nothing
+  EXPECT_TRUE(f.IsOpen());
+  f.Close();
+  EXPECT_FALSE(f.IsOpen());  // already closed
+  ExpectNoValue(f);          // a closed reader reads nothing
 }
 
 TEST(EncryptedFile, RoundTripAtTheRecommendedCostAndOfEdgeValues) {
@@ -79,32 +78,32 @@ TEST(EncryptedFile, RoundTripAtTheRecommendedCostAndOfEdgeValues) {
                                                SealedValue::Int32(INT32_MAX), SealedValue::Block({}),
                                                SealedValue::Text(""), SealedValue::Text("日记😀")},
                                               recommended));
-  platform::FileNumber f = Open(t.file("f"), "密码😀");
-  ASSERT_NE(f, 0);
-  std::int32_t n = 0;
+  platform::EncryptedFileReader f = Open(t.file("f"), "密码😀");
+  ASSERT_TRUE(f.IsOpen());
   for (std::int32_t expected : {INT32_MIN, -1, INT32_MAX}) {
-    EXPECT_TRUE(platform::ReadStoredData(f, n));
-    EXPECT_EQ(n, expected);
+    EXPECT_EQ(f.ReadInt32().value(), expected);
   }
-  Bytes b = {1};
-  EXPECT_TRUE(platform::ReadStoredData(f, b));
-  EXPECT_TRUE(b.empty());
-  EXPECT_EQ(platform::ReadTextChars(f, 0), "");
-  EXPECT_EQ(platform::ReadTextChars(f, 3), "日记😀");  // characters, not bytes
+  jet::Result<Bytes> b = f.ReadBlock();
+  EXPECT_TRUE(b.ok());
+  EXPECT_TRUE(b->empty());
+  EXPECT_EQ(f.ReadText(0).value(), "");
+  EXPECT_EQ(f.ReadText(3).value(), "日记😀");  // characters, not bytes
   ExpectNoValue(f);
-  EXPECT_TRUE(platform::CloseFileNumber(f));
+  EXPECT_TRUE(f.IsOpen());
+  f.Close();
 }
 
 TEST(EncryptedFile, WrongPasswordOptionOrModeFailsTheOpen) {
   testsupport::TempFolder t;
   ASSERT_TRUE(testsupport::WriteEncryptedFile(t.file("f"), kPassword, {SealedValue::Int32(1)}));
-  ASSERT_NE(Open(t.file("f")), 0);
+  ASSERT_TRUE(Open(t.file("f")).IsOpen());
   for (const std::string& password : {std::string(), std::string("k7061Q29048.4"), std::string("K7061Q29048.3"),
                                       kPassword + " ", kPassword.substr(0, 12), std::string("密码")})
-    EXPECT_EQ(Open(t.file("f"), password), 0) << password;
-  for (int option : {0, 2, 3, -1}) EXPECT_EQ(platform::OpenEncryptedFile(t.file("f"), 1, kPassword, option), 0) << option;
-  for (int mode : {0, 2, 3}) EXPECT_EQ(platform::OpenEncryptedFile(t.file("f"), mode, kPassword, kOption), 0) << mode;
-  for (const std::string& path : {t.file("missing"), t.path(), std::string()}) EXPECT_EQ(Open(path), 0) << path;
+    EXPECT_FALSE(Open(t.file("f"), password).IsOpen()) << password;
+  // A cipher other than the file's fails the open. (A reader only reads: there is no mode to get wrong.)
+  for (int option : {0, 2, 3, 255})
+    EXPECT_FALSE(Open(t.file("f"), kPassword, static_cast<platform::FileCipher>(option)).IsOpen()) << option;
+  for (const std::string& path : {t.file("missing"), t.path(), std::string()}) EXPECT_FALSE(Open(path).IsOpen()) << path;
 }
 
 TEST(EncryptedFile, EveryChangedByteFailsTheOpen) {
@@ -113,15 +112,15 @@ TEST(EncryptedFile, EveryChangedByteFailsTheOpen) {
       kPassword, testsupport::FrameValues({SealedValue::Int32(0x05595C00), SealedValue::Text("abc"),
                                            SealedValue::Block({1, 2, 3})}));
   ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), good).ok());
-  platform::FileNumber f = Open(t.file("f"));
-  ASSERT_NE(f, 0);
-  platform::CloseFileNumber(f);
+  platform::EncryptedFileReader f = Open(t.file("f"));
+  ASSERT_TRUE(f.IsOpen());
+  f.Close();
   for (size_t i = 0; i < good.size(); ++i) {
     for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
       Bytes bad = good;
       bad[i] ^= flip;
       ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad).ok());
-      EXPECT_EQ(Open(t.file("f")), 0) << "byte " << i << " xor " << int(flip);
+      EXPECT_FALSE(Open(t.file("f")).IsOpen()) << "byte " << i << " xor " << int(flip);
     }
   }
 }
@@ -131,12 +130,12 @@ TEST(EncryptedFile, TruncatedOrExtendedFileFailsTheOpen) {
   const Bytes good = testsupport::SealValues(kPassword, testsupport::FrameValues({SealedValue::Block(Pattern(40))}));
   for (size_t size = 0; size < good.size(); ++size) {
     ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), Bytes(good.begin(), good.begin() + size)).ok());
-    EXPECT_EQ(Open(t.file("f")), 0) << size;
+    EXPECT_FALSE(Open(t.file("f")).IsOpen()) << size;
   }
   Bytes longer = good;
   longer.push_back(0);
   ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), longer).ok());
-  EXPECT_EQ(Open(t.file("f")), 0);
+  EXPECT_FALSE(Open(t.file("f")).IsOpen());
 }
 
 TEST(EncryptedFile, HeaderOutsideTheLimitsFailsTheOpen) {
@@ -147,7 +146,7 @@ TEST(EncryptedFile, HeaderOutsideTheLimitsFailsTheOpen) {
   cipher2.cipher = 2;
   for (const auto& options : {version2, cipher2}) {
     ASSERT_TRUE(testsupport::WriteEncryptedFile(t.file("f"), kPassword, {SealedValue::Int32(1)}, options));
-    EXPECT_EQ(Open(t.file("f")), 0);
+    EXPECT_FALSE(Open(t.file("f")).IsOpen());
   }
   // Costs that would ask for too much memory or time are refused before any key is derived.
   const Bytes good = testsupport::SealValues(kPassword, testsupport::FrameValues({SealedValue::Int32(1)}));
@@ -160,7 +159,7 @@ TEST(EncryptedFile, HeaderOutsideTheLimitsFailsTheOpen) {
     Bytes bad = good;
     bad[c.offset] = c.value;
     ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), bad).ok());
-    EXPECT_EQ(Open(t.file("f")), 0) << c.offset << "=" << int(c.value);
+    EXPECT_FALSE(Open(t.file("f")).IsOpen()) << c.offset << "=" << int(c.value);
   }
 }
 
@@ -169,32 +168,31 @@ TEST(EncryptedFile, ReadsOfTheWrongKindFailAndKeepThePosition) {
   ASSERT_TRUE(testsupport::WriteEncryptedFile(
       t.file("f"), kPassword,
       {SealedValue::Int32(7), SealedValue::Text("abc"), SealedValue::Block({9}), SealedValue::Text("日记")}));
-  platform::FileNumber f = Open(t.file("f"));
-  ASSERT_NE(f, 0);
-  std::int32_t n = 0;
-  Bytes b;
+  platform::EncryptedFileReader f = Open(t.file("f"));
+  ASSERT_TRUE(f.IsOpen());
   // At the integer.
-  EXPECT_FALSE(platform::ReadStoredData(f, b));
-  EXPECT_FALSE(platform::ReadTextChars(f, 3).has_value());
-  EXPECT_TRUE(platform::ReadStoredData(f, n));
-  EXPECT_EQ(n, 7);
+  EXPECT_FALSE(f.ReadBlock().ok());
+  EXPECT_FALSE(f.ReadText(3).ok());
+  EXPECT_EQ(f.ReadInt32().value(), 7);
   // At the three-character text.
-  EXPECT_FALSE(platform::ReadTextChars(f, 32).has_value());
-  EXPECT_FALSE(platform::ReadTextChars(f, 2).has_value());
-  EXPECT_FALSE(platform::ReadTextChars(f, -1).has_value());
-  EXPECT_FALSE(platform::ReadStoredData(f, n));
-  EXPECT_FALSE(platform::ReadStoredData(f, b));
-  EXPECT_EQ(platform::ReadTextChars(f, 3), "abc");
+  EXPECT_FALSE(f.ReadText(32).ok());
+  EXPECT_FALSE(f.ReadText(2).ok());
+  EXPECT_FALSE(f.ReadText(-1).ok());
+  EXPECT_FALSE(f.ReadInt32().ok());
+  EXPECT_FALSE(f.ReadBlock().ok());
+  EXPECT_EQ(f.ReadText(3).value(), "abc");
   // At the block.
-  EXPECT_FALSE(platform::ReadStoredData(f, n));
-  EXPECT_FALSE(platform::ReadTextChars(f, 1).has_value());
-  EXPECT_TRUE(platform::ReadStoredData(f, b));
-  EXPECT_EQ(b, Bytes{9});
+  EXPECT_FALSE(f.ReadInt32().ok());
+  EXPECT_FALSE(f.ReadText(1).ok());
+  jet::Result<Bytes> b = f.ReadBlock();
+  EXPECT_TRUE(b.ok());
+  EXPECT_EQ(*b, Bytes{9});
   // At the two-character text of six bytes.
-  EXPECT_FALSE(platform::ReadTextChars(f, 6).has_value());
-  EXPECT_EQ(platform::ReadTextChars(f, 2), "日记");
+  EXPECT_FALSE(f.ReadText(6).ok());
+  EXPECT_EQ(f.ReadText(2).value(), "日记");
   ExpectNoValue(f);
-  EXPECT_TRUE(platform::CloseFileNumber(f));
+  EXPECT_TRUE(f.IsOpen());
+  f.Close();
 }
 
 TEST(EncryptedFile, BadFramingInsideAnAuthenticFileIsReadSafely) {
@@ -216,33 +214,34 @@ TEST(EncryptedFile, BadFramingInsideAnAuthenticFileIsReadSafely) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(platform::WriteWholeFile(t.file("f"), testsupport::SealValues(kPassword, c.plain)).ok());
-    platform::FileNumber f = Open(t.file("f"));
-    ASSERT_NE(f, 0);  // authentic: the open succeeds, the reads fail
+    platform::EncryptedFileReader f = Open(t.file("f"));
+    ASSERT_TRUE(f.IsOpen());  // authentic: the open succeeds, the reads fail
     ExpectNoValue(f);
-    for (int count : {1, 2, 3}) EXPECT_FALSE(platform::ReadTextChars(f, count).has_value());
-    EXPECT_TRUE(platform::CloseFileNumber(f));
+    for (int count : {1, 2, 3}) EXPECT_FALSE(f.ReadText(count).ok());
+    EXPECT_TRUE(f.IsOpen());
+  f.Close();
   }
 }
 
-TEST(EncryptedFile, FileNumbersAreIndependentAndUnknownNumbersReadNothing) {
+TEST(EncryptedFile, ReadersAreIndependentAndClosedOnesReadNothing) {
   testsupport::TempFolder t;
   ASSERT_TRUE(testsupport::WriteEncryptedFile(t.file("a"), kPassword, {SealedValue::Int32(1), SealedValue::Int32(2)}));
   ASSERT_TRUE(testsupport::WriteEncryptedFile(t.file("b"), "other", {SealedValue::Int32(10), SealedValue::Int32(20)}));
-  platform::FileNumber a = Open(t.file("a")), b = Open(t.file("b"), "other");
-  ASSERT_NE(a, 0);
-  ASSERT_NE(b, 0);
-  EXPECT_NE(a, b);
-  std::int32_t n = 0;
-  EXPECT_TRUE(platform::ReadStoredData(a, n));
-  EXPECT_EQ(n, 1);
-  EXPECT_TRUE(platform::ReadStoredData(b, n));
-  EXPECT_EQ(n, 10);
-  EXPECT_TRUE(platform::CloseFileNumber(a));
-  EXPECT_TRUE(platform::ReadStoredData(b, n));
-  EXPECT_EQ(n, 20);
-  EXPECT_TRUE(platform::CloseFileNumber(b));
-  for (platform::FileNumber unknown : {0, -1, 12345678, a, b}) {
-    ExpectNoValue(unknown);
-    EXPECT_FALSE(platform::CloseFileNumber(unknown));
+  platform::EncryptedFileReader a = Open(t.file("a")), b = Open(t.file("b"), "other");
+  ASSERT_TRUE(a.IsOpen());
+  ASSERT_TRUE(b.IsOpen());
+  EXPECT_EQ(a.ReadInt32().value(), 1);
+  EXPECT_EQ(b.ReadInt32().value(), 10);
+  EXPECT_TRUE(a.IsOpen());
+  a.Close();
+  EXPECT_EQ(b.ReadInt32().value(), 20);
+  EXPECT_TRUE(b.IsOpen());
+  b.Close();
+  platform::EncryptedFileReader never, movedFrom = Open(t.file("a"));
+  platform::EncryptedFileReader movedTo = std::move(movedFrom);
+  movedTo.Close();
+  for (platform::EncryptedFileReader* closed : {&never, &movedFrom, &movedTo, &a, &b}) {
+    ExpectNoValue(*closed);
+    EXPECT_FALSE(closed->IsOpen());
   }
 }
