@@ -118,12 +118,14 @@ const DbValue& RecordSet::Field(std::string_view column) const {
 }
 
 struct DiaryConnection::Impl {
+  explicit Impl(jet::FileSystem& f) : files(f) {}
+  jet::FileSystem& files;
   std::unique_ptr<jet::Database> db;
   std::unique_ptr<jet::EngineTables> tables;
   bool readOnly = false;
 };
 
-DiaryConnection::DiaryConnection() : impl_(std::make_unique<Impl>()) {}
+DiaryConnection::DiaryConnection(jet::FileSystem& files) : impl_(std::make_unique<Impl>(files)) {}
 DiaryConnection::~DiaryConnection() { Close(); }
 
 Status DiaryConnection::Open(const std::string& path, const std::string& user, const std::string& password) {
@@ -143,11 +145,14 @@ Status DiaryConnection::Open(const std::string& path, const std::string& user, c
 
   std::unique_ptr<jet::Database> db;
   jet::Database::Mode mode = MayWrite(path) ? jet::Database::Mode::kReadWrite : jet::Database::Mode::kReadOnly;
-  Status st = jet::Database::Open(path, password, &db, mode);
+  jet::Database::OpenOptions options;
+  options.mode = mode;
+  options.file_system = &impl_->files;
+  Status st = jet::Database::Open(path, password, options, &db);
   if (st.code() == StatusCode::kReadOnly && mode == jet::Database::Mode::kReadWrite) {
     // The system refused to open the file for writing after all: it still answers queries.
-    mode = jet::Database::Mode::kReadOnly;
-    st = jet::Database::Open(path, password, &db, mode);
+    mode = options.mode = jet::Database::Mode::kReadOnly;
+    st = jet::Database::Open(path, password, options, &db);
   }
   if (!st.ok()) return st;
   impl_->db = std::move(db);
@@ -163,6 +168,7 @@ Status DiaryConnection::OpenWithoutWriting(const std::string& path, const std::s
   jet::Database::OpenOptions options;
   options.mode = jet::Database::Mode::kProbe;
   options.header_alias = headerAlias;
+  options.file_system = &impl_->files;
   JET_RETURN_IF_ERROR(jet::Database::Open(path, password, options, &db));
   impl_->db = std::move(db);
   // Statements are refused as on a file opened read-only.

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "jet/file.h"
 #include "jet/header_page.h"
 #include "jet/status.h"
 #include "platform/bytes.h"
@@ -76,7 +77,9 @@ struct ExecuteSummary {
 
 class DiaryConnection {
  public:
-  DiaryConnection();
+  // Reaches the database file and its journal through `files` (the operating system's by default),
+  // which must outlive the connection.
+  explicit DiaryConnection(jet::FileSystem& files = jet::PosixFileSystem());
   ~DiaryConnection();
   DiaryConnection(const DiaryConnection&) = delete;
   DiaryConnection& operator=(const DiaryConnection&) = delete;

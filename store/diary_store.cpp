@@ -1,7 +1,5 @@
 #include "store/diary_store.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -46,9 +44,9 @@ jet::HeaderBytes Header(const platform::Bytes& bytes) {
 
 // kReadOnly when the file may not be opened for writing; any other outcome is left to the steps that
 // follow (they report their own failures).
-Status CheckWritable(const std::string& path) {
+Status CheckWritable(jet::FileSystem& files, const std::string& path) {
   std::unique_ptr<jet::FileAccess> file;
-  Status st = jet::PosixFileSystem().Open(path, jet::OpenMode::kReadWrite, &file);
+  Status st = files.Open(path, jet::OpenMode::kReadWrite, &file);
   return st.code() == jet::StatusCode::kReadOnly ? st : Status::Ok();
 }
 
@@ -56,7 +54,8 @@ Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has th
 
 }  // namespace
 
-DiaryStore::DiaryStore(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+DiaryStore::DiaryStore(std::string programFolder, jet::FileSystem& files)
+    : programFolder_(std::move(programFolder)), files_(files), connection_(files) {}
 
 namespace {
 
@@ -88,9 +87,9 @@ void RemoveStagedCopy(const std::string& staged) {
 void RemoveInterruptedReplacement(const std::string& database) { RemoveStagedCopy(StagedReplacementPath(database)); }
 
 // The file the login backup's name reaches: a symbolic link keeps its place and gets its file replaced.
-std::string LoginBackupTarget(const std::string& backup) {
+std::string LoginBackupTarget(jet::FileSystem& files, const std::string& backup) {
   std::string target = backup;
-  if (platform::FileExists(backup) && !jet::PosixFileSystem().Resolve(backup, &target).ok()) target = backup;
+  if (platform::FileExists(backup) && !files.Resolve(backup, &target).ok()) target = backup;
   return target;
 }
 
@@ -104,14 +103,13 @@ jet::HeaderBytes MaskHeader() { return Header(DatabaseHeaderMask()); }
 
 // Whether the file holds the template's bytes, the first 16 (signature or mask) and the commit counter
 // apart: an empty diary as a first start makes it, never written since.
-bool IsBareTemplate(const std::string& path) {
+bool IsBareTemplate(jet::FileSystem& files, const std::string& path) {
   const platform::Bytes& t = DatabaseTemplate();
-  struct stat info {};
-  if (t.empty() || ::stat(path.c_str(), &info) != 0 || static_cast<std::uint64_t>(info.st_size) != t.size()) {
-    return false;
-  }
-  platform::Bytes bytes = platform::ReadWholeFile(path);
-  if (bytes.size() != t.size()) return false;
+  std::unique_ptr<jet::FileAccess> file;
+  // A file that cannot be opened or read is no template (a folder, a FIFO: the open refuses them).
+  if (t.empty() || !files.Open(path, jet::OpenMode::kReadOnly, &file).ok() || file->Size() != t.size()) return false;
+  platform::Bytes bytes(t.size());
+  if (!file->Read(0, bytes.data(), bytes.size()).ok()) return false;
   platform::Bytes expected = t;
   for (platform::Bytes* b : {&bytes, &expected}) {
     std::fill_n(b->begin(), std::min<std::size_t>(16, b->size()), 0);
@@ -122,15 +120,15 @@ bool IsBareTemplate(const std::string& path) {
 
 // Whether the login backup holds a diary worth more than an empty one: a sound diary database that is
 // not the bare template.
-bool BackupHoldsADiary(const std::string& backup) {
-  return platform::FileExists(backup) && CheckDiaryDatabase(backup).ok() && !IsBareTemplate(backup);
+bool BackupHoldsADiary(jet::FileSystem& files, const std::string& backup) {
+  return platform::FileExists(backup) && CheckDiaryDatabase(backup).ok() && !IsBareTemplate(files, backup);
 }
 
 // kBusy when another program holds rj.fdb's lock so that no writer could get it in the usual wait:
 // asked before anything is written, so that a start refused for it has changed nothing.
-Status CheckLockFree(const std::string& path) {
+Status CheckLockFree(jet::FileSystem& files, const std::string& path) {
   std::unique_ptr<jet::FileAccess> file;
-  Status st = jet::PosixFileSystem().Open(path, jet::OpenMode::kReadWrite, &file);
+  Status st = files.Open(path, jet::OpenMode::kReadWrite, &file);
   if (!st.ok()) return st.code() == jet::StatusCode::kReadOnly ? st : Status::Ok();
   st = file->Lock(jet::LockMode::kExclusive, jet::kDefaultLockTimeout);
   if (st.ok()) file->Unlock();
@@ -160,14 +158,16 @@ struct DiaryStore::LoginBackupJob {
   Outcome outcome = Outcome::kCopied;
   Status status;
 
-  void Run(const std::string& database, const std::string& backup, const std::function<void()>& before) {
+  void Run(jet::FileSystem& fs, const std::string& database, const std::string& backup,
+           const std::function<void()>& before) {
     if (before) before();
-    jet::FileSystem& fs = jet::PosixFileSystem();
-    const std::string target = LoginBackupTarget(backup);
+    const std::string target = LoginBackupTarget(fs, backup);
     const std::string staged = StagedBackupPath(target);
     // The engine's snapshot: the file as the last run left it, under its lock, after a journal of a
     // save cut short was played back; written to the staged name and synced there.
-    status = jet::CopyDatabaseFile(database, staged);
+    jet::FileOperationOptions options;
+    options.file_system = &fs;
+    status = jet::CopyDatabaseFile(database, staged, options);
     platform::TraceMoment("backup-copy-written");
     if (!status.ok()) {
       outcome = Outcome::kCopyFailed;
@@ -232,14 +232,14 @@ Status DiaryStore::BeginStart() {
   }
   RemoveInterruptedReplacement(database);
   // A login backup cut short left its staged copy: the older backup is whole, the copy is litter.
-  RemoveStagedCopy(StagedBackupPath(LoginBackupTarget(backup)));
+  RemoveStagedCopy(StagedBackupPath(LoginBackupTarget(files_, backup)));
   bool created = false;
   if (!platform::FileExists(database)) {
     // A rollback journal left beside a file that is gone belongs to that file: the engine would play it
     // back over the new file on its first open and mix the old file's pages into it.
-    // The folder was found writable just above, so the removal fails in effect only for a journal that
-    // is not there, the usual case.
-    platform::RemoveFile(DiaryJournalPath(programFolder_)).IgnoreError();
+    // Remove answers ok for a journal that is not there, the usual case; the folder was found writable
+    // just above, so a failure here is nothing the start could mend.
+    files_.Remove(DiaryJournalPath(programFolder_)).IgnoreError();
     // A build without its template writes no empty file that a later build would take for a database.
     // A template that cannot be written leaves rj.fdb missing, which the checks below report.
     if (!DatabaseTemplate().empty()) platform::WriteWholeFile(database, DatabaseTemplate()).IgnoreError();
@@ -253,13 +253,13 @@ Status DiaryStore::BeginStart() {
     refused_ = true;
     return diary;
   }
-  if (Status writable = CheckWritable(database); !writable.ok()) {
+  if (Status writable = CheckWritable(files_, database); !writable.ok()) {
     // A diary that cannot be written (made read-only) would fail at the signature, after the backup had
     // been replaced: refuse it before anything is written, as for a folder.
     refused_ = true;
     return writable;
   }
-  if (Status lock = CheckLockFree(database); !lock.ok()) {
+  if (Status lock = CheckLockFree(files_, database); !lock.ok()) {
     // Another program holding the file would stop the signature or the connection after the backup had
     // been replaced.
     refused_ = true;
@@ -268,7 +268,7 @@ Status DiaryStore::BeginStart() {
   // The account that logs in, read without writing anything. User rows that cannot be read are damage
   // (every password would seem wrong): the start ends before the backup could take the damaged file.
   {
-    platform::DiaryConnection reader;
+    platform::DiaryConnection reader(files_);
     Status st = reader.OpenWithoutWriting(database, platform::DatabasePassword(), MaskHeader());
     Result<UserAccount> user = st.ok() ? ReadFirstUser(reader) : Result<UserAccount>(st);
     // A page of the table lost (zeroed, overwritten) may read as fewer rows or none at all, which is
@@ -292,13 +292,13 @@ Status DiaryStore::BeginStart() {
   }
   // A diary made anew from the template (rj.fdb was missing), or one still the bare template, copied over
   // a backup that holds a diary would overwrite the only copy left of it.
-  if ((created || IsBareTemplate(database)) && BackupHoldsADiary(backup)) {
+  if ((created || IsBareTemplate(files_, database)) && BackupHoldsADiary(files_, backup)) {
     keptBackupOfMissingDiary_ = created;
     return Status::Ok();
   }
   backup_ = std::make_unique<LoginBackupJob>();
-  backup_->thread = std::thread([job = backup_.get(), database, backup, before = beforeLoginBackupCopy] {
-    job->Run(database, backup, before);
+  backup_->thread = std::thread([job = backup_.get(), &files = files_, database, backup, before = beforeLoginBackupCopy] {
+    job->Run(files, database, backup, before);
   });
   return Status::Ok();
 }
@@ -316,8 +316,8 @@ Status DiaryStore::FinishStart(const std::function<void()>& whileCopyRuns) {
   const std::string database = DiaryDatabasePath(programFolder_);
   // The login window may have been up for long: a program that took the file meanwhile is found before
   // rj.fdb is written.
-  JET_RETURN_IF_ERROR(CheckLockFree(database));
-  JET_RETURN_IF_ERROR(jet::WriteDatabaseHeader(database, Header(JetSignature())));
+  JET_RETURN_IF_ERROR(CheckLockFree(files_, database));
+  JET_RETURN_IF_ERROR(jet::WriteDatabaseHeader(database, Header(JetSignature()), FileOptions()));
   startWrites_.wroteSignature = true;
   JET_RETURN_IF_ERROR(connection_.Open(database, kDatabaseUser, platform::DatabasePassword()));
   startUser_.reset();
@@ -332,10 +332,10 @@ void DiaryStore::CloseAtEnd() {
   connection_.Close();
   if (refused_) return;
   // Masking a file that is missing or no database writes nothing: the engine refuses it.
-  jet::WriteDatabaseHeader(DiaryDatabasePath(programFolder_), Header(DatabaseHeaderMask())).IgnoreError();
-  // The legacy data file was imported at a first start and is removed at each end; one that is missing
-  // (the usual case) or cannot be removed changes nothing in this run.
-  platform::RemoveFile(LegacyDataFilePath(programFolder_)).IgnoreError();
+  jet::WriteDatabaseHeader(DiaryDatabasePath(programFolder_), Header(DatabaseHeaderMask()), FileOptions()).IgnoreError();
+  // The legacy data file was imported at a first start and is removed at each end; one that cannot be
+  // removed changes nothing in this run (a missing one is no error).
+  files_.Remove(LegacyDataFilePath(programFolder_)).IgnoreError();
 }
 
 Result<UserAccount> DiaryStore::FirstUser() {
@@ -370,13 +370,21 @@ Status DiaryStore::UpdateUser(const UserAccount& user) {
 }
 
 bool DiaryStore::IsLiveDatabase(const std::string& path) const {
-  return platform::IsSameFile(path, DiaryDatabasePath(programFolder_));
+  // Both names reach one existing file, whatever their spelling; either missing: no.
+  jet::FileIdentity a, b;
+  return files_.Identify(path, &a).ok() && files_.Identify(DiaryDatabasePath(programFolder_), &b).ok() && a == b;
+}
+
+jet::FileOperationOptions DiaryStore::FileOptions() const {
+  jet::FileOperationOptions options;
+  options.file_system = &files_;
+  return options;
 }
 
 Status DiaryStore::ExportDatabase(const std::string& destination) {
   const std::string live = DiaryDatabasePath(programFolder_);
   if (IsLiveDatabase(destination)) return Status::InvalidArgument(destination + " is the diary database itself");
-  return jet::CopyDatabaseFile(live, destination);
+  return jet::CopyDatabaseFile(live, destination, FileOptions());
 }
 
 Status DiaryStore::ReplaceDatabase(const std::string& source) {
@@ -385,14 +393,14 @@ Status DiaryStore::ReplaceDatabase(const std::string& source) {
   const std::string live = DiaryDatabasePath(programFolder_);
   if (IsLiveDatabase(source)) return Status::InvalidArgument(source + " is the diary database itself");
   JET_RETURN_IF_ERROR(CheckDiaryDatabase(source));
-  jet::FileSystem& fs = jet::PosixFileSystem();
+  jet::FileSystem& fs = files_;
   // The file that rj.fdb names: a symbolic link keeps its place and gets its file replaced.
   std::string target = live;
   if (platform::FileExists(live)) JET_RETURN_IF_ERROR(fs.Resolve(live, &target));
   // The copy, taken under the source's lock, waits beside rj.fdb (same folder, so the rename is one
   // step) and is checked again: what becomes rj.fdb is what was checked, whatever happens to the source.
   const std::string staged = StagedReplacementPath(target);
-  JET_RETURN_IF_ERROR(jet::CopyDatabaseFile(source, staged));
+  JET_RETURN_IF_ERROR(jet::CopyDatabaseFile(source, staged, FileOptions()));
   if (Status copy = CheckDiaryDatabase(staged); !copy.ok()) {
     fs.Remove(staged).IgnoreError();
     return copy;

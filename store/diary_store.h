@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "jet/file.h"
+#include "jet/file_operations.h"
 #include "jet/status.h"
 #include "platform/database.h"
 #include "store/diary_records.h"
@@ -35,7 +37,9 @@ struct StartWrites {
 
 class DiaryStore {
  public:
-  explicit DiaryStore(std::string programFolder);
+  // Reaches rj.fdb, its journal and the login backup through `files` (the operating system's by
+  // default; a test may pass one that fails or records), which must outlive the store.
+  explicit DiaryStore(std::string programFolder, jet::FileSystem& files = jet::PosixFileSystem());
   ~DiaryStore();  // waits for a login backup still being made
   DiaryStore(const DiaryStore&) = delete;
   DiaryStore& operator=(const DiaryStore&) = delete;
@@ -149,6 +153,9 @@ class DiaryStore {
  private:
   struct LoginBackupJob;
 
+  // The engine's file operations on files_.
+  jet::FileOperationOptions FileOptions() const;
+
   // Whether the start refused the folder or the file: then the end writes nothing either.
   bool refused_ = false;
   bool replaced_ = false;
@@ -158,6 +165,7 @@ class DiaryStore {
   std::optional<UserAccount> startUser_;
   std::unique_ptr<LoginBackupJob> backup_;
   std::string programFolder_;
+  jet::FileSystem& files_;
   platform::DiaryConnection connection_;
 };
 

@@ -21,6 +21,7 @@
 #include "store/database_file.h"
 #include "store/diary_store.h"
 #include "support/diary_files.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -124,13 +125,12 @@ TEST(LoginBackup, AFailedCopyKeepsTheOlderBackupAndTheRunGoesOn) {
   testsupport::TempFolder folder;
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), DiaryWithEntries(4)).ok());
   ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older).ok());
-  jet::SetFaultHook([](jet::FileOp op, const std::string& path) {
+  testsupport::FaultyFileSystem files([](jet::FileOp op, const std::string& path) {
     return !(op == jet::FileOp::kSync && path.find("自动备份") != std::string::npos);
   });
   {
-    store::DiaryStore diary(folder.path());
+    store::DiaryStore diary(folder.path(), files);
     const jet::Status opened = diary.OpenAtStart();
-    jet::SetFaultHook(nullptr);
     ASSERT_TRUE(opened.ok()) << opened.ToString();
     EXPECT_FALSE(diary.LoginBackupFailure().ok());
     EXPECT_FALSE(diary.startWrites().replacedBackup);
@@ -138,7 +138,6 @@ TEST(LoginBackup, AFailedCopyKeepsTheOlderBackupAndTheRunGoesOn) {
     EXPECT_TRUE(diary.ListEntries().ok());
     diary.CloseAtEnd();
   }
-  jet::SetFaultHook(nullptr);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), older);
   EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据"}));
 }
