@@ -86,6 +86,10 @@ class DiaryProgram {
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
   void InitLoginWindow();
+  // After an accepted login, before the main window shows: the rest of the diary's start (waiting for
+  // the login backup with a progress window when it is still being made). False when the run ends
+  // instead (the user has been told why).
+  bool FinishStart();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();
@@ -103,8 +107,13 @@ class DiaryProgram {
 };
 
 // What the user is told when the diary cannot be opened at the start: which file or folder, why, where
-// the last good copy is, and that nothing was changed.
-std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder);
+// the last good copy is, and what the start changed before it failed (as a rule nothing).
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder,
+                                const store::StartWrites& written = {});
+// What the user is told when the login backup could not be written: the older backup stays.
+std::string LoginBackupFailureMessage(const jet::Status& failure, const std::string& programFolder);
+// What the user is told when rj.fdb was missing and the backup beside it, which holds a diary, was kept.
+std::string MissingDiaryMessage(const std::string& programFolder);
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
 void PrepareApplication();

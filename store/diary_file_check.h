@@ -15,4 +15,12 @@ namespace store {
 // naming the missing table; the message says which.
 jet::Status CheckDiaryDatabase(const std::string& path);
 
+// CheckDiaryDatabase, then the engine's full consistency check of every table (every page the tables
+// use is read): what the login backup must pass before it may replace the older one. Writes nothing.
+jet::Status CheckDiaryDatabaseFully(const std::string& path);
+
+// The engine's full consistency check of one table of a diary database (kCorrupt naming the fault), for
+// a table small enough to check at every start. Writes nothing.
+jet::Status CheckDiaryTable(const std::string& path, const std::string& table);
+
 }  // namespace store
