@@ -51,7 +51,11 @@ DiaryProgram::DiaryProgram(std::string programFolder)
       platform::AfterNextPaint(mainWindow.window, [] { platform::TraceMoment("main-window-shown"); });
     }
   };
-  loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
+  loginWindow.Quit = [this] {
+    // The end of the run finishes the login backup first; a large one shows why the program still waits.
+    WaitForLoginBackup();
+    platform::DestroyWindow(mainWindow.window);
+  };
   WireEntryEditor();
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
   WireFrame();
@@ -120,10 +124,12 @@ int DiaryProgram::Run() {
                    platform::Icon::Information, "岚笺日记本");
     return 0;
   }
-  (*instance)->ListenForActivation([this] { BringToFront(); });
+  instance_ = std::move(*instance);
+  instance_->ListenForActivation([this] { BringToFront(); });
   platform::ShowStartWindow(mainWindow.window);
   platform::RunMessageLoop();
   platform::EndProgram();
+  instance_.reset();
   return 0;
 }
 
@@ -171,6 +177,9 @@ void DiaryProgram::InitLoginWindow() {
     platform::DestroyWindow(mainWindow.window);
     return;
   }
+  // A diary file the start has just made gets the single-instance lock now. (Another copy can hold it
+  // only if it made the same file in the same moment through a link; that copy keeps it.)
+  if (instance_) instance_->LockDiaryFile(store::DiaryDatabasePath(diary.programFolder())).IgnoreError();
   if (diary.KeptBackupOfMissingDiary()) {
     platform::Tell(MissingDiaryMessage(diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
   }
@@ -181,13 +190,15 @@ void DiaryProgram::InitLoginWindow() {
   mainWindow.ShowUserName(user->name);
 }
 
+void DiaryProgram::WaitForLoginBackup() {
+  WaitWithProgress(QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"),
+                   [this] { return !diary.LoginBackupRunning(); });
+}
+
 bool DiaryProgram::FinishStart() {
   // A start refused before the login has told the user already and ends the run.
   if (diary.StartRefused()) return false;
-  const jet::Status finished = diary.FinishStart([this] {
-    WaitWithProgress(QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"),
-                     [this] { return !diary.LoginBackupRunning(); });
-  });
+  const jet::Status finished = diary.FinishStart([this] { WaitForLoginBackup(); });
   // Told once: the run goes on with the older backup.
   if (const jet::Status backup = diary.LoginBackupFailure(); !backup.ok()) {
     platform::Tell(LoginBackupFailureMessage(backup, diary.programFolder()), platform::Icon::Warning, "岚笺日记本");

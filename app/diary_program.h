@@ -6,6 +6,7 @@
 // outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
 // in CloseOtherWindows in the order the end of a run closes windows.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "accounts/login_window.h"
@@ -21,6 +22,7 @@
 #include "links/web_links.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "platform/single_instance.h"
 #include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
@@ -90,6 +92,8 @@ class DiaryProgram {
   // the login backup with a progress window when it is still being made). False when the run ends
   // instead (the user has been told why).
   bool FinishStart();
+  // Waits for the login backup, with a progress window while it is still being made.
+  void WaitForLoginBackup();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();
@@ -101,6 +105,9 @@ class DiaryProgram {
   void WireTrayItems();
   // A second start of the program asked to see this one.
   void BringToFront();
+  // The lock that keeps other copies of the program off this program folder and its diary file, held
+  // for the whole run.
+  std::unique_ptr<platform::SingleInstance> instance_;
   // The editor on the main window: its units and its toolbar, following the window's size, and its
   // document as the main window's.
   void WireEntryEditor();

@@ -29,7 +29,7 @@ constexpr off_t kDiaryLockByte = (static_cast<off_t>(1) << 62) + 1;
 // Locks the diary file the path reaches. -1 with *error 0 when there is nothing to lock (no such file,
 // no regular file, not writable: the start then refuses or makes the file itself); -1 with *error set
 // when another process holds the lock (EWOULDBLOCK) or the lock failed; else the descriptor that holds it.
-int LockDiaryFile(const std::string& path, int* error) {
+int LockDiaryFileAt(const std::string& path, int* error) {
   *error = 0;
   if (path.empty()) return -1;
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -80,7 +80,7 @@ jet::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::
     return jet::Status::FromErrno(e, "lock the program folder " + folder);
   }
   int diaryError = 0;
-  const int diaryFd = LockDiaryFile(diaryFile, &diaryError);
+  const int diaryFd = LockDiaryFileAt(diaryFile, &diaryError);
   if (diaryError != 0) {
     ::close(fd);
     return jet::Status::Busy("another copy of the program runs on the diary file " + diaryFile);
@@ -98,6 +98,14 @@ SingleInstance::~SingleInstance() {
   impl_->server.reset();
   if (impl_->diaryFd >= 0) ::close(impl_->diaryFd);  // drops the diary file's lock
   if (impl_->fd >= 0) ::close(impl_->fd);            // drops the folder's lock
+}
+
+jet::Status SingleInstance::LockDiaryFile(const std::string& diaryFile) {
+  if (impl_->diaryFd >= 0) return jet::Status::Ok();
+  int error = 0;
+  impl_->diaryFd = LockDiaryFileAt(diaryFile, &error);
+  if (error != 0) return jet::Status::Busy("another copy of the program runs on the diary file " + diaryFile);
+  return jet::Status::Ok();
 }
 
 void SingleInstance::ListenForActivation(std::function<void()> activate) {

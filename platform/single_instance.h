@@ -27,6 +27,10 @@ class SingleInstance {
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
 
+  // Takes the diary file's lock now, when Acquire found no file to lock (the start makes it later): kBusy
+  // when another copy holds it; Ok when this copy holds it or there is still nothing to lock.
+  jet::Status LockDiaryFile(const std::string& diaryFile);
+
   // Starts listening for later starts on the same folder; `activate` runs (on the user-interface
   // thread) each time one asks to see the running copy.
   void ListenForActivation(std::function<void()> activate);

@@ -57,10 +57,16 @@ jet::Status CheckDiaryDatabase(const std::string& path) {
   return jet::Status::Ok();
 }
 
-jet::Status CheckDiaryTable(const std::string& path, const std::string& table) {
+jet::Status CheckRowsRead(const std::string& path, const std::string& table, std::uint64_t rowsRead) {
   std::unique_ptr<jet::Database> db;
   JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), MaskHeader(), &db));
-  return jet::CheckTable(*db, table);
+  std::shared_ptr<const jet::TableDef> def;
+  JET_RETURN_IF_ERROR(db->GetTableDef(table, &def));
+  if (def->row_count != rowsRead) {
+    return jet::Status::Corrupt(path + ": the table " + table + " counts " + std::to_string(def->row_count) +
+                                " rows, but " + std::to_string(rowsRead) + " could be read");
+  }
+  return jet::Status::Ok();
 }
 
 jet::Status CheckDiaryDatabaseFully(const std::string& path) {

@@ -19,8 +19,9 @@ jet::Status CheckDiaryDatabase(const std::string& path);
 // use is read): what the login backup must pass before it may replace the older one. Writes nothing.
 jet::Status CheckDiaryDatabaseFully(const std::string& path);
 
-// The engine's full consistency check of one table of a diary database (kCorrupt naming the fault), for
-// a table small enough to check at every start. Writes nothing.
-jet::Status CheckDiaryTable(const std::string& path, const std::string& table);
+// kCorrupt when the rows a query read of the table are not as many as the table's definition counts
+// (a page of its rows lost, zeroed or overwritten, reads as fewer rows or none). Cheap: the definition
+// only is read. Writes nothing.
+jet::Status CheckRowsRead(const std::string& path, const std::string& table, std::uint64_t rowsRead);
 
 }  // namespace store

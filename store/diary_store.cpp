@@ -168,6 +168,7 @@ struct DiaryStore::LoginBackupJob {
     // The engine's snapshot: the file as the last run left it, under its lock, after a journal of a
     // save cut short was played back; written to the staged name and synced there.
     status = jet::CopyDatabaseFile(database, staged);
+    platform::TraceMoment("backup-copy-written");
     if (!status.ok()) {
       outcome = Outcome::kCopyFailed;
     } else if (Status check = CheckDiaryDatabaseFully(staged); !check.ok()) {
@@ -267,10 +268,16 @@ Status DiaryStore::BeginStart() {
     platform::DiaryConnection reader;
     Status st = reader.OpenWithoutWriting(database, platform::DatabasePassword(), MaskHeader());
     Result<UserAccount> user = st.ok() ? ReadFirstUser(reader) : Result<UserAccount>(st);
-    // A page of the table lost (zeroed, overwritten) may read as no rows at all: the table is checked
-    // in full (it holds a row or two).
+    // A page of the table lost (zeroed, overwritten) may read as fewer rows or none at all, which is
+    // no empty table: the rows read are counted against the table's definition.
     if (user.ok()) {
-      if (Status users = CheckDiaryTable(database, "用户"); !users.ok()) user = users;
+      std::uint64_t rows = 0;
+      Status st = reader.QueryEach("select 编号 from 用户", {}, [&rows](const std::vector<platform::DbValue>&) {
+        ++rows;
+        return true;
+      });
+      if (st.ok()) st = CheckRowsRead(database, "用户", rows);
+      if (!st.ok()) user = st;
     }
     if (!user.ok()) {
       refused_ = true;

@@ -42,14 +42,15 @@ class DiaryStore {
 
   const std::string& programFolder() const { return programFolder_; }
 
-  // The start of a run, in this order: the program folder must be writable (kReadOnly otherwise); rj.fdb
-  // made from the template when it is missing (a journal of a former rj.fdb removed first; then a legacy
-  // data file rj.数据 imported when there is a sound one); an existing rj.fdb checked, without writing
-  // anything, to be a diary database (CheckDiaryDatabase); the file copied as it lies to the login
-  // backup 自动备份.数据 (a journal of a save cut short played back first); the Jet signature written
-  // back over the mask; the connection opened. When the folder cannot be written, rj.fdb is no usable
-  // diary or rj.fdb itself cannot be written (kReadOnly), nothing at all is written: the failure says
-  // why, and the run must end.
+  // The whole start at once, BeginStart then FinishStart (below), waiting for the login backup: the
+  // program folder must be writable (kReadOnly otherwise); rj.fdb made from the template when it is
+  // missing (a journal of a former rj.fdb removed first; then a legacy data file rj.数据 imported when
+  // there is a sound one); rj.fdb checked, without writing anything, to be a writable diary database
+  // (CheckDiaryDatabase) that no other program holds; the file copied as it lies to the login backup
+  // 自动备份.数据 (a journal of a save cut short played back first) once the copy passed the full check;
+  // the Jet signature written back over the mask; the connection opened. When the folder cannot be
+  // written, rj.fdb is no usable diary, is damaged, is held or cannot be written, nothing at all is
+  // written: the failure says why, and the run must end.
   Status OpenAtStart();
 
   // The first half of the start, quick whatever the diary's size: every check that can refuse the start

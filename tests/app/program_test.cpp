@@ -507,4 +507,34 @@ TEST_F(ProgramFrame, TheMainWindowWaitsForTheLoginBackupWithAProgressWindow) {
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), asLeft);
 }
 
+// "退 出" while the copy is still being made: the end waits for it with the progress window, so the
+// backup is whole and no staged copy is left.
+TEST_F(ProgramFrame, QuitAtTheLoginWhileTheBackupIsMadeWaitsForIt) {
+  const Bytes asLeft = storetest::DiaryWithEntries(1);
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  std::promise<void> release;
+  std::shared_future<void> mayCopy = release.get_future().share();
+  bool released = false;
+  program->diary.beforeLoginBackupCopy = [mayCopy] { mayCopy.wait(); };
+  bool progressShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(w);
+      if (!progress || !progress->isVisible() || released) continue;
+      progressShown = true;
+      released = true;
+      release.set_value();
+    }
+  });
+  watch.start(10);
+  StartWithLogin([&] { QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton); });
+  watch.stop();
+  if (!released) release.set_value();
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), asLeft);
+  EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据"}));
+}
+
 }  // namespace

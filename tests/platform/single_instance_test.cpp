@@ -58,6 +58,19 @@ TEST(SingleInstance, TwoFoldersThatReachOneDiaryFileAreOneCopy) {
   EXPECT_TRUE(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).ok());  // released with its owner
 }
 
+// A first start makes rj.fdb after it took the folder's lock: the file's lock follows once it exists.
+TEST(SingleInstance, ADiaryFileMadeAfterTheStartIsLockedThen) {
+  testsupport::TempFolder a;
+  testsupport::TempFolder b;
+  auto first = SingleInstance::Acquire(a.path(), a.file("rj.fdb"));
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());  // nothing to lock yet
+  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)));
+  EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());
+  std::filesystem::create_symlink(a.file("rj.fdb"), b.file("rj.fdb"));
+  EXPECT_EQ(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).status().code(), jet::StatusCode::kBusy);
+}
+
 TEST(SingleInstance, AKilledCopyLeavesNoLockBehind) {
   testsupport::TempFolder folder;
   // The child says through a pipe when it holds the lock; probing with Acquire instead could take the
