@@ -322,12 +322,20 @@ Status Pager::GetForScan(std::uint32_t pgno, const std::uint32_t* following, std
   std::shared_ptr<Page> pages[kReadAhead];
   std::uint8_t* outs[kReadAhead];
   for (std::uint32_t k = 0; k < n; ++k) {
-    pages[k] = std::make_shared<Page>();
+    pages[k] = NewPage();
     outs[k] = pages[k]->data();
   }
-  JET_RETURN_IF_ERROR(file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize));
+  Status st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  if (!st.ok()) {
+    for (std::uint32_t k = 0; k < n; ++k) Recycle(std::move(pages[k]));
+    return st;
+  }
+  // While the cache has room the pages stay in it, so that a table smaller than the cache is read
+  // from the file once; they never take the place of other pages.
+  const bool room = cache_.size() + n + kReadAhead < kCacheLimit;
   for (std::uint32_t k = 0; k < n; ++k) {
     DecodeFromDisk(pgno + k, pages[k].get());
+    if (room) cache_[pgno + k] = pages[k];
     scan_ahead_.emplace_back(pgno + k, std::move(pages[k]));
   }
   *out = scan_ahead_.front().second;

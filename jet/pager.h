@@ -68,9 +68,10 @@ class Pager {
   Status Get(std::uint32_t pgno, PageRef* out);
   // A page for a scan that reads a table's pages once each, in order: `following` names the pages the
   // scan reads next (ascending). A page in the cache is taken from it; any other is read with the run
-  // of following pages that lie right after it on disk (up to the read-ahead), and these pages do not
-  // enter the cache: a scan of a table larger than the cache neither evicts the pages that other
-  // statements keep using (catalog, definitions, indexes) nor reads pages that are not the scan's.
+  // of following pages that lie right after it on disk (up to the read-ahead), and these pages enter
+  // the cache only while it has room: a scan of a table larger than the cache neither evicts the
+  // pages that other statements keep using (catalog, definitions, indexes) nor reads pages that are
+  // not the scan's, and a table smaller than the cache is read from the file once.
   Status GetForScan(std::uint32_t pgno, const std::uint32_t* following, std::size_t following_count, PageRef* out);
   // Drops every cached page.
   void ClearCache();

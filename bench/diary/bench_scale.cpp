@@ -13,12 +13,14 @@
 //
 // The diaries (default 2,000 and 175,000 entries, documents of 500-1,500 bytes, two small pictures of
 // 3,037 and 1,783 bytes) are generated once into DIR (default $TMPDIR/diary-scale) as diary-N.mdb and
-// reused by later runs; the write benchmarks change them a little (the entry count stays). A 175,000-
-// entry diary takes about 1.9 GB: check the free space first, and delete DIR when done. The keys
+// reused by later runs; the write benchmarks change a copy made at the start of each run (removed at
+// its end). A 175,000-entry diary takes 1.46 GB, and its copy as much again: check the free space
+// first, and delete DIR when done. The keys
 // looked up are spread over the whole table. The ratio of the large figure to the small one is printed
 // at the end of the run, for each operation.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +84,23 @@ bool EnsureDiary(int entries) {
   return true;
 }
 
-bool Open(benchmark::State& state, platform::DiaryConnection& c) {
-  const platform::Status st = c.Open(DiaryPath(static_cast<int>(state.range(0))), "admin", platform::DatabasePassword());
+// The copy of a diary the write benchmarks change, made from the generated file once per run, so that
+// every run (and the read benchmarks) meets the diary as it was generated. Removed at the end.
+std::vector<std::string> g_copies;
+std::string WorkCopy(int entries) {
+  const std::string copy = (fs::path(g.data) / ("work-" + std::to_string(entries) + ".mdb")).string();
+  if (std::find(g_copies.begin(), g_copies.end(), copy) == g_copies.end()) {
+    fs::copy_file(DiaryPath(entries), copy, fs::copy_options::overwrite_existing);
+    g_copies.push_back(copy);
+  }
+  return copy;
+}
+
+// Opens the generated diary of the benchmark's size, or the copy the write benchmarks change.
+bool Open(benchmark::State& state, platform::DiaryConnection& c, bool writes = false) {
+  const int entries = static_cast<int>(state.range(0));
+  const platform::Status st =
+      c.Open(writes ? WorkCopy(entries) : DiaryPath(entries), "admin", platform::DatabasePassword());
   if (!st.ok()) state.SkipWithError(st.ToString().c_str());
   return st.ok();
 }
@@ -107,7 +124,7 @@ void OpenEntry(benchmark::State& state) {
 
 void ChangeEntry(benchmark::State& state) {
   platform::DiaryConnection c;
-  if (!Open(state, c)) return;
+  if (!Open(state, c, true)) return;
   const int entries = static_cast<int>(state.range(0));
   int k = 0;
   for (auto _ : state) {
@@ -122,7 +139,7 @@ void ChangeEntry(benchmark::State& state) {
 
 void DeleteEntry(benchmark::State& state) {
   platform::DiaryConnection c;
-  if (!Open(state, c)) return;
+  if (!Open(state, c, true)) return;
   const diary_bench::Entry e = diary_bench::MakeEntry(99, 0, g.text);
   const platform::Bytes picture(4789, 0x47);
   for (auto _ : state) {
@@ -253,5 +270,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  for (const std::string& copy : g_copies) {
+    std::error_code ec;
+    fs::remove(copy, ec);
+    fs::remove(copy + "-journal", ec);
+  }
   return 0;
 }
