@@ -180,6 +180,7 @@ session() {
   # done waits for it (with a progress window). The login is timed after it, the copy on its own.
   wait_moment "$trace" backup-copy-done 600 || true
   [ -n "$(moment "$trace" backup-copy-done)" ] && between "$trace" launch backup-copy-done >>"$work/backup-$folder"
+  [ -n "$(moment "$trace" backup-copy-written)" ] && between "$trace" launch backup-copy-written >>"$work/copied-$folder"
   login=$(find_window '^日记登录窗口$') || { log "no login window"; return 1; }
   xdotool windowactivate --sync "$login" 2>/dev/null || xdotool windowfocus --sync "$login"
   xdotool mousemove --window "$login" 150 102 click 1
@@ -223,7 +224,9 @@ cat "$work/big/rj.fdb" "$work/large/rj.fdb" >/dev/null
 
 # --- sessions on the three diaries, each after a start of the bare window ---
 log "timing start-up, login and save ($reps runs on each diary, each after a bare window) ..."
-for f in empty big large; do : >"$work/start-$f"; : >"$work/login-$f"; : >"$work/save-$f"; : >"$work/backup-$f"; done
+for f in empty big large; do
+  : >"$work/start-$f"; : >"$work/login-$f"; : >"$work/save-$f"; : >"$work/backup-$f"; : >"$work/copied-$f"
+done
 : >"$work/start-bare"; : >"$work/memory-big"
 for r in $(seq 1 "$reps"); do
   rm -rf "$work/empty"; program_folder empty
@@ -237,7 +240,7 @@ figures="$work/figures.txt"
 {
   echo "bare $(median <"$work/start-bare")"
   for f in empty big large; do
-    for what in start login save backup; do echo "$what-$f $(median <"$work/$what-$f")"; done
+    for what in start login save backup copied; do echo "$what-$f $(median <"$work/$what-$f")"; done
   done
   for i in 1 2 3 4 5; do echo "memory-$i $(cut -d' ' -f"$i" "$work/memory-big" | median)"; done
 } >"$figures"
@@ -284,7 +287,7 @@ for (const [key, what] of diaries) {
   line(`login: Return -> main window shown (${what})`, `${f1(fig[`login-${key}`])} ms`,
     '', '<= 1000 ms (assumed)', fig[`login-${key}`] <= 1000);
   line(`  login backup copied and checked (${what})`, `${f1(backup)} ms after launch`,
-    'a login before this waits for it', '', undefined);
+    `copy synced ${f1(fig[`copied-${key}`])} ms after launch; a login before this waits`, '', undefined);
 }
 for (const [key, what] of diaries) {
   line(`save a new entry, ~100 KB document (${what})`, `${f1(fig[`save-${key}`])} ms`, 'click -> written, before the message',
