@@ -1,6 +1,7 @@
 #include "workspace/entry_commands.h"
 
 #include "platform/dialogs.h"
+#include "platform/trace.h"
 
 namespace workspace {
 namespace {
@@ -26,6 +27,7 @@ void EntryCommands::Create(platform::Window& window) {
 std::string EntryCommands::DocumentHtml() const { return document_.Html ? document_.Html() : std::string(); }
 
 void EntryCommands::SaveNewEntry() {
+  platform::TraceMoment("save-start");
   const std::string title = form_.titleBox.Text();
   if (title.empty()) {
     Report("日记标题写了吗？");
@@ -62,6 +64,7 @@ bool EntryCommands::InsertEntry() {
     Report("日记保存失败");
     return false;
   }
+  platform::TraceMoment("save-done");  // written, before the message that says so
   Report("日记保存成功");
   htmlMirror_.Set("");
   form_.titleBox.SetText("");
