@@ -331,6 +331,7 @@ void HtmlEditorControl::OnLoaded(bool ok) {
 void HtmlEditorControl::OnPageGone() {
   ready_ = false;
   readInFlight_ = false;
+  outgoing_.clear();
   // Those who wait for a read learn that it will not come.
   std::vector<std::function<void(bool)>> waiting = std::move(waitingReads_);
   waitingReads_.clear();
@@ -367,6 +368,15 @@ bool HtmlEditorControl::HasUnreadChanges() const {
 
 void HtmlEditorControl::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
   if (!page_ || !ready_) return;
+  if (!outgoing_.empty()) {
+    // After the rest of a long document.
+    outgoing_.push_back(Outgoing{.script = script, .done = std::move(done)});
+    return;
+  }
+  Send(script, std::move(done));
+}
+
+void HtmlEditorControl::Send(const QString& script, std::function<void(const QVariant&)> done) {
   if (!done) {
     page_->runJavaScript(script, kWorld);
     return;
@@ -517,23 +527,45 @@ void HtmlEditorControl::SetDocumentHTML(std::string_view html) {
 }
 
 void HtmlEditorControl::PutDocument(std::string_view html) {
-  const QString text = Q(html);
-  qsizetype at = 0;
-  if (text.size() > kFirstScreenPart) {
-    // A long document: its start goes first, so that the page shows its first screen while the rest is
-    // on its way (the page lets nothing read or change the document before it has all of it).
-    at = kFirstScreenPart;
-    if (text[at - 1].isHighSurrogate()) --at;
-    RunScript(QStringLiteral("__diaryEditor.showFirst(%1)").arg(JsString(QStringView(text).left(at))));
-  }
-  for (; text.size() - at > kDocumentPart; at += kDocumentPart) {
-    qsizetype size = kDocumentPart;
-    if (text[at + size - 1].isHighSurrogate()) --size;
-    RunScript(QStringLiteral("__diaryEditor.stage(%1)").arg(JsString(QStringView(text).mid(at, size))));
-    at -= kDocumentPart - size;
-  }
-  RunScript(QStringLiteral("__diaryEditor.setDocument(%1)").arg(JsString(QStringView(text).mid(at))));
+  QString text = Q(html);
   writtenSinceRead_ = true;
+  if (text.size() <= kFirstScreenPart) {
+    RunScript(QStringLiteral("__diaryEditor.setDocument(%1)").arg(JsString(QStringView(text))));
+    return;
+  }
+  // A long document: its start goes first, so that the page shows its first screen while the rest is on
+  // its way (the page lets nothing read or change the document before it has all of it). The rest goes
+  // a part each turn of the event loop, so that this thread, which passes the page's frames to the
+  // screen, is free in between; scripts run meanwhile reach the page after it.
+  qsizetype at = kFirstScreenPart;
+  if (text[at - 1].isHighSurrogate()) --at;
+  RunScript(QStringLiteral("__diaryEditor.showFirst(%1)").arg(JsString(QStringView(text).left(at))));
+  const bool pumping = !outgoing_.empty();
+  outgoing_.push_back(Outgoing{.rest = std::move(text), .at = at});
+  if (!pumping) SendOutgoingSoon();
+}
+
+void HtmlEditorControl::SendOutgoingSoon() {
+  const std::uint64_t serial = pageSerial_;
+  QTimer::singleShot(0, alive_.get(), [this, serial] {
+    if (serial != pageSerial_ || !ready_ || !page_) return;
+    // The scripts held back go at once, up to the next long document; of that, one part.
+    while (!outgoing_.empty() && outgoing_.front().rest.isEmpty()) {
+      Outgoing script = std::move(outgoing_.front());
+      outgoing_.pop_front();
+      Send(script.script, std::move(script.done));
+    }
+    if (outgoing_.empty()) return;
+    Outgoing& rest = outgoing_.front();
+    qsizetype size = std::min(kDocumentPart, rest.rest.size() - rest.at);
+    const bool last = rest.at + size == rest.rest.size();
+    if (!last && rest.rest[rest.at + size - 1].isHighSurrogate()) --size;
+    const QString part = JsString(QStringView(rest.rest).mid(rest.at, size));
+    rest.at += size;
+    if (last) outgoing_.pop_front();
+    Send(QStringLiteral("__diaryEditor.%1(%2)").arg(last ? "setDocument" : "stage", part), {});
+    if (!outgoing_.empty()) SendOutgoingSoon();
+  });
 }
 
 bool HtmlEditorControl::ClipboardFits() {

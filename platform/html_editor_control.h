@@ -23,6 +23,7 @@
 // StartPage, so the engine can start after something more urgent (the login window) is on the screen.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -137,7 +138,7 @@ class HtmlEditorControl : public Unit {
   // The largest paste the document takes, in UTF-16 units of the clipboard's HTML (or its text when it
   // has no HTML). A larger paste (by the keys, the paste command, or any other way) is refused with a
   // message before it changes the document.
-  static constexpr int kLargestPaste = 8'000'000;
+  static constexpr int kLargestPaste = 2'000'000;
 
   // Puts the HTML at the caret in place of the selection; nothing in browse mode.
   void InsertHTML(std::string_view html);
@@ -197,6 +198,10 @@ class HtmlEditorControl : public Unit {
   // Applies an answer of the page's read(): kMismatch when a splice does not fit the text held.
   ReadOutcome ApplyRead(const QVariant& answer);
   void PutDocument(std::string_view html);
+  // Sends what waits in outgoing_ (of a long document, one part) in the next turn of the event loop.
+  void SendOutgoingSoon();
+  // Sends a script to the page now.
+  void Send(const QString& script, std::function<void(const QVariant&)> done);
   void RunFind();
   // Whether the clipboard's content is within kLargestPaste; the message that refuses it.
   static bool ClipboardFits();
@@ -220,6 +225,16 @@ class HtmlEditorControl : public Unit {
   std::vector<std::function<void(bool)>> waitingReads_;   // reads asked for while one was on its way
   std::vector<std::function<void(bool)>> inFlightReads_;  // reads the read on its way answers
   std::vector<std::weak_ptr<Waiter>> waiters_;       // the waits in progress, innermost last
+
+  // What waits to go to the page while the rest of a long document is on its way: that rest (sent a
+  // part at a time) and the scripts run after it, in order.
+  struct Outgoing {
+    QString script;
+    std::function<void(const QVariant&)> done;
+    QString rest;      // the long document, when this is one
+    qsizetype at = 0;  // where its part still to be sent starts
+  };
+  std::deque<Outgoing> outgoing_;
 
   std::string text_;                 // the document as last read (or as written before the page loaded)
   std::uint64_t textId_ = 0;         // the page's id of text_, 0 when the page does not know it

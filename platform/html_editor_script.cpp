@@ -235,6 +235,12 @@ const char* HtmlEditorScript() {
   var LONG_DOCUMENT_BLOCKS = 2000;
   var isLong = false;
 
+  function becomesLong(blocks) {
+    if (isLong === blocks >= LONG_DOCUMENT_BLOCKS) return;
+    isLong = !isLong;
+    applySheets();
+  }
+
   function applySheets() {
     document.adoptedStyleSheets = isLong ? [insetSheet, longSheet] : [insetSheet];
   }
@@ -258,6 +264,11 @@ const char* HtmlEditorScript() {
 
   function replaceDocument(parsed) {
     rest = null;
+    // The pieces of the old document go now (the next read sends the whole text): they would keep its
+    // nodes alive for the engine's collector to go through.
+    sent = null;
+    indexOfChild = new Map();
+    changedChildren.clear();
     // The old document goes without a selection in it and before the sheets change, and the new one
     // gets its caret in its first text: each of the others makes the engine lay out the whole of a long
     // document at once, for seconds.
@@ -458,7 +469,9 @@ const char* HtmlEditorScript() {
 
   // A line of pasted text as a text node: blanks that would collapse kept as no-break spaces.
   function lineNode(line) {
-    line = line.replace(/\t/g, '    ').replace(/  /g, ' \u00a0').replace(/^ /, '\u00a0').replace(/ $/, '\u00a0');
+    if (line.indexOf('\t') >= 0 || line.indexOf('  ') >= 0 || line[0] === ' ' || line[line.length - 1] === ' ') {
+      line = line.replace(/\t/g, '    ').replace(/  /g, ' \u00a0').replace(/^ /, '\u00a0').replace(/ $/, '\u00a0');
+    }
     return document.createTextNode(line);
   }
 
@@ -497,6 +510,7 @@ const char* HtmlEditorScript() {
         });
       }
       var end = inline.lastChild;
+      sel.removeAllRanges();
       range.insertNode(inline);
       if (end) sel.collapse(end.parentNode, Array.prototype.indexOf.call(end.parentNode.childNodes, end) + 1);
     } else {
@@ -513,8 +527,9 @@ const char* HtmlEditorScript() {
         between = fragment;
       } else {
         if (lines[0]) block.appendChild(lineNode(lines[0]));
+        var model = shallowCopy(block);
         for (var i = 1; i < lines.length - 1; i++) {
-          var paragraph = shallowCopy(block);
+          var paragraph = model.cloneNode(false);
           paragraph.appendChild(lines[i] ? lineNode(lines[i]) : document.createElement('br'));
           between.appendChild(paragraph);
         }
@@ -523,6 +538,10 @@ const char* HtmlEditorScript() {
       caretOffset = ahead.childNodes.length;
       after.insertBefore(ahead, after.firstChild);
       var last = between.lastChild;
+      // Without a selection in the document, and with the long document's layout in place first: else
+      // the engine lays out the whole document, for seconds.
+      sel.removeAllRanges();
+      becomesLong(body.childElementCount + between.childElementCount);
       body.insertBefore(between, block.nextSibling);
       if (!block.childNodes.length) block.appendChild(document.createElement('br'));
       if (isBlank(after) && !after.querySelector('br') && !caretOffset) {
@@ -535,8 +554,7 @@ const char* HtmlEditorScript() {
       }
       sel.collapse(caret, caretOffset);
     }
-    isLong = body.childElementCount >= LONG_DOCUMENT_BLOCKS;
-    applySheets();
+    becomesLong(body.childElementCount);
     var shown = sel.focusNode && (sel.focusNode.nodeType === 1 ? sel.focusNode : sel.focusNode.parentNode);
     if (shown && shown.scrollIntoView) shown.scrollIntoView({block: 'nearest'});
   }

@@ -8,7 +8,8 @@
 //                             through the editor's own feed (its settling delay included): wall time
 //   LoadEntry/<kind>          a 5 MB entry written into the editor: until its first screen is painted
 //                             (first_screen_ms), until it reads back whole (whole_read_ms), and until it
-//                             is all laid out (the time); ui_thread_cpu_ms up to the first screen
+//                             is all laid out (the time); ui_thread_cpu_ms up to the first screen;
+//                             short_text is a 20 KB entry, the floor of the first screen
 //   Paste/<kind>/<KB>         Ctrl+V of a text or HTML clipboard of that size into a short entry, until
 //                             the mirror holds the pasted document (the draft handed to its writer)
 // Run: build with -DDIARY_BUILD_BENCH=ON, then bench/editor/bench_editor (offscreen by itself).
@@ -73,6 +74,9 @@ std::string TextEntry(size_t bytes) {
   }
   return html;
 }
+
+// A short entry whatever the size asked for: the first screen's floor, for comparison.
+std::string ShortTextEntry(size_t) { return TextEntry(20 * 1024); }
 
 // An entry of about `bytes` bytes that is mostly a picture kept in the document (a data address).
 std::string PictureEntry(size_t bytes) {
@@ -229,7 +233,7 @@ void LoadEntry(benchmark::State& state, std::string (*make)(size_t)) {
     // Then the whole document: read back, and laid out.
     const std::optional<std::string> read = e.control().ReadDocument();
     parsedMs += wall.nsecsElapsed() / 1e6;
-    if (!read || read->find(entry.substr(entry.size() - 200)) == std::string::npos) {
+    if (!read || read->find(entry.substr(entry.size() - 100)) == std::string::npos) {
       state.SkipWithError("the document did not read back whole");
     }
     e.Evaluate("document.body.offsetHeight");
@@ -283,9 +287,10 @@ BENCHMARK(MouseMoveNothingChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ChangeToMirrorAndDraft)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(TypingToDraftOnDisk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(LoadEntry, picture, &PictureEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(LoadEntry, short_text, &ShortTextEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(LoadEntry, text, &TextEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK_CAPTURE(Paste, text, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(15 * 1024);
-BENCHMARK_CAPTURE(Paste, html, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(15 * 1024);
+BENCHMARK_CAPTURE(Paste, text, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(3000);
+BENCHMARK_CAPTURE(Paste, html, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(3000);
 
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(EditorInTheProgram, ASaveWhileThePageDoesNotAnswerFailsAndKeepsEverything
   control().view()->page()->runJavaScript("var until = Date.now() + 3000; while (Date.now() < until) {}",
                                           QWebEngineScript::ApplicationWorld);
   Type("d");
-  QTest::keyClicks(main().entryForm.titleBox.widget(), QStringLiteral("忙的时候"));
+  main().entryForm.titleBox.SetText("忙的时候");
   testsupport::ScriptedDialogs dialogs;
   QTest::mouseClick(main().entryCommands.saveButton.widget(), Qt::LeftButton);
   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);

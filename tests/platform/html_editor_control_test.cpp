@@ -593,7 +593,7 @@ TEST(HtmlEditorControl, ALargePasteIsTakenWholeAndATooLargeOneIsRefused) {
       w.editor.ExecCommand(cmd::kPaste, opt::kPromptUser);
     }
     ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
-    EXPECT_EQ(dialogs.messageBoxes()[0].text, "要粘贴的内容太多了，一次最多能粘贴 800 万字，请分几次粘贴。");
+    EXPECT_EQ(dialogs.messageBoxes()[0].text, "要粘贴的内容太多了，一次最多能粘贴 200 万字，请分几次粘贴。");
     EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>前面后面</p>");
   }
 }
