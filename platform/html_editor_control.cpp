@@ -230,6 +230,7 @@ void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
   ++pageSerial_;
   ready_ = false;
   readInFlight_ = false;
+  outgoing_.clear();
   loadAttempts_ = 0;
   textId_ = 0;
   // A document kept from an earlier load (or written before this one) goes into the new page.
@@ -299,6 +300,7 @@ void HtmlEditorControl::UsePage(Page* page) {
 void HtmlEditorControl::LoadEmptyPage() {
   if (!page_) return;
   ready_ = false;
+  outgoing_.clear();  // for the page that goes
   page_->AllowNextNavigation();
   page_->setHtml(QString(), QUrl(QStringLiteral("file:///")));
 }
