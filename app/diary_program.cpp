@@ -314,7 +314,7 @@ void DiaryProgram::WireEntryEditor() {
   document.Html = [this] { return entryEditor.Html(); };
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
-  document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
+  document.SyncHtmlMirror = [this] { return entryEditor.SyncHtmlMirror(); };
   // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
   // still there; then the main window's own end steps.
   auto endSteps = mainWindow.window.Destroying;
