@@ -11,6 +11,7 @@
 #include "jet/index_tree.h"
 #include "jet/long_value.h"
 #include "jet/page_layout.h"
+#include "jet/row_pointer.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -38,11 +39,11 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
     used += s.end - s.start;
     if (s.deleted) continue;
     if (s.moved) {
-      if (s.end - s.start < 4) {
+      if (s.end - s.start < RowPointer::kEncodedLength) {
         *fault = "row " + std::to_string(r) + " is a moved-row pointer cut short";
         return Status::Ok();
       }
-      const std::uint32_t target = Le32(page.data() + s.start) >> 8;
+      const std::uint32_t target = RowPointer::DecodeFrom(page.data() + s.start).page;
       if (target == 0 || target >= page_count) {
         *fault = "row " + std::to_string(r) + " was moved to page " + std::to_string(target) +
                  ", past the end of the file (" + std::to_string(page_count) + " pages)";
@@ -63,7 +64,8 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
 namespace {
 
 std::string RowName(std::uint32_t pointer) {
-  return "row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8);
+  const RowPointer at = RowPointer::Decode(pointer);
+  return "row " + std::to_string(at.slot) + " of page " + std::to_string(at.page);
 }
 
 // One pass over every page of the file, in order (each page read once, whatever the file's size):
@@ -157,7 +159,7 @@ class FileScan {
       LongRow row;
       row.size = static_cast<std::uint16_t>(s.end - s.start);
       if (row.size >= 4) row.next = Le32(p.data() + s.start);
-      long_rows_[(pg << 8) | r] = row;
+      long_rows_[RowPointer{pg, r}.Encode()] = row;
     }
   }
 
@@ -168,7 +170,7 @@ class FileScan {
     for (std::uint16_t r = 0; r < n; ++r) {
       RowSlot s;
       if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
-      const std::uint32_t row = (pg << 8) | r;
+      const std::uint32_t row = RowPointer{pg, r}.Encode();
       Status st = CrackRow(def, p.data() + s.start, s.end - s.start, &refs);
       if (!st.ok()) return Status::Corrupt(name(def.page) + ": " + RowName(row) + ": " + st.message());
       for (std::size_t i = 0; i < def.columns.size(); ++i) {
@@ -211,7 +213,7 @@ class FileScan {
     std::uint32_t pointer = f.pointer;
     for (std::size_t hops = 0;; ++hops) {
       if (pointer == 0) return "a long-value chain ends before the value does";
-      const std::uint32_t pg = pointer >> 8;
+      const std::uint32_t pg = RowPointer::Decode(pointer).page;
       if (pg == 0 || pg >= page_count()) {
         return "the long value names page " + std::to_string(pg) + ", past the end of the file (" +
                std::to_string(page_count()) + " pages)";
@@ -321,10 +323,10 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
     for (std::uint16_t r = 0; r < n; ++r) {
       RowSlot s;
       JET_RETURN_IF_ERROR(DataPageRow(*p, r, &s));
-      if (s.moved && s.end - s.start >= 4) {
+      if (s.moved && s.end - s.start >= RowPointer::kEncodedLength) {
         std::uint32_t target = Le32(p->data() + s.start);
         for (std::size_t k = 0; k < pointers.size(); ++k) {
-          if (pointers[k] == target) pointers[k] = (pg << 8) | r;
+          if (pointers[k] == target) pointers[k] = RowPointer{pg, r}.Encode();
         }
         moved_targets.insert(target);
       }

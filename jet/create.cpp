@@ -15,6 +15,7 @@
 #include "jet/index_page.h"
 #include "jet/index_tree.h"
 #include "jet/page_layout.h"
+#include "jet/row_pointer.h"
 #include "jet/schema.h"
 #include "jet/table_writer.h"
 #include "jet/usage_map.h"
@@ -53,7 +54,7 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
     JET_RETURN_IF_ERROR(pager.Write(pg, &p));
     slots.push_back({0, row});
     LayOutDataPage(p, slots);
-    *pointer = (pg << 8) | static_cast<std::uint32_t>(slots.size() - 1);
+    *pointer = RowPointer{pg, static_cast<std::uint16_t>(slots.size() - 1)}.Encode();
     return Status::Ok();
   }
   std::uint32_t pg;
@@ -61,7 +62,7 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
   JET_RETURN_IF_ERROR(pager.Allocate(&pg, &p));
   InitDataPage(p, 0);
   LayOutDataPage(p, {SlotContent{0, row}});
-  *pointer = pg << 8;
+  *pointer = RowPointer{pg, 0}.Encode();
   return Status::Ok();
 }
 

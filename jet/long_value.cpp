@@ -5,6 +5,7 @@
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
+#include "jet/row_pointer.h"
 #include "jet/ucs2.h"
 
 namespace jet {
@@ -127,7 +128,7 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
       JET_RETURN_IF_ERROR(pager.Write(last, &p));
       slots[i].bytes = std::move(row);
       LayOutDataPage(p, slots);
-      *pointer = (last << 8) | static_cast<std::uint32_t>(i);
+      *pointer = RowPointer{last, static_cast<std::uint16_t>(i)}.Encode();
       return Status::Ok();
     }
   }
@@ -136,7 +137,7 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
     JET_RETURN_IF_ERROR(pager.Write(last, &p));
     slots.push_back({0, std::move(row)});
     LayOutDataPage(p, slots);
-    *pointer = (last << 8) | static_cast<std::uint32_t>(slots.size() - 1);
+    *pointer = RowPointer{last, static_cast<std::uint16_t>(slots.size() - 1)}.Encode();
     return Status::Ok();
   }
   std::uint32_t pg;
@@ -146,28 +147,29 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
   slots.clear();
   slots.push_back({0, std::move(row)});
   if (!LayOutDataPage(p, slots)) return Status::InvalidArgument("a long-value row larger than a page");
-  *pointer = pg << 8;
+  *pointer = RowPointer{pg, 0}.Encode();
   return Status::Ok();
 }
 
 Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
+  const RowPointer at = RowPointer::Decode(pointer);
   // Only a row of a whole long-value page is freed: a pointer into a table's page, or into a page
   // whose layout contradicts itself, would empty a row that holds something else.
   {
     PageRef ref;
-    JET_RETURN_IF_ERROR(pager.Get(pointer >> 8, &ref));
+    JET_RETURN_IF_ERROR(pager.Get(at.page, &ref));
     if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != kLongValueOwner) {
-      return Status::Corrupt("a long value names page " + std::to_string(pointer >> 8) + ", which is not a long-value page");
+      return Status::Corrupt("a long value names page " + std::to_string(at.page) + ", which is not a long-value page");
     }
     std::string fault;
     JET_RETURN_IF_ERROR(CheckDataPage(*ref, pager.page_count(), &fault));
-    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(pointer >> 8) + " is damaged: " + fault);
+    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(at.page) + " is damaged: " + fault);
   }
   Page* p;
-  JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
+  JET_RETURN_IF_ERROR(pager.Write(at.page, &p));
   std::vector<SlotContent> slots;
   JET_RETURN_IF_ERROR(ReadSlots(*p, &slots));
-  std::size_t row = pointer & 0xFF;
+  std::size_t row = at.slot;
   if (row >= slots.size()) return Status::Corrupt("a long-value pointer names a missing row");
   // A freed long-value row becomes an empty row without flags rather than a deleted slot: readers that
   // find a row's end from the previous slot's offset without masking its flags (mdb-reader) would

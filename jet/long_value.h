@@ -4,7 +4,7 @@
 //       0x40 one row on a long-value page, named by the pointer at 4
 //       0x00 a chain of rows on long-value pages; each row starts with the 4-byte pointer to the next
 //            row (0 ends the chain), then a piece of the value
-//   4 4 row pointer (page << 8 | row)        8 4 unused (0)
+//   4 4 row pointer (row_pointer.h)          8 4 unused (0)
 // Long-value pages are data pages whose owner field holds "LVAL".
 #pragma once
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 namespace {
@@ -160,14 +161,15 @@ Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t 
   RowSlot slot;
   JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &ref, &slot));
   // ReadRowAt may have followed a moved-row pointer: find the page that really holds the map row.
-  std::uint32_t holder = map_pointer >> 8;
+  const RowPointer at = RowPointer::Decode(map_pointer);
+  std::uint32_t holder = at.page;
   {
     PageRef first;
     JET_RETURN_IF_ERROR(pager.Get(holder, &first));
     if (first.get() != ref.get()) {
       RowSlot s0;
-      JET_RETURN_IF_ERROR(DataPageRow(*first, map_pointer & 0xFF, &s0));
-      holder = Le32(first->data() + s0.start) >> 8;
+      JET_RETURN_IF_ERROR(DataPageRow(*first, at.slot, &s0));
+      holder = RowPointer::DecodeFrom(first->data() + s0.start).page;
     }
   }
   Page* p;
