@@ -403,7 +403,7 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
           e.key.insert(e.key.end(), kb.begin(), kb.end());
         }
       }
-      if (all_null && (ix.flags & 0x02)) continue;
+      if (all_null && (ix.flags & kIndexIgnoreNulls)) continue;
       e.row_pointer = pointers[r];
       expected.push_back(std::move(e));
     }

@@ -86,7 +86,7 @@ Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std:
     c.raw_type = static_cast<std::uint8_t>(s.type);
     c.number = static_cast<std::uint16_t>(i);
     c.sort_order = sort_order;
-    c.flags = 0x02;  // nullable
+    c.flags = kColumnNullable;
     std::uint32_t fixed = FixedLength(s.type);
     if (fixed) {
       c.flags |= kColumnFixed;
@@ -134,7 +134,7 @@ Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std:
     out->real_indexes.push_back(r);
     IndexDef ix;
     ix.name = "PrimaryKey";
-    ix.type = 1;
+    ix.type = kIndexTypePrimaryKey;
     out->indexes.push_back(ix);
   }
   return Status::Ok();

@@ -85,6 +85,9 @@ constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
 constexpr std::uint8_t kIndexRequired = 0x08;
 constexpr std::uint8_t kIndexAlwaysSet = 0x80;
 
+// The type of a logical index.
+enum : std::uint8_t { kIndexTypePrimaryKey = 1, kIndexTypeForeignKey = 2 };
+
 struct ColumnDef {
   std::string name;  // UTF-8
   ColumnType type = ColumnType::Text;
@@ -124,14 +127,14 @@ struct IndexDef {
   std::string name;
   std::uint32_t number = 0;
   std::uint32_t real_index = 0;  // position in TableDef::real_indexes
-  std::uint8_t type = 0;         // 1 primary key, 2 foreign key
+  std::uint8_t type = 0;         // kIndexTypePrimaryKey, kIndexTypeForeignKey, or 0
   // Foreign keys: the other table's type, index and definition page, and the cascade flags.
   std::uint8_t related_table_type = 0;
   std::uint32_t related_index = 0xFFFFFFFFu;
   std::uint32_t related_table_page = 0;
   std::uint8_t cascade_updates = 0x04;
   std::uint8_t cascade_deletes = 0x04;
-  bool IsPrimaryKey() const { return type == 1; }
+  bool IsPrimaryKey() const { return type == kIndexTypePrimaryKey; }
 };
 
 // The usage maps (row pointers) of a Memo or OLE column's long-value pages.

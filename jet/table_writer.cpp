@@ -210,8 +210,8 @@ Status TableWriter::ChangeIndexes(const std::vector<Value>* old_row, std::uint32
                                   const std::vector<Value>* new_row, std::uint32_t new_ptr) {
   for (std::size_t i = 0; i < def_.real_indexes.size(); ++i) {
     RealIndexDef& ix = def_.real_indexes[i];
-    bool ignore_nulls = (ix.flags & 0x02) != 0;
-    bool unique = (ix.flags & 0x01) != 0;
+    bool ignore_nulls = (ix.flags & kIndexIgnoreNulls) != 0;
+    bool unique = (ix.flags & kIndexUnique) != 0;
     for (const IndexDef& l : def_.indexes) unique = unique || (l.real_index == i && l.IsPrimaryKey());
     auto all_null = [&](const std::vector<Value>& row) {
       for (const IndexColumn& ic : ix.columns) {
