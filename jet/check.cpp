@@ -53,7 +53,7 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
   }
   // The free-space count is what the rows leave of the page: a count that disagrees means the row
   // table or the count itself was overwritten, and a writer trusting either would lay rows over rows.
-  const std::size_t free_space = Le16(page.data() + 2);
+  const std::size_t free_space = Le16(page.data() + kPageFreeSpaceOffset);
   if (used > kPageSize || free_space != kPageSize - used) {
     *fault = "its free-space count says " + std::to_string(free_space) + " bytes, its rows leave " +
              std::to_string(used > kPageSize ? 0 : kPageSize - used);
@@ -104,7 +104,7 @@ class FileScan {
       JET_RETURN_IF_ERROR(pager_.Get(pg, &p));
       types_[pg] = (*p)[0];
       if ((*p)[0] != kPageTypeData) continue;
-      const std::uint32_t owner = Le32(p->data() + 4);
+      const std::uint32_t owner = PageOwner(*p);
       owners_[pg] = owner;
       std::string fault;
       JET_RETURN_IF_ERROR(CheckDataPage(*p, count, &fault));
@@ -371,7 +371,7 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
     for (std::uint32_t pg : index_mapped) {
       PageRef p;
       JET_RETURN_IF_ERROR(pager.Get(pg, &p));
-      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def->page) {
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || PageOwner(*p) != def->page) {
         return fail("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
       }
     }

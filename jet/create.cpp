@@ -46,10 +46,10 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
   for (std::uint32_t pg = 1; pg < pager.page_count(); ++pg) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager.Get(pg, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != 0) continue;
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != 0) continue;
     std::vector<SlotContent> slots;
     JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
-    if (slots.size() >= 255 || SlotsSize(slots) + 2 + row.size() > kDataPageCapacity) continue;
+    if (slots.size() >= kMaxRowsPerPage || SlotsSize(slots) + kRowOffsetSize + row.size() > kDataPageCapacity) continue;
     Page* p;
     JET_RETURN_IF_ERROR(pager.Write(pg, &p));
     slots.push_back({0, row});

@@ -7,8 +7,8 @@
 namespace jet {
 
 Status DataPageRowCount(const Page& page, std::uint16_t* count) {
-  std::uint16_t n = Le16(page.data() + 12);
-  if (kDataRowTable + 2u * n > kPageSize) return Status::Corrupt("data page row table runs past the page");
+  std::uint16_t n = Le16(page.data() + kDataRowCountOffset);
+  if (kDataRowTable + kRowOffsetSize * n > kPageSize) return Status::Corrupt("data page row table runs past the page");
   *count = n;
   return Status::Ok();
 }
@@ -17,13 +17,13 @@ Status DataPageRow(const Page& page, std::uint16_t row, RowSlot* out) {
   std::uint16_t count = 0;
   JET_RETURN_IF_ERROR(DataPageRowCount(page, &count));
   if (row >= count) return Status::Corrupt("row " + std::to_string(row) + " is not on its page");
-  std::uint16_t raw = Le16(page.data() + kDataRowTable + 2u * row);
+  std::uint16_t raw = Le16(page.data() + kDataRowTable + kRowOffsetSize * row);
   std::uint32_t end = kPageSize;
-  if (row > 0) end = Le16(page.data() + kDataRowTable + 2u * (row - 1)) & kRowOffsetMask;
+  if (row > 0) end = Le16(page.data() + kDataRowTable + kRowOffsetSize * (row - 1)) & kRowOffsetMask;
   std::uint32_t start = raw & kRowOffsetMask;
   out->deleted = (raw & kRowFlagsMask) == kRowDeleted;
   out->moved = (raw & kRowFlagsMask) == kRowMoved;
-  std::uint32_t table_end = kDataRowTable + 2u * count;
+  std::uint32_t table_end = kDataRowTable + kRowOffsetSize * count;
   if (start < table_end || start > end || end > kPageSize) {
     if (out->deleted) {  // a deleted slot may hold anything; it is never read
       out->start = out->end = 0;

@@ -29,6 +29,8 @@ constexpr std::uint16_t kRowMoved = 0x4000;    // the slot points to the moved r
 constexpr std::uint16_t kRowMovedHere = 0x8000;  // the moved row itself
 constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
 constexpr std::size_t kDataRowTable = 14;
+// The row count at 12, before the row table; each row table entry takes 2 bytes.
+enum : std::size_t { kDataRowCountOffset = 12, kRowOffsetSize = 2 };
 
 struct RowSlot {
   std::uint16_t start = 0;

@@ -90,7 +90,7 @@ Status ParseIndexPage(const Page& page, IndexPage* out) {
   JET_RETURN_IF_ERROR(reader.Open(page));
   const std::uint8_t* p = page.data();
   out->type = p[0];
-  out->owner = Le32(p + 4);
+  out->owner = PageOwner(page);
   out->prev = Le32(p + kIndexPrevOffset);
   out->next = Le32(p + kIndexNextOffset);
   out->tail = out->IsNode() ? Le32(p + kIndexTailOffset) : 0;
@@ -166,7 +166,7 @@ Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t 
   p->fill(0);
   (*p)[0] = type;
   (*p)[1] = 0x01;
-  PutLe32(p->data() + 4, owner);
+  PutLe32(p->data() + kPageOwnerOffset, owner);
   PutLe32(p->data() + kIndexPrevOffset, prev);
   PutLe32(p->data() + kIndexNextOffset, next);
   PutLe32(p->data() + kIndexTailOffset, node ? tail : 0);
@@ -185,7 +185,7 @@ Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t 
     const std::size_t bit = static_cast<std::size_t>(out - (p->data() + kIndexEntriesStart));  // where it ends
     (*p)[kIndexBitmapStart + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
   }
-  PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - static_cast<std::size_t>(out - p->data())));
+  PutLe16(p->data() + kPageFreeSpaceOffset, static_cast<std::uint16_t>(kPageSize - static_cast<std::size_t>(out - p->data())));
   return Status::Ok();
 }
 

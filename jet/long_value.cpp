@@ -101,7 +101,8 @@ Status ReadLongText(Pager& pager, const std::uint8_t* field, std::size_t n, std:
 namespace jet {
 namespace {
 
-constexpr std::size_t kChainPiece = kDataPageCapacity - 2 - 4;  // one slot, its next pointer
+// What a chain row holds of the value: a page less the row's slot and its pointer to the next row.
+constexpr std::size_t kChainPiece = kDataPageCapacity - kRowOffsetSize - RowPointer::kEncodedLength;
 
 // Puts one row on a long-value page: the last page of the file when it is one with room, else a new one.
 Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
@@ -111,8 +112,8 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
   std::vector<SlotContent> slots;
   // Only a page without deleted slots: some readers take a row's end from the previous slot's offset
   // without masking its flags.
-  bool clean = (*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
-  if ((*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner) {
+  bool clean = (*ref)[0] == kPageTypeData && PageOwner(*ref) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
+  if ((*ref)[0] == kPageTypeData && PageOwner(*ref) == kLongValueOwner) {
     // A long-value page whose layout contradicts itself is never written into: its row table or its
     // free-space count may name bytes that belong to other values.
     std::string fault;
@@ -132,7 +133,7 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
       return Status::Ok();
     }
   }
-  if (clean && slots.size() < 255 && SlotsSize(slots) + 2 + row.size() <= kDataPageCapacity) {
+  if (clean && slots.size() < kMaxRowsPerPage && SlotsSize(slots) + kRowOffsetSize + row.size() <= kDataPageCapacity) {
     Page* p;
     JET_RETURN_IF_ERROR(pager.Write(last, &p));
     slots.push_back({0, std::move(row)});
@@ -158,7 +159,7 @@ Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
   {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager.Get(at.page, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != kLongValueOwner) {
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != kLongValueOwner) {
       return Status::Corrupt("a long value names page " + std::to_string(at.page) + ", which is not a long-value page");
     }
     std::string fault;
@@ -191,7 +192,7 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
     return Status::Ok();
   }
   std::uint32_t pointer = 0;
-  if (data.size() <= kDataPageCapacity - 2) {
+  if (data.size() <= kDataPageCapacity - kRowOffsetSize) {
     JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, data, &pointer));
     PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueSingle) << 24));
   } else {

@@ -81,7 +81,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
     for (std::uint32_t pg : index_pages) {
       PageRef p;
       JET_RETURN_IF_ERROR(pager.Get(pg, &p));
-      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def.page) {
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || PageOwner(*p) != def.page) {
         return Damaged("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
       }
     }
@@ -93,7 +93,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
     PageRef p;
     JET_RETURN_IF_ERROR(pager.Get(pg, &p));
     const std::string at = "data page " + std::to_string(pg);
-    if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def.page) {
+    if ((*p)[0] != kPageTypeData || PageOwner(*p) != def.page) {
       return Damaged("its usage map names page " + std::to_string(pg) + ", which is not one of its data pages");
     }
     std::string fault;
@@ -131,7 +131,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
         JET_RETURN_IF_ERROR(pager.Get(lv_page, &lv));
         if (seen == long_pages.end()) {
           std::string lv_fault;
-          if ((*lv)[0] != kPageTypeData || Le32(lv->data() + 4) != kLongValueOwner) {
+          if ((*lv)[0] != kPageTypeData || PageOwner(*lv) != kLongValueOwner) {
             lv_fault = "names page " + std::to_string(lv_page) + ", which is not a long-value page";
           } else {
             JET_RETURN_IF_ERROR(CheckDataPage(*lv, pager.page_count(), &lv_fault));
@@ -168,7 +168,7 @@ Status TableWriter::CheckSound() {
 Status TableWriter::CheckPageToWrite(std::uint32_t pgno) {
   PageRef p;
   JET_RETURN_IF_ERROR(pager_.Get(pgno, &p));
-  if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def_.page) {
+  if ((*p)[0] != kPageTypeData || PageOwner(*p) != def_.page) {
     return Damaged("page " + std::to_string(pgno) + " is not one of its data pages");
   }
   std::string fault;
@@ -284,7 +284,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
   for (auto it = pages.begin(); it != pages.end(); ++it) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != def_.page) continue;
     JET_RETURN_IF_ERROR(CheckPageToWrite(*it));
     std::vector<SlotContent> slots;
     JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
@@ -296,7 +296,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
       }
     }
     if (slot == slots.size()) {
-      if (slots.size() >= 255) continue;
+      if (slots.size() >= kMaxRowsPerPage) continue;
       slots.push_back({});
     }
     slots[slot] = SlotContent{flags, row};
@@ -369,7 +369,7 @@ Status TableWriter::ReadRowValues(std::uint32_t pointer, std::vector<Value>* val
   {
     PageRef first;
     JET_RETURN_IF_ERROR(pager_.Get(at.page, &first));
-    if ((*first)[0] != kPageTypeData || Le32(first->data() + 4) != def_.page) {
+    if ((*first)[0] != kPageTypeData || PageOwner(*first) != def_.page) {
       return Status::InvalidArgument("the row pointer does not name a row of this table");
     }
     RowSlot s0;
