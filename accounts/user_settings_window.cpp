@@ -107,9 +107,10 @@ void UserSettingsWindow::SaveUserSettings() {
     platform::Tell("请输入完整信息！", platform::Icon::Information, "提示");
     return;
   }
-  // An old password never typed has no digest, which matches no stored one.
-  const bool oldPasswordRight =
-      !oldPasswordDigest_.empty() && platform::ConstantTimeEquals(oldPasswordDigest_, storedDigest_);
+  // The typed old password's digest against the stored one, byte for byte. An old password never typed
+  // has the empty digest, which matches no digest a login can have been admitted with; it matches only
+  // when no user could be read either, and then the write below fails ("修改失败") and writes nothing.
+  const bool oldPasswordRight = platform::ConstantTimeEquals(oldPasswordDigest_, storedDigest_);
   if (newPasswordBox.Text() != confirmPasswordBox.Text() || !oldPasswordRight) {
     platform::Tell("新密码不一致或原密码错误");
     return;
@@ -120,6 +121,9 @@ void UserSettingsWindow::SaveUserSettings() {
   const jet::Status saved = diary_.UpdateUser({.id = id, .name = userNameBox.Text(), .passwordDigest = newDigest});
   Wipe(newDigest);
   if (!saved.ok()) {
+    // Also when the statement ran but changed no row (the user row removed since the window opened):
+    // telling the user "修改成功" would have them log in next time with a password that was never
+    // stored. The window stays open with what was typed.
     platform::Tell("修改失败", platform::Icon::Information, "提示");
     return;
   }

@@ -108,6 +108,12 @@ void CaptionButtons::RestoreMainWindow() {
 }
 
 void CaptionButtons::KeepCaptionWidthsWhileMaximized() {
+  // Narrowing the buttons once, in ToggleMaximize, is not enough on X11: the maximise is the window
+  // manager's work and reaches the window after ToggleMaximize has returned, as one resize or more (the
+  // maximised-height rule adds another), and each runs a layout pass that scales the three widths with
+  // the window again. So every pass while the window is held maximised narrows them; this also keeps
+  // them narrow when the window manager maximises the window by itself. At the designed size the pass
+  // gives them 30 anyway.
   if (HeldMaximised(mainWindow_)) NarrowCaptionButtons();
 }
 

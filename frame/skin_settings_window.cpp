@@ -32,6 +32,7 @@ SkinSettingsWindow::SkinSettingsWindow(std::string programFolder, WindowBackgrou
       mainBackground_(mainBackground),
       mainTargets_(mainTargets) {
   pictureDialog.filter = "*.jpg,*.gif,*.png|*.jpg;*.gif;*.png|所有文件|*.*";
+  pictureDialog.defaultExtension = "JPEG";
   window.Build = [this] {
     // A fixed frame: the window keeps its size.
     window.widget()->setFixedSize(kWidth, kHeight);

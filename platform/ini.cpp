@@ -9,9 +9,12 @@
 //   what lies between "[" and the first "]", without surrounding blanks; the rest of the line is ignored.
 //   The section runs to the next header. Lines before the first header belong to no section.
 // - A line whose first non-blank character is ";" is a comment. Any other line holding "=" is a key line:
-//   the key is the text before the first "=", the value the text after it, both without surrounding
-//   blanks (spaces, tabs). A value enclosed in a matching pair of double or single quotes loses the
-//   quotes. Lines without "=" are no keys.
+//   the key is the text before the first "=" without surrounding blanks (spaces, tabs); the value starts
+//   at the first non-blank character after the "=" and runs to the end of the line, blanks at its end
+//   included: "3=缩放 " holds "缩放 ", a text of its own and not "缩放" (Windows would cut the blank off;
+//   here a value reads back as the program wrote it, and a hand-made change that adds a blank is seen as
+//   one). A value enclosed in a matching pair of double or single quotes loses the quotes. Lines without
+//   "=" are no keys.
 // - Section and key names are compared, after removing surrounding blanks, without regard to ASCII
 //   letter case ("HISTORY" = "history"); other characters compare exactly. When a name occurs twice,
 //   the first occurrence counts (for reading and for writing).
@@ -32,8 +35,8 @@
 // The file is replaced atomically (WriteWholeFile). A write is refused (false, file untouched) when the
 // result would not read back as written: a section or key name that is empty or holds CR or LF, a
 // section name holding "]", a key holding "=" or beginning with "[" or ";", a value holding CR or LF;
-// and when an existing file cannot be read. Blanks around a value, and a pair of quotes around it, are
-// written but, as on Windows, not read back.
+// and when an existing file cannot be read. Blanks before a value, and a pair of quotes around it, are
+// written but, as on Windows, not read back; blanks after it read back.
 #include "platform/ini.h"
 
 #include <sys/stat.h>
@@ -83,7 +86,8 @@ std::vector<Line> SplitLines(const Bytes& bytes) {
 
 Parsed ParseLine(const Line& line) {
   Parsed p;
-  std::string text = TrimSpaces(ToText(line.content));
+  const std::string whole = ToText(line.content);
+  const std::string text = TrimSpaces(whole);
   if (text.empty()) {
     p.kind = Kind::kBlank;
   } else if (text[0] == '[' && text.find(']') != std::string::npos) {
@@ -91,10 +95,13 @@ Parsed ParseLine(const Line& line) {
     p.name = TrimSpaces(std::string_view(text).substr(1, text.find(']') - 1));
   } else if (text[0] == ';') {
     p.kind = Kind::kComment;
-  } else if (size_t eq = text.find('='); eq != std::string::npos) {
+  } else if (size_t eq = whole.find('='); eq != std::string::npos) {
     p.kind = Kind::kKey;
-    p.name = TrimSpaces(std::string_view(text).substr(0, eq));
-    p.value = TrimSpaces(std::string_view(text).substr(eq + 1));
+    p.name = TrimSpaces(std::string_view(whole).substr(0, eq));
+    // Blanks after the "=" go; the value's own blanks at the end of the line stay.
+    std::string_view value = std::string_view(whole).substr(eq + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    p.value = std::string(value);
     if (p.value.size() >= 2 && (p.value.front() == '"' || p.value.front() == '\'') &&
         p.value.back() == p.value.front())
       p.value = p.value.substr(1, p.value.size() - 2);

@@ -238,8 +238,13 @@ void ListView::SetCurrentRow(int row) {
     if (row < 0) {
       view->selectionModel()->clear();
     } else {
+      // Code that makes a row current scrolls on its own (EnsureRowVisible) where it wants the row seen;
+      // the view's own scrolling to a new current item stays for the user's clicks and keys.
+      const bool autoScroll = view->hasAutoScroll();
+      view->setAutoScroll(false);
       view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      view->setAutoScroll(autoScroll);
     }
   }
   state_->current = row;

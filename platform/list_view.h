@@ -82,7 +82,7 @@ class ListView : public Unit {
   const std::vector<ListRow>& Rows() const;
 
   int CurrentRow() const;
-  // Makes the row current and selected (-1: none); raises no RowPicked.
+  // Makes the row current and selected (-1: none); raises no RowPicked and does not scroll the list.
   void SetCurrentRow(int row);
   // Scrolls the list so that the row is in view.
   void EnsureRowVisible(int row);

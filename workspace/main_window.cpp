@@ -26,6 +26,7 @@ MainWindow::MainWindow(store::DiaryStore& diary)
       diary_(diary) {
   musicDialog.filter = "*.mp3|*.mp3|所有文件|*.*";
   flashDialog.filter = "*.swf|*.swf";
+  flashDialog.defaultExtension = "swf";
   window.Build = [this] {
     // The lower left panel first: the units created later stand above it (the user's name caption).
     sidePanel.Create(window, {.place = {0, 414, 168, 248}, .backColor = 0xFFFFFF});
@@ -109,7 +110,7 @@ void MainWindow::BuildOwnUnits() {
   divider.Create(window, {.place = {355, 200, 8, 482}, .backColor = 0xECECF0, .gradientTo = 0xF8F8FA});
 
   entryForm.Create(window);
-  printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "打印日记",
+  printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "日记打印",
                               .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
   printButton.Clicked = [this] {
     if (OpenPrintWindow) OpenPrintWindow();
@@ -147,16 +148,25 @@ void MainWindow::BuildOwnUnits() {
 }
 
 void MainWindow::PrepareForWork() {
-  RegisterAnchoredUnits();
-  // The diary's connection is the store's, opened with the login.
-  frame::ApplySkinAtStart(diary_.programFolder(), background, BorderColorTargets());
-  entryForm.pictures.ShowDefaults();
-  entryForm.entryDate = entryForm.PickedEntryDate();
-  for (platform::CommonDialog* dialog : {&musicDialog, &spareDialog, &flashDialog}) {
-    dialog->initialFolder = diary_.programFolder();
-  }
-  trayIcon.Show(resources::ProgramIconPath(), "岚笺日记本");
-  draftFile.RestoreDraft(document);
+  for (const StartUpStep& step : StartUpSteps()) step.run();
+}
+
+std::vector<MainWindow::StartUpStep> MainWindow::StartUpSteps() {
+  // The diary's connection is the store's, opened with the login before any of these.
+  return {
+      {"registrations", [this] { RegisterAnchoredUnits(); }},
+      {"skin", [this] { frame::ApplySkinAtStart(diary_.programFolder(), background, BorderColorTargets()); }},
+      {"pictures", [this] { entryForm.pictures.ShowDefaults(); }},
+      {"date", [this] { entryForm.entryDate = entryForm.PickedEntryDate(); }},
+      {"dialogs",
+       [this] {
+         for (platform::CommonDialog* dialog : {&musicDialog, &spareDialog, &flashDialog}) {
+           dialog->initialFolder = diary_.programFolder();
+         }
+       }},
+      {"tray", [this] { trayIcon.Show(resources::ProgramIconPath(), "岚笺日记本"); }},
+      {"draft", [this] { draftFile.RestoreDraft(document); }},
+  };
 }
 
 void MainWindow::RegisterAnchoredUnits() {

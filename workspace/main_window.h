@@ -85,12 +85,21 @@ class MainWindow {
   // then the other features' (EndParts).
   void ShutdownStore();
 
-  // The main window's own start-up after an accepted login, in this order: the 22 units that follow the
-  // window's size registered with the anchor layout (where the window was designed), the skin of
-  // Skin.ini applied, the default pictures and today's date in the entry form, the three file dialogs
-  // pointed at the program folder, the tray icon, and the draft put back into the editor. The entry
-  // list stays empty until the user reloads it or runs a query.
+  // The main window's own start-up after an accepted login: the steps of StartUpSteps, in their order.
+  // The entry list stays empty until the user reloads it or runs a query.
   void PrepareForWork();
+  // One step of the start-up: its name and its work.
+  struct StartUpStep {
+    std::string name;
+    std::function<void()> run;
+  };
+  // The start-up's steps in their order: "registrations" (the 22 units that follow the window's size
+  // registered with the anchor layout, where the window was designed), "skin" (Skin.ini written when
+  // missing, its picture, mode and border colour applied), "pictures" (the entry form's default mood and
+  // weather), "date" (the entry's date text from the date box, today), "dialogs" (the three file dialogs
+  // pointed at the program folder), "tray" (the tray icon) and "draft" (the draft put back into the
+  // mirror and the editor).
+  std::vector<StartUpStep> StartUpSteps();
   // The registrations of the units that follow the window's size, in the order of every layout pass.
   void RegisterAnchoredUnits();
   // The units that take the border colour of the skin.

@@ -53,9 +53,9 @@ PrintWindow::PrintWindow(platform::PrinterService& printers, const EntryDocument
     form->setFixedSize(kWidth, kHeight);
 
     // The default printer's line sits between the list and the button, where nothing covers either.
-    choosePrinterCaption.Create(window, {.place = {8, 10, 110, 18}, .caption = "请选择打印机："});
+    choosePrinterCaption.Create(window, {.place = {8, 10, 80, 16}, .caption = "请选择打印机："});
     printerList = new QListWidget(form);
-    printerList->setGeometry(8, 32, 295, 78);
+    printerList->setGeometry(4, 40, 296, 72);
     printerList->setSelectionMode(QAbstractItemView::SingleSelection);
     printerList->show();
     defaultPrinterCaption.Create(window, {.place = {8, 118, 100, 20}, .caption = "当前默认打印机："});
@@ -102,7 +102,12 @@ void PrintWindow::PrintCurrentEntry() {
     return;
   }
   const std::string& printer = printerNames_[static_cast<size_t>(line)];
-  const std::string html = document_.Html ? document_.Html() : std::string();
+  const std::optional<std::string> document = document_.Html ? document_.Html() : std::string();
+  if (!document) {
+    platform::Tell("打印失败，日记的内容没能读出来，请稍后再试。");
+    return;
+  }
+  const std::string& html = *document;
   const jet::Status printed = printers_.PrintText(printer, html, kJobTitle);
   if (!printed.ok()) TellPrintFailure("打印失败，日记没有送到打印机“" + printer + "”：", printed);
 }

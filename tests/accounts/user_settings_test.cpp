@@ -333,7 +333,8 @@ TEST_F(UserSettings, TheFirstUserIsTheOneEditedWhenThereAreSeveral) {
 }
 
 // A diary that cannot be read leaves the window usable: nothing to show, and no stored digest that a
-// typed old password could match.
+// typed old password could match. Without a typed old password the two empty digests agree and the
+// save reaches the write, which fails.
 TEST_F(UserSettings, WithoutAnOpenDiaryTheWindowOpensEmptyAndNoSaveGetsThrough) {
   diary.CloseAtEnd();
   Open();
@@ -344,13 +345,40 @@ TEST_F(UserSettings, WithoutAnOpenDiaryTheWindowOpensEmptyAndNoSaveGetsThrough) 
   Type(window->userNameBox, "名");
   Type(window->newPasswordBox, "a");
   Type(window->confirmPasswordBox, "a");
-  ClickSave();  // no stored digest to compare with
+  ClickSave();  // no old password typed, no stored digest: the write is tried and fails
   Type(window->oldPasswordBox, "a");
-  ClickSave();
+  ClickSave();  // a typed old password matches no stored digest
   ASSERT_EQ(dialogs.messageBoxes().size(), 2u);
-  EXPECT_EQ(dialogs.messageBoxes()[0].text, kMismatch);
+  EXPECT_EQ(dialogs.messageBoxes()[0].text, kFailed);
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Information);
+  EXPECT_EQ(dialogs.messageBoxes()[0].title, std::optional<std::string>("提示"));
   EXPECT_EQ(dialogs.messageBoxes()[1].text, kMismatch);
   EXPECT_TRUE(window->window.IsLoaded());
+  EXPECT_EQ(window->userNameBox.Text(), "名");
+  platform::DestroyWindow(window->window);
+}
+
+// A user row that is gone by the time of the save: the change reaches no account, so it is not
+// reported as made; the window keeps what was typed.
+TEST_F(UserSettings, AChangeThatReachesNoUserRowIsReportedAsFailed) {
+  Open();
+  const store::UserAccount user = StoredFirstUser();
+  platform::DiaryConnection other;
+  ASSERT_TRUE(other.Open(folder.file("rj.fdb"), "admin", platform::DatabasePassword()).ok());
+  ASSERT_TRUE(other.Execute("delete from 用户 where 编号=" + std::to_string(user.id), {}).ok());
+  other.Close();
+  testsupport::ScriptedDialogs dialogs;
+  Type(window->oldPasswordBox, initial);
+  Type(window->newPasswordBox, "n");
+  Type(window->confirmPasswordBox, "n");
+  ClickSave();
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.messageBoxes()[0].text, kFailed);
+  EXPECT_TRUE(window->window.IsLoaded());
+  EXPECT_EQ(window->newPasswordBox.Text(), "n");
+  const auto users = diary.ListUsers();
+  ASSERT_TRUE(users.ok());
+  EXPECT_TRUE(users->empty());
   platform::DestroyWindow(window->window);
 }
 

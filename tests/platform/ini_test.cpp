@@ -62,7 +62,8 @@ TEST(Ini, ReadIniItem) {
       {"HISTORY", "1", "0", "33023"},                       // sections without regard to case
       {"history", "2", "0", "/home/user/图片/背景.jpg"},
       {"history", "3", "0", "缩放"},
-      {"history", "spaced key", "", "spaced value"},         // keys without regard to case; blanks trimmed
+      {"history", "spaced key", "", "spaced value  "},       // keys without regard to case and trimmed;
+                                                            // blanks before the value go, after it stay
       {"history", "quoted", "", "  in quotes  "},           // matching quotes removed, inside kept
       {"history", "single", "", "x"},
       {"history", "half", "", "\"open"},                    // unmatched quote stays
@@ -152,7 +153,8 @@ TEST(Ini, WrittenValuesReadBack) {
   } cases[] = {
       {"1", "16711680", "16711680"}, {"2", "/home/用户/背景 图片.png", "/home/用户/背景 图片.png"},
       {"3", "居中", "居中"},          {"3", "", ""},
-      {"3", "缩放 ", "缩放"},         // trailing blank not read back, as on Windows
+      {"3", "缩放 ", "缩放 "},        // a blank at the end reads back: another text than 缩放
+      {"5", "  左上", "左上"},         // blanks before the value do not
       {"4", "\"quoted\"", "quoted"},
   };
   for (const auto& c : cases) {
@@ -160,7 +162,8 @@ TEST(Ini, WrittenValuesReadBack) {
     ASSERT_TRUE(platform::WriteIniItem(path, "history", c.key, c.value));
     EXPECT_EQ(platform::ReadIniItem(path, "history", c.key, "0"), c.readBack);
   }
-  EXPECT_EQ(FileText(path), "[history]\r\n1=16711680\r\n2=/home/用户/背景 图片.png\r\n3=缩放 \r\n4=\"quoted\"\r\n");
+  EXPECT_EQ(FileText(path),
+            "[history]\r\n1=16711680\r\n2=/home/用户/背景 图片.png\r\n3=缩放 \r\n5=  左上\r\n4=\"quoted\"\r\n");
 }
 
 TEST(Ini, NewFileIsGb18030WithCrLfAndNoByteOrderMark) {

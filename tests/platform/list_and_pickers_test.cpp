@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QBuffer>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QImage>
@@ -135,6 +136,33 @@ TEST(ListView, RewritingRowsKeepsTheCurrentRowNumberAndReplacingThemClearsIt) {
   EXPECT_EQ(t.list.CurrentRow(), -1);
   EXPECT_FALSE(t.view()->currentIndex().isValid());
   EXPECT_TRUE(t.events.empty());
+}
+
+// Making a row current from code leaves the list where it is scrolled; EnsureRowVisible brings the row
+// into view. The user's keys still scroll along with the current row.
+TEST(ListView, ACurrentRowWrittenByCodeIsScrolledToOnlyWhenAsked) {
+  ListWindow t;
+  t.window.SetVisible(true);
+  t.Fill(100);
+  QCoreApplication::processEvents();
+  const auto inView = [&t](int row) {
+    return t.view()->viewport()->rect().contains(t.view()->visualRect(t.view()->model()->index(row, 1)));
+  };
+  ASSERT_TRUE(inView(0));
+  ASSERT_FALSE(inView(90));
+  t.list.SetCurrentRow(90);
+  EXPECT_EQ(t.list.CurrentRow(), 90);
+  EXPECT_FALSE(inView(90));
+  EXPECT_TRUE(inView(0));
+  t.list.EnsureRowVisible(90);
+  EXPECT_TRUE(inView(90));
+  t.list.EnsureRowVisible(0);
+  ASSERT_TRUE(inView(0));
+  // The user moves down from row 90 with the keyboard: the list follows.
+  t.view()->setFocus();
+  QTest::keyClick(t.view(), Qt::Key_Down);
+  EXPECT_EQ(t.list.CurrentRow(), 91);
+  EXPECT_TRUE(inView(91));
 }
 
 TEST(ListView, RowsStayWithTheUnitWhenTheWindowIsGone) {

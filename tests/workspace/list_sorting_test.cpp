@@ -1,6 +1,9 @@
 // Sorting a list by one column: the insertion order with its treatment of equal keys, the tolerance of
 // the numeric and date modes, the logical mode, and the sort of a real list that keeps item data and
 // the selection.
+#include <QCoreApplication>
+#include <QScrollBar>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -187,6 +190,35 @@ TEST_F(SortedList, ASelectedRowWithItemDataZeroGetsOneAndNoSelectionStaysNone) {
   list.SetRows({});
   EXPECT_GE(workspace::SortListBoxByColumn(list, 2, 2), 0);
   EXPECT_EQ(list.RowCount(), 0);
+}
+
+// The selected row is scrolled into view at its new place; without a selected row the list stays where
+// it was scrolled.
+TEST_F(SortedList, TheSelectedRowIsScrolledIntoViewAtItsNewPlace) {
+  window.SetVisible(true);
+  std::vector<std::string> titles;
+  for (int i = 0; i < 60; ++i) titles.push_back("t" + std::to_string(i));
+  Fill(titles);
+  QCoreApplication::processEvents();
+  QTreeView* view = qobject_cast<QTreeView*>(list.widget());
+  ASSERT_NE(view, nullptr);
+  const auto inView = [view](int row) {
+    return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 1)));
+  };
+  list.SetCurrentRow(0);
+  ASSERT_TRUE(inView(0));
+  ASSERT_FALSE(inView(59));
+  // Descending by the sequence numbers: the first row goes last.
+  workspace::SortListBoxByColumn(list, 0, 0, true, false);
+  EXPECT_EQ(list.CurrentRow(), 59);
+  EXPECT_EQ(list.ItemData(59), 10);
+  EXPECT_TRUE(inView(59));
+  // No row selected: the sort moves the rows, not the list.
+  list.SetCurrentRow(-1);
+  const int scrolled = view->verticalScrollBar()->value();
+  workspace::SortListBoxByColumn(list, 0);
+  EXPECT_EQ(list.CurrentRow(), -1);
+  EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(SortedList, ModesOutsideTheFourSortAsTextAndAnOmittedModeIsNumeric) {

@@ -1,7 +1,9 @@
 // The main window at work, through its real widgets offscreen, on a diary in a temporary folder, with a
 // stand-in for the editor's document and scripted dialogs: the start-up, the entry list and its
 // queries, the entry form, the pictures, saving, changing, deleting and sorting.
+#include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,15 +51,18 @@ class Workspace : public ::testing::Test {
     auto& m = *main;
     // The editor's document: a text here. Bringing the mirror up to date copies it there, as the editor
     // does.
-    m.document.Html = [this] {
+    m.document.Html = [this]() -> std::optional<std::string> {
       ++documentReads;
+      if (documentUnreadable) return std::nullopt;
       return documentHtml;
     };
     m.document.SetHtml = [this](const std::string& html) { documentHtml = html; };
     m.document.SetBrowseMode = [this](bool browse) { browseMode = browse; };
     m.document.SyncHtmlMirror = [this] {
       ++mirrorSyncs;
+      if (documentUnreadable) return false;
       if (syncCopiesDocument) main->htmlMirror.Set(documentHtml);
+      return true;
     };
     // The draft file's handler.
     m.htmlMirror.Changed = [this](const std::string& html) { draftWrites.push_back(html); };
@@ -146,6 +153,7 @@ class Workspace : public ::testing::Test {
   int documentReads = 0;
   int mirrorSyncs = 0;
   bool syncCopiesDocument = true;
+  bool documentUnreadable = false;  // the editor does not give its document (its page does not answer)
   std::vector<std::string> draftWrites;
 };
 
@@ -170,6 +178,10 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_EQ(m.musicDialog.filter, "*.mp3|*.mp3|所有文件|*.*");
   EXPECT_EQ(m.spareDialog.filter, "");
   EXPECT_EQ(m.flashDialog.filter, "*.swf|*.swf");
+  // A flash file name typed without an extension gets ".swf"; the other two add none.
+  EXPECT_EQ(m.flashDialog.defaultExtension, "swf");
+  EXPECT_EQ(m.musicDialog.defaultExtension, "");
+  EXPECT_EQ(m.spareDialog.defaultExtension, "");
   EXPECT_EQ(m.trayIcon.Tip(), "岚笺日记本");
   EXPECT_TRUE(m.trayIcon.icon() != nullptr);
   // The diary holds an entry, the list shows none until a reload.
@@ -177,6 +189,56 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_EQ(EntryList::kCategoryPrompt, entries().categoryBox.CurrentIndex());
   EXPECT_EQ(entries().queryBox.Text(), "");
   EXPECT_TRUE(draftWrites.empty());  // no draft: the mirror is left alone
+}
+
+// The start-up's steps in their order, each doing its own part and nothing of a later one: after the
+// k-th step exactly the first k effects are there.
+TEST_F(Workspace, TheStartUpStepsRunInTheirOrderEachDoingItsOwnPart) {
+  const std::string draft = "<p>草稿</p>";
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("bak"), platform::ToBytes(draft)));
+  main->window.Created = nullptr;  // the window alone: the steps are run one by one below
+  Load();
+  auto& m = *main;
+  form().entryDate = "";
+  const std::vector<std::pair<std::string, std::function<bool()>>> effects = {
+      {"registrations", [&] { return m.anchorLayout.records().size() == 19u; }},
+      {"skin",
+       [&] {
+         return platform::FileExists(folder.file("Skin.ini")) && m.background.Picture() == frame::DefaultSkinPicture() &&
+                m.editingPanel.FrameColor(1) == 0xFF8000u && m.closeButton.FaceColor(2) == 0xFF8000u;
+       }},
+      {"pictures",
+       [&] {
+         return form().pictures.Mood() == EntryPictures::BuiltInPicture("发呆") &&
+                form().pictures.Weather() == EntryPictures::BuiltInPicture("晴");
+       }},
+      {"date", [&] { return form().entryDate == Today(); }},
+      {"dialogs",
+       [&] {
+         return m.musicDialog.initialFolder == folder.path() && m.spareDialog.initialFolder == folder.path() &&
+                m.flashDialog.initialFolder == folder.path();
+       }},
+      {"tray", [&] { return m.trayIcon.icon() != nullptr; }},
+      {"draft", [&] { return m.htmlMirror.Get() == draft && documentHtml == draft; }},
+  };
+  const auto done = [&] {
+    std::vector<std::string> names;
+    for (const auto& [name, there] : effects) {
+      if (there()) names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(done(), std::vector<std::string>{});
+  const std::vector<workspace::MainWindow::StartUpStep> steps = m.StartUpSteps();
+  ASSERT_EQ(steps.size(), effects.size());
+  std::vector<std::string> expected;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    EXPECT_EQ(steps[k].name, effects[k].first);
+    steps[k].run();
+    expected.push_back(effects[k].first);
+    EXPECT_EQ(done(), expected) << "after " << steps[k].name;
+  }
+  EXPECT_TRUE(list().RowCount() == 0);  // no step fills the list
 }
 
 TEST_F(Workspace, EveryVisibleUnitStandsAtItsPlaceWithItsText) {
@@ -256,6 +318,7 @@ TEST_F(Workspace, EveryVisibleUnitStandsAtItsPlaceWithItsText) {
   EXPECT_EQ(c.saveButton.widget()->toolTip(), QStringLiteral("添加新日记"));
   EXPECT_EQ(c.changeButton.widget()->toolTip(), QStringLiteral("修改后保存"));
   EXPECT_EQ(c.deleteButton.widget()->toolTip(), QStringLiteral("删除日记"));
+  EXPECT_EQ(m.printButton.widget()->toolTip(), QStringLiteral("日记打印"));
   EXPECT_EQ(e.queryButton.widget()->toolTip(), QStringLiteral("查询日记"));
   EXPECT_EQ(e.reloadButton.widget()->toolTip(), QStringLiteral("显示全部日记"));
   EXPECT_EQ(m.minimizeButton.widget()->toolTip(), QStringLiteral("最小化"));
@@ -668,6 +731,48 @@ TEST_F(Workspace, TitlesThatDifferInCaseOrByABlankAreNotTaken) {
   EXPECT_EQ(diary.ListEntries()->size(), 4u);
 }
 
+// The date saved with a new entry: the date box's date when the title is new; on Yes to the taken-title
+// question the date text the form already holds, here the opened entry's own date, not the date box's.
+TEST_F(Workspace, ANewEntryIsDatedByTheDateBoxUnlessItIsAddedOnYesToTheTakenTitle) {
+  struct Case {
+    const char* title;
+    bool taken;
+    std::string storedDate;
+  };
+  const Case cases[] = {
+      {"秋游", false, Today()},
+      {"春游", true, "2012-2-25"},
+  };
+  const std::int32_t opened = Add("春游", "2012-2-25");
+  Load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    entries().ReloadAllEntries();
+    ClickRow(RowOf(opened));
+    // The date box is back at today; the form keeps the opened entry's date text.
+    ASSERT_EQ(form().entryDate, "2012-2-25");
+    ASSERT_EQ(platform::FormatEntryDate(form().datePicker.DateValue()), Today());
+    Type(form().titleBox, c.title);
+    documentHtml = "<p>新的一篇</p>";
+    std::vector<std::int32_t> before;
+    const std::vector<store::EntrySummary> listed = *diary.ListEntries();
+    for (const store::EntrySummary& e : listed) before.push_back(e.id);
+    testsupport::ScriptedDialogs dialogs;
+    if (c.taken) dialogs.AnswerMessageBox(Answer::Yes);
+    Click(commands().saveButton);
+    EXPECT_EQ(Messages(dialogs).back(), "日记保存成功");
+    const std::vector<store::EntrySummary> after = *diary.ListEntries();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const auto added = std::find_if(after.begin(), after.end(), [&before](const store::EntrySummary& e) {
+      return std::count(before.begin(), before.end(), e.id) == 0;
+    });
+    ASSERT_NE(added, after.end());
+    EXPECT_EQ(added->title, c.title);
+    EXPECT_EQ(added->date, c.storedDate);
+    EXPECT_EQ(form().entryDate, c.storedDate);
+  }
+}
+
 TEST_F(Workspace, ASaveThatFailsKeepsTheFormTheDocumentTheMirrorAndTheDraft) {
   Load();
   const std::string longTitle(300, 'x');  // longer than the title column holds
@@ -716,6 +821,29 @@ TEST_F(Workspace, AChangeWritesTheTextsBackToTheOpenedEntryButNotItsPictures) {
   EXPECT_EQ(form().titleBox.Text(), "");
   EXPECT_EQ(main->htmlMirror.Get(), "");
   EXPECT_EQ(form().pictures.Mood(), EntryPictures::DefaultMood());
+}
+
+// The change goes to the entry opened into the form; the current row only has to exist.
+TEST_F(Workspace, AChangeIsWrittenToTheOpenedEntryWhicheverRowIsCurrent) {
+  const std::int32_t opened = Add("春游", "2012-2-25", "<p>春</p>");
+  const std::int32_t other = Add("秋思", "2012-10-1", "<p>秋</p>");
+  Load();
+  entries().ReloadAllEntries();
+  ClickRow(RowOf(opened));
+  list().SetCurrentRow(RowOf(other));  // another row current, the opened entry still in the form
+  ASSERT_EQ(form().openedEntryId, opened);
+  Type(form().titleBox, "春游记");
+  documentHtml = "<p>春天</p>";
+  testsupport::ScriptedDialogs dialogs;
+  Click(commands().changeButton);
+  EXPECT_EQ(Messages(dialogs), std::vector<std::string>{"修改成功"});
+  const store::DiaryEntry changed = *diary.ReadEntry(opened);
+  EXPECT_EQ(changed.title, "春游记");
+  EXPECT_EQ(changed.html, "<p>春天</p>");
+  const store::DiaryEntry untouched = *diary.ReadEntry(other);
+  EXPECT_EQ(untouched.title, "秋思");
+  EXPECT_EQ(untouched.date, "2012-10-1");
+  EXPECT_EQ(untouched.html, "<p>秋</p>");
 }
 
 TEST_F(Workspace, AChangeNeedsARowATitleADocumentAndAnOpenedEntry) {
@@ -779,6 +907,45 @@ TEST_F(Workspace, AChangeThatFailsKeepsEverything) {
   Click(commands().changeButton);
   EXPECT_EQ(Messages(dialogs).back(), "修改失败");
   EXPECT_EQ(documentHtml, "<p>改了</p>");
+}
+
+// A document the editor cannot give in time is a failed save or change, never an empty entry: the stored
+// entries, the mirror (with it the draft) and the document stay as they were.
+TEST_F(Workspace, ADocumentThatCannotBeReadFailsTheSaveAndTheChangeAndKeepsEverything) {
+  const std::int32_t id = Add("春游", "2012-2-25", "<p>存好的</p>");
+  Load();
+  entries().ReloadAllEntries();
+  ClickRow(RowOf(id));
+  main->htmlMirror.Set("<p>草稿</p>");
+  documentHtml = "<p>正在写的很长的日记</p>";
+  const std::size_t draftsBefore = draftWrites.size();
+  documentUnreadable = true;
+  struct Case {
+    const char* name;
+    platform::Button* button;
+    const char* message;
+  };
+  for (const Case& c : {Case{"保 存", &commands().saveButton, "日记保存失败"},
+                        Case{"修 改", &commands().changeButton, "修改失败"}}) {
+    SCOPED_TRACE(c.name);
+    Type(form().titleBox, "新的标题");
+    testsupport::ScriptedDialogs dialogs;
+    Click(*c.button);
+    EXPECT_EQ(Messages(dialogs), std::vector<std::string>{c.message});
+    EXPECT_EQ(diary.ListEntries()->size(), 2u);
+    EXPECT_EQ(diary.ReadEntry(id)->html, "<p>存好的</p>");
+    EXPECT_EQ(diary.ReadEntry(id)->title, "春游");
+    EXPECT_EQ(main->htmlMirror.Get(), "<p>草稿</p>");
+    EXPECT_EQ(draftWrites.size(), draftsBefore);
+    EXPECT_EQ(documentHtml, "<p>正在写的很长的日记</p>");
+    EXPECT_EQ(form().titleBox.Text(), "新的标题");
+  }
+  // Once the editor answers again, the save takes the whole document.
+  documentUnreadable = false;
+  testsupport::ScriptedDialogs dialogs;
+  Click(commands().saveButton);
+  EXPECT_EQ(Messages(dialogs).back(), "日记保存成功");
+  EXPECT_EQ(diary.ListEntries()->size(), 3u);
 }
 
 TEST_F(Workspace, DeletingAsksThenRemovesTheCurrentRowsEntryAndListsTheRest) {
@@ -848,6 +1015,36 @@ TEST_F(Workspace, ClicksOnAColumnTitleSortAndTurnTheArrow) {
   EXPECT_EQ(ListedIds(), (std::vector<std::int32_t>{c, a, b}));
   EXPECT_EQ(list().ColumnTitle(0), "序号↓");
   EXPECT_EQ(list().CurrentRow(), -1);
+}
+
+// The busy pointer shows while the first pass of a click on 标 题 or 日 期 sorts, and only then: the
+// second pass and a click on 序号 run with the normal pointer, and none is left over.
+TEST_F(Workspace, AHeaderClickShowsTheWaitCursorAroundTheFirstPassOnly) {
+  Add("b 二", "2012-2-15");
+  Add("a 一", "2012-2-1");
+  Load();
+  entries().ReloadAllEntries();
+  std::vector<std::string> passes;  // the pointer at each rewrite of the rows
+  QObject::connect(view()->model(), &QAbstractItemModel::layoutChanged, view(), [&passes] {
+    const QCursor* cursor = QApplication::overrideCursor();
+    passes.push_back(cursor && cursor->shape() == Qt::WaitCursor ? "wait" : "normal");
+  });
+  struct Step {
+    int column;
+    std::vector<std::string> passes;
+  };
+  const Step steps[] = {
+      {1, {"wait", "normal"}},
+      {2, {"wait", "normal"}},
+      {0, {"normal"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.column);
+    passes.clear();
+    ClickHeader(s.column);
+    EXPECT_EQ(passes, s.passes);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(Workspace, AClickOnATitleOfAnEmptyListChangesOnlyTheTitles) {

@@ -1,5 +1,6 @@
 // The print window through its real widgets offscreen, on a fake printer service: what it lists and
 // shows at each opening, what "开始打印" sends where, and what the user is told.
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -109,6 +110,18 @@ TEST_F(PrintWindowTest, WindowHasItsDesign) {
   const QBrush background = w->palette().brush(QPalette::Window);
   EXPECT_FALSE(background.texture().isNull());
   EXPECT_EQ(print.choosePrinterCaption.Caption(), "请选择打印机：");
+  // The caption and the list at their designed places; the caption's text fits its unit.
+  EXPECT_EQ(print.choosePrinterCaption.widget()->geometry(), QRect(8, 10, 80, 16));
+  EXPECT_EQ(print.printerList->geometry(), QRect(4, 40, 296, 72));
+  // Every inked pixel of the caption lies inside its unit (only the blank end of the full-width colon's
+  // advance may reach past it).
+  const auto* caption = qobject_cast<const QLabel*>(print.choosePrinterCaption.widget());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_TRUE(caption->alignment() & Qt::AlignLeft);
+  const QRect ink = caption->fontMetrics().tightBoundingRect(caption->text());
+  EXPECT_GE(ink.left(), 0);
+  EXPECT_LT(ink.right(), caption->width()) << "advance " << caption->fontMetrics().horizontalAdvance(caption->text());
+  EXPECT_LE(caption->fontMetrics().height(), caption->height());
   EXPECT_EQ(print.defaultPrinterCaption.Caption(), "当前默认打印机：");
   EXPECT_EQ(print.printButton.Caption(), "开始打印");
   EXPECT_EQ(print.chooseFirstHint.Caption(), "提示：先选择打印机再打印");
