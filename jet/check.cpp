@@ -158,7 +158,7 @@ class FileScan {
       if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
       LongRow row;
       row.size = static_cast<std::uint16_t>(s.end - s.start);
-      if (row.size >= 4) row.next = Le32(p.data() + s.start);
+      if (row.size >= RowPointer::kEncodedLength) row.next = Le32(p.data() + s.start);
       long_rows_[RowPointer{pg, r}.Encode()] = row;
     }
   }
@@ -185,9 +185,9 @@ class FileScan {
         f.table = def.page;
         f.column = static_cast<std::uint16_t>(i);
         f.word = Le32(refs[i].data);
-        f.pointer = Le32(refs[i].data + 4);
+        f.pointer = Le32(refs[i].data + kLongValuePointerOffset);
         const std::uint32_t length = f.word & kLongValueLengthMask;
-        const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+        const std::uint8_t kind = LongValueKind(f.word);
         if (length == 0) continue;
         if (kind == kLongValueInline) {
           if (length > refs[i].size - kLongValueHeader) {
@@ -207,7 +207,7 @@ class FileScan {
   // Why a long value does not read whole from rows of its own, or "" when it does; marks its rows.
   std::string FollowLongValue(const LongField& f, std::unordered_map<std::uint32_t, std::uint32_t>* owner_of) const {
     const std::uint32_t length = f.word & kLongValueLengthMask;
-    const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+    const std::uint8_t kind = LongValueKind(f.word);
     if (kind != kLongValueSingle && kind != kLongValueChain) return "unknown long-value kind";
     std::uint64_t done = 0;
     std::uint32_t pointer = f.pointer;
@@ -235,8 +235,8 @@ class FileScan {
         if (length > row->second.size) return "a long value is longer than the row that holds it";
         return "";
       }
-      if (row->second.size <= 4) return "a long-value chain row holds no data";
-      done += row->second.size - 4u;
+      if (row->second.size <= RowPointer::kEncodedLength) return "a long-value chain row holds no data";
+      done += row->second.size - RowPointer::kEncodedLength;
       if (done >= length) return "";
       pointer = row->second.next;
     }

@@ -19,8 +19,8 @@ Status VisitLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, st
   if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
   std::uint32_t word = Le32(field);
   std::uint32_t length = word & kLongValueLengthMask;
-  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
-  std::uint32_t pointer = Le32(field + 4);
+  std::uint8_t kind = LongValueKind(word);
+  std::uint32_t pointer = Le32(field + kLongValuePointerOffset);
   *length_out = 0;
   if (length == 0) return Status::Ok();
   // No value can be larger than the file that holds it.
@@ -55,11 +55,11 @@ Status VisitLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, st
     RowSlot slot;
     JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
     std::size_t row_len = slot.end - slot.start;
-    if (row_len <= 4) return Status::Corrupt("a long-value chain row holds no data");
+    if (row_len <= RowPointer::kEncodedLength) return Status::Corrupt("a long-value chain row holds no data");
     const std::uint8_t* row = page->data() + slot.start;
     pointer = Le32(row);
-    std::size_t take = std::min<std::size_t>(row_len - 4, length - done);
-    piece(row + 4, take);
+    std::size_t take = std::min<std::size_t>(row_len - RowPointer::kEncodedLength, length - done);
+    piece(row + RowPointer::kEncodedLength, take);
     done += take;
   }
   return Status::Ok();
@@ -187,14 +187,14 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
   field->assign(kLongValueHeader, 0);
   std::uint32_t len = static_cast<std::uint32_t>(data.size());
   if (data.size() <= kLongValueInlineMax) {
-    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueInline) << 24));
+    PutLe32(field->data(), LongValueWord(len, kLongValueInline));
     field->insert(field->end(), data.begin(), data.end());
     return Status::Ok();
   }
   std::uint32_t pointer = 0;
   if (data.size() <= kDataPageCapacity - kRowOffsetSize) {
     JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, data, &pointer));
-    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueSingle) << 24));
+    PutLe32(field->data(), LongValueWord(len, kLongValueSingle));
   } else {
     // Last piece first, so that each piece knows the pointer to the next.
     std::size_t pieces = (data.size() + kChainPiece - 1) / kChainPiece;
@@ -202,24 +202,24 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
     for (std::size_t k = pieces; k-- > 0;) {
       std::size_t at = k * kChainPiece;
       std::size_t n = std::min(kChainPiece, data.size() - at);
-      Bytes row(4);
+      Bytes row(RowPointer::kEncodedLength);
       PutLe32(row.data(), next);
       row.insert(row.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
       JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, std::move(row), &next));
     }
     pointer = next;
-    PutLe32(field->data(), len);
+    PutLe32(field->data(), LongValueWord(len, kLongValueChain));
   }
-  PutLe32(field->data() + 4, pointer);
+  PutLe32(field->data() + kLongValuePointerOffset, pointer);
   return Status::Ok();
 }
 
 Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n) {
   if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
   std::uint32_t word = Le32(field);
-  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+  std::uint8_t kind = LongValueKind(word);
   std::uint32_t length = word & kLongValueLengthMask;
-  std::uint32_t pointer = Le32(field + 4);
+  std::uint32_t pointer = Le32(field + kLongValuePointerOffset);
   if (kind == kLongValueInline || length == 0) return Status::Ok();
   if (kind == kLongValueSingle) return DeleteRowAt(pager, pointer);
   std::unordered_set<std::uint32_t> seen;
@@ -228,7 +228,7 @@ Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n) {
     PageRef page;
     RowSlot slot;
     JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
-    if (slot.end - slot.start < 4) return Status::Corrupt("a long-value chain row holds no pointer");
+    if (slot.end - slot.start < RowPointer::kEncodedLength) return Status::Corrupt("a long-value chain row holds no pointer");
     std::uint32_t next = Le32(page->data() + slot.start);
     JET_RETURN_IF_ERROR(DeleteRowAt(pager, pointer));
     pointer = next;

@@ -21,6 +21,12 @@ constexpr std::uint8_t kLongValueInline = 0x80;
 constexpr std::uint8_t kLongValueSingle = 0x40;
 constexpr std::uint8_t kLongValueChain = 0x00;
 constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
+// The field's first word: the length, and the kind in the top two bits.
+constexpr std::uint8_t LongValueKind(std::uint32_t word) { return static_cast<std::uint8_t>((word >> 24) & 0xC0); }
+constexpr std::uint32_t LongValueWord(std::uint32_t length, std::uint8_t kind) {
+  return length | (static_cast<std::uint32_t>(kind) << 24);
+}
+enum : std::size_t { kLongValuePointerOffset = 4 };
 
 // The bytes of a long value (as stored: text is still in its stored form).
 Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out);

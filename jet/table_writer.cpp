@@ -115,9 +115,9 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
         if (refs[i].size < kLongValueHeader) return Damaged(row_at + ": a long-value field is cut short");
         const std::uint32_t word = Le32(refs[i].data);
         const std::uint32_t length = word & kLongValueLengthMask;
-        const std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+        const std::uint8_t kind = LongValueKind(word);
         if (length == 0 || kind == kLongValueInline) continue;
-        const std::uint32_t pointer = Le32(refs[i].data + 4);
+        const std::uint32_t pointer = Le32(refs[i].data + kLongValuePointerOffset);
         const RowPointer lv_at = RowPointer::Decode(pointer);
         const std::uint32_t lv_page = lv_at.page;
         const std::string what = row_at + ", column " + def.columns[i].name + ": its long value ";
