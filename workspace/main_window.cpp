@@ -172,34 +172,36 @@ std::vector<MainWindow::StartUpStep> MainWindow::StartUpSteps() {
 void MainWindow::RegisterAnchoredUnits() {
   const auto unit = [](const std::function<QWidget*()>& part) { return part ? part() : nullptr; };
   // Registered where the window was designed (1001 x 688); a unit of a feature that does not exist yet
-  // is null and left out. -1 keeps the distance to the window's edge, -2 the registered size, -3 scales
-  // the size with the window.
+  // is null and left out.
+  constexpr std::int32_t edge = frame::kAnchorParentEdge;  // keep the distance to the window's edge
+  constexpr std::int32_t size = frame::kAnchorKeepSize;    // keep the registered size
+  constexpr std::int32_t scale = frame::kAnchorScaleSize;  // scale the size with the window
   const struct {
     QWidget* widget;
     int left, top, right, bottom;
   } registrations[] = {
-      {editingPanel.widget(), -1, -1, -1, -1},
-      {entryList.list.widget(), -1, -1, -2, -1},
-      {unit(EditorUnit), -1, -1, -1, -1},
-      {divider.widget(), -1, -1, -2, -1},
-      {unit(ToolbarUnit), -1, -1, -1, -2},
-      {userSettingsLink.widget(), -1, -3, -2, -2},
-      {skinSettingsLink.widget(), -1, -3, -2, -2},
-      {usageHelpLink.widget(), -1, -3, -2, -2},
-      {onlineToolsLink.widget(), -1, -3, -2, -2},
-      {forumLink.widget(), -1, -3, -2, -2},
-      {aboutLink.widget(), -1, -3, -2, -2},
-      {userNameLabel.widget(), -1, -3, -2, -2},
-      {diarySiteLink.widget(), -1, -3, -2, -2},
-      {liteEditionLink.widget(), -1, -3, -2, -2},
-      {leftStrip.widget(), -1, -1, -2, -1},
-      {rightStrip.widget(), -3, -1, -2, -1},
-      {topStrip.widget(), -1, -1, -1, -2},
-      {unit(AdvertPaneUnit), -1, -3, -2, -2},
-      {bottomLeftStrip.widget(), -1, -3, -2, -2},
-      {minimizeButton.widget(), -3, -1, -1, -2},
-      {maximizeButton.widget(), -3, -1, -1, -2},
-      {closeButton.widget(), -3, -1, -1, -2},
+      {editingPanel.widget(), edge, edge, edge, edge},
+      {entryList.list.widget(), edge, edge, size, edge},
+      {unit(EditorUnit), edge, edge, edge, edge},
+      {divider.widget(), edge, edge, size, edge},
+      {unit(ToolbarUnit), edge, edge, edge, size},
+      {userSettingsLink.widget(), edge, scale, size, size},
+      {skinSettingsLink.widget(), edge, scale, size, size},
+      {usageHelpLink.widget(), edge, scale, size, size},
+      {onlineToolsLink.widget(), edge, scale, size, size},
+      {forumLink.widget(), edge, scale, size, size},
+      {aboutLink.widget(), edge, scale, size, size},
+      {userNameLabel.widget(), edge, scale, size, size},
+      {diarySiteLink.widget(), edge, scale, size, size},
+      {liteEditionLink.widget(), edge, scale, size, size},
+      {leftStrip.widget(), edge, edge, size, edge},
+      {rightStrip.widget(), scale, edge, size, edge},
+      {topStrip.widget(), edge, edge, edge, size},
+      {unit(AdvertPaneUnit), edge, scale, size, size},
+      {bottomLeftStrip.widget(), edge, scale, size, size},
+      {minimizeButton.widget(), scale, edge, edge, size},
+      {maximizeButton.widget(), scale, edge, edge, size},
+      {closeButton.widget(), scale, edge, edge, size},
   };
   for (const auto& r : registrations) {
     if (r.widget) anchorLayout.Register(r.widget, r.left, r.top, r.right, r.bottom);
