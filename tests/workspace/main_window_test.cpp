@@ -397,7 +397,7 @@ TEST_F(Workspace, AReloadListsEveryEntryNumberedFromOneAndClearsTheForm) {
   Load();
   form().titleBox.SetText("写了一半");
   documentHtml = "<p>半</p>";
-  form().pictures.ChooseMoodAngry();
+  form().pictures.ChooseMood("愤怒");
   form().openedEntryId = a;
   Click(entries().reloadButton);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1 岚笺日记帮助 2009-1-24 539", "2 春游 2012-2-25 " + std::to_string(a),
@@ -574,7 +574,7 @@ TEST_F(Workspace, ANewEntryStartsEmptyInEditModeWithTodayAndTheDefaultPictures) 
   Load();
   entries().ReloadAllEntries();
   ClickRow(RowOf(id));
-  form().pictures.ChooseWeatherSnow();
+  form().pictures.ChooseWeather("雪");
   form().datePicker.SetDateValue(platform::MakeDateTime(2011, 5, 5));
   main->htmlMirror.Set("<p>mirror</p>");
   draftWrites.clear();
@@ -630,8 +630,8 @@ TEST_F(Workspace, SavingANewEntryStoresTheFormAndTheMirrorThenListsEverything) {
   Click(form().newButton);
   Type(form().titleBox, "春游");
   form().musicPath.Set(folder.file("无.mp3"));
-  form().pictures.ChooseMoodHappy();
-  form().pictures.ChooseWeatherSnow();
+  form().pictures.ChooseMood("高兴");
+  form().pictures.ChooseWeather("雪");
   form().datePicker.SetDateValue(platform::MakeDateTime(2012, 2, 25));
   documentHtml = "<p>春天来了</p>";
   testsupport::ScriptedDialogs dialogs;
@@ -687,7 +687,7 @@ TEST_F(Workspace, ATitleThatIsTakenIsAddedOnlyOnYesAndThenTheListStays) {
   Type(entries().queryBox, "帮助");
   Click(entries().queryButton);
   const std::vector<std::int32_t> listed = ListedIds();
-  form().pictures.ChooseMoodShy();
+  form().pictures.ChooseMood("害羞");
   documentHtml = "<p>又一篇</p>";
   Type(form().titleBox, "春游");
 
@@ -773,7 +773,7 @@ TEST_F(Workspace, ASaveThatFailsKeepsTheFormTheDocumentTheMirrorAndTheDraft) {
   Load();
   const std::string longTitle(300, 'x');  // longer than the title column holds
   Type(form().titleBox, longTitle);
-  form().pictures.ChooseWeatherRain();
+  form().pictures.ChooseWeather("雨");
   documentHtml = "<p>不能丢</p>";
   testsupport::ScriptedDialogs dialogs;
   Click(commands().saveButton);
@@ -798,7 +798,7 @@ TEST_F(Workspace, AChangeWritesTheTextsBackToTheOpenedEntryButNotItsPictures) {
   ClickRow(RowOf(id));
   Type(form().titleBox, "秋游");
   documentHtml = "<p>新</p>";
-  form().pictures.ChooseMoodAngry();
+  form().pictures.ChooseMood("愤怒");
   form().musicPath.Set(folder.file("秋.mp3"));
   main->htmlMirror.Set("<p>新</p>");
   testsupport::ScriptedDialogs dialogs;
