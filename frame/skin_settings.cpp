@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -114,31 +113,12 @@ SkinSettings ReadSkinSettings(const std::string& programFolder, const std::strin
 }
 
 bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings) {
-  const std::string path = SkinFilePath(programFolder);
-  const bool existed = platform::FileExists(path);
-  const platform::Bytes before = platform::ReadWholeFile(path);
-  const std::pair<const char*, std::string> items[] = {
-      {"1", std::to_string(settings.borderColor)},
-      {"2", settings.picturePath},
-      {"3", settings.modeText},
-  };
-  int written = 0;
-  for (const auto& [key, value] : items) {
-    if (!platform::WriteIniItem(path, kSection, key, value)) break;
-    ++written;
-  }
-  if (written == 3) return true;
-  // A key that could not be written (a picture path with a line break, a full disk): the keys written
-  // before it are taken back, so the file never holds half a save. A first key that failed changed
-  // nothing. (It was read whole before, since writing a key reads the whole file first.)
-  if (written > 0) {
-    if (existed) {
-      platform::WriteWholeFile(path, before);
-    } else {
-      platform::RemoveFile(path);
-    }
-  }
-  return false;
+  // One write of the whole new file: a key that cannot be written (a picture path with a line break)
+  // or a failed write (a full disk) leaves the file as it was, never half a save.
+  return platform::WriteIniItems(SkinFilePath(programFolder), kSection,
+                                 {{"1", std::to_string(settings.borderColor)},
+                                  {"2", settings.picturePath},
+                                  {"3", settings.modeText}});
 }
 
 void ApplyBorderColorAtStart(const BorderColorTargets& targets, std::int32_t colorRef) {

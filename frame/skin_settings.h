@@ -61,8 +61,8 @@ bool CreateSkinFileIfMissing(const std::string& programFolder);
 // start-up, "0" in the skin settings window.
 SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath = "");
 // Writes the three keys, 1, 2 and 3 in this order, each as one INI item (key 1 in decimal), keeping
-// every other line of the file; a missing file or section is created. False when a key could not be
-// written: the file is then left as it was before (put back when an earlier key had been written).
+// every other line of the file, in one atomic replacement of the file; a missing file or section is
+// created. False when a key could not be written: the file is then left as it was before.
 bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings);
 
 // The main window's units that take the border colour.
