@@ -15,7 +15,7 @@ EntryCommands::EntryCommands(store::DiaryStore& diary, EntryForm& form, EntryLis
 
 void EntryCommands::Create(platform::Window& window) {
   deleteButton.Create(window, {.place = {297, 170, 35, 25}, .caption = "删 除", .tip = "删除日记",
-                               .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+                               .faceTopColor = 0xFFFFFF, .faceBottomColor = 0xE4E4EA});
   deleteButton.Clicked = [this] { DeleteSelectedEntry(); };
   saveButton.Create(window, {.place = {900, 202, 35, 24}, .caption = "保 存", .tip = "添加新日记"});
   saveButton.Clicked = [this] { SaveNewEntry(); };

@@ -111,7 +111,7 @@ void MainWindow::BuildOwnUnits() {
 
   entryForm.Create(window);
   printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "日记打印",
-                              .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+                              .faceTopColor = 0xFFFFFF, .faceBottomColor = 0xE4E4EA});
   printButton.Clicked = [this] {
     if (OpenPrintWindow) OpenPrintWindow();
   };
@@ -135,12 +135,12 @@ void MainWindow::BuildOwnUnits() {
   // The caption buttons beside 关闭: white glyphs on black faces until the skin colours them.
   minimizeButton.Create(window, {.place = {906, 5, 30, 22}, .caption = "-", .tip = "最小化",
                                  .font = {.family = "黑体", .pixelSize = 24, .bold = true}, .textColor = 0xFFFFFF,
-                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+                                 .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
   maximizeButton.Create(window, {.place = {936, 5, 30, 22}, .caption = "口", .tip = "最大化",
                                  .font = {.family = "幼圆", .pixelSize = 14, .bold = true}, .textColor = 0xFFFFFF,
-                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
-  closeButton.SetFaceColor(1, 0x000000);
-  closeButton.SetFaceColor(2, 0x000000);
+                                 .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
+  closeButton.SetFaceColor(platform::FaceEnd::Top, 0x000000);
+  closeButton.SetFaceColor(platform::FaceEnd::Bottom, 0x000000);
   // 关闭 was made before the panels; it stays above the top strip.
   closeButton.widget()->raise();
 

@@ -20,6 +20,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
+#include "support/border_colours.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using frame::PictureMode;
 using platform::Bytes;
+using platform::FrameLine;
 
 Bytes Png(int width, int height, QColor color) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -164,11 +166,7 @@ class SkinWindow : public ::testing::Test {
   }
   // Every target's colour, in the rows' order.
   std::vector<platform::Rgb> TargetColours() {
-    return {panel.FrameColor(3),          panel.FrameColor(1),          panel.FrameColor(2),
-            newButton.FaceColor(1),       printButton.FaceColor(1),     deleteButton.FaceColor(1),
-            mood.BackColor(),             weather.BackColor(),          minimize.FaceColor(1),
-            maximize.FaceColor(1),        close.FaceColor(1),           minimize.FaceColor(2),
-            maximize.FaceColor(2),        close.FaceColor(2)};
+    return testsupport::BorderColours(Targets());
   }
   QRgb Pixel(int x, int y) { return window.widget()->grab().toImage().pixel(x, y) & 0xFFFFFF; }
   void WriteSkin(const std::string& text) {
@@ -270,7 +268,7 @@ TEST_F(SkinWindow, TheFourPictureModesDrawUnderTheUnits) {
     EXPECT_EQ(Pixel(c.point.x(), c.point.y()), c.want);
   }
   // The units stand above the picture: the panel keeps its own colour.
-  panel.SetFrameColor(1, 0x00FF00);
+  panel.SetFrameColor(FrameLine::OuterTopLeft, 0x00FF00);
   EXPECT_EQ(Pixel(200, 152), 0x00FF00u);
   // Bytes that are no picture show none.
   background.SetPicture(Bytes(100, 1));

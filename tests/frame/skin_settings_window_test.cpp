@@ -21,6 +21,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
+#include "support/border_colours.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -67,10 +68,7 @@ class SkinSettingsWindowTest : public ::testing::Test {
     return {&panel, &newButton, &printButton, &deleteButton, &mood, &weather, &minimize, &maximize, &close};
   }
   std::vector<platform::Rgb> TargetColours() {
-    return {panel.FrameColor(3),    panel.FrameColor(1),      panel.FrameColor(2),     newButton.FaceColor(1),
-            printButton.FaceColor(1), deleteButton.FaceColor(1), mood.BackColor(),       weather.BackColor(),
-            minimize.FaceColor(1),  maximize.FaceColor(1),    close.FaceColor(1),      minimize.FaceColor(2),
-            maximize.FaceColor(2),  close.FaceColor(2)};
+    return testsupport::BorderColours(Targets());
   }
   std::string SkinPath() const { return frame::SkinFilePath(folder.path()); }
   void WriteSkin(const std::optional<std::string>& text) {

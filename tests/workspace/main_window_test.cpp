@@ -37,6 +37,8 @@ namespace {
 
 using platform::Answer;
 using platform::Bytes;
+using platform::FaceEnd;
+using platform::FrameLine;
 using workspace::EntryList;
 using workspace::EntryPictures;
 
@@ -161,8 +163,8 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_EQ(platform::ReadWholeFile(folder.file("Skin.ini")), platform::ToBytes(frame::DefaultSkinText()));
   EXPECT_EQ(m.background.Picture(), frame::DefaultSkinPicture());
   EXPECT_EQ(m.background.Mode(), frame::PictureMode::Stretch);
-  EXPECT_EQ(m.editingPanel.FrameColor(1), 0xFF8000u);
-  EXPECT_EQ(m.closeButton.FaceColor(2), 0xFF8000u);
+  EXPECT_EQ(m.editingPanel.FrameColor(FrameLine::OuterTopLeft), 0xFF8000u);
+  EXPECT_EQ(m.closeButton.FaceColor(FaceEnd::Bottom), 0xFF8000u);
   EXPECT_EQ(form().pictures.moodPicture.BackColor(), 0xFF8000u);
   EXPECT_EQ(form().pictures.Mood(), EntryPictures::BuiltInPicture("发呆"));
   EXPECT_EQ(form().pictures.Weather(), EntryPictures::BuiltInPicture("晴"));
@@ -200,8 +202,10 @@ TEST_F(Workspace, TheStartUpStepsRunInTheirOrderEachDoingItsOwnPart) {
       {"registrations", [&] { return m.anchorLayout.records().size() == 19u; }},
       {"skin",
        [&] {
-         return platform::FileExists(folder.file("Skin.ini")) && m.background.Picture() == frame::DefaultSkinPicture() &&
-                m.editingPanel.FrameColor(1) == 0xFF8000u && m.closeButton.FaceColor(2) == 0xFF8000u;
+         return platform::FileExists(folder.file("Skin.ini")) &&
+                m.background.Picture() == frame::DefaultSkinPicture() &&
+                m.editingPanel.FrameColor(FrameLine::OuterTopLeft) == 0xFF8000u &&
+                m.closeButton.FaceColor(FaceEnd::Bottom) == 0xFF8000u;
        }},
       {"pictures",
        [&] {
