@@ -171,40 +171,40 @@ std::vector<MainWindow::StartUpStep> MainWindow::StartUpSteps() {
 
 void MainWindow::RegisterAnchoredUnits() {
   const auto unit = [](const std::function<QWidget*()>& part) { return part ? part() : nullptr; };
-  // Registered where the window was designed (1001 x 688); a unit of a feature that does not exist yet
-  // is null and left out.
   constexpr std::int32_t edge = frame::kAnchorParentEdge;  // keep the distance to the window's edge
   constexpr std::int32_t size = frame::kAnchorKeepSize;    // keep the registered size
   constexpr std::int32_t scale = frame::kAnchorScaleSize;  // scale the size with the window
-  const struct {
-    QWidget* widget;
-    int left, top, right, bottom;
-  } registrations[] = {
-      {editingPanel.widget(), edge, edge, edge, edge},
-      {entryList.list.widget(), edge, edge, size, edge},
-      {unit(EditorUnit), edge, edge, edge, edge},
-      {divider.widget(), edge, edge, size, edge},
-      {unit(ToolbarUnit), edge, edge, edge, size},
-      {userSettingsLink.widget(), edge, scale, size, size},
-      {skinSettingsLink.widget(), edge, scale, size, size},
-      {usageHelpLink.widget(), edge, scale, size, size},
-      {onlineToolsLink.widget(), edge, scale, size, size},
-      {forumLink.widget(), edge, scale, size, size},
-      {aboutLink.widget(), edge, scale, size, size},
-      {userNameLabel.widget(), edge, scale, size, size},
-      {diarySiteLink.widget(), edge, scale, size, size},
-      {liteEditionLink.widget(), edge, scale, size, size},
-      {leftStrip.widget(), edge, edge, size, edge},
-      {rightStrip.widget(), scale, edge, size, edge},
-      {topStrip.widget(), edge, edge, edge, size},
-      {unit(AdvertPaneUnit), edge, scale, size, size},
-      {bottomLeftStrip.widget(), edge, scale, size, size},
-      {minimizeButton.widget(), scale, edge, edge, size},
-      {maximizeButton.widget(), scale, edge, edge, size},
-      {closeButton.widget(), scale, edge, edge, size},
+  // The rules of the four edges (left, top, right, bottom), by the part a unit plays.
+  struct Rules {
+    std::int32_t left, top, right, bottom;
   };
-  for (const auto& r : registrations) {
-    if (r.widget) anchorLayout.Register(r.widget, r.left, r.top, r.right, r.bottom);
+  constexpr Rules everySide{edge, edge, edge, edge};         // grows with the window both ways
+  constexpr Rules fullHeight{edge, edge, size, edge};        // keeps its width, grows in height
+  constexpr Rules fullWidth{edge, edge, edge, size};         // keeps its height, grows in width
+  constexpr Rules lowerLeftPanel{edge, scale, size, size};   // keeps its size, moves down with the window
+  constexpr Rules rightStripRules{scale, edge, size, edge};  // the right frame strip
+  constexpr Rules captionButton{scale, edge, edge, size};    // the buttons at the top right
+  // Registered where the window was designed (1001 x 688), in this order; a unit of a feature that does
+  // not exist yet is null and left out.
+  const auto add = [this](QWidget* widget, const Rules& r) {
+    if (widget) anchorLayout.Register(widget, r.left, r.top, r.right, r.bottom);
+  };
+  add(editingPanel.widget(), everySide);
+  add(entryList.list.widget(), fullHeight);
+  add(unit(EditorUnit), everySide);
+  add(divider.widget(), fullHeight);
+  add(unit(ToolbarUnit), fullWidth);
+  for (const platform::Label* label : {&userSettingsLink, &skinSettingsLink, &usageHelpLink, &onlineToolsLink,
+                                       &forumLink, &aboutLink, &userNameLabel, &diarySiteLink, &liteEditionLink}) {
+    add(label->widget(), lowerLeftPanel);
+  }
+  add(leftStrip.widget(), fullHeight);
+  add(rightStrip.widget(), rightStripRules);
+  add(topStrip.widget(), fullWidth);
+  add(unit(AdvertPaneUnit), lowerLeftPanel);
+  add(bottomLeftStrip.widget(), lowerLeftPanel);
+  for (const platform::Button* button : {&minimizeButton, &maximizeButton, &closeButton}) {
+    add(button->widget(), captionButton);
   }
 }
 
