@@ -138,9 +138,9 @@ void EntryEditor::ExecCommand(int command, int option, const platform::CommandVa
   editorControl.ExecCommand(command, option, value);
 }
 
-std::int32_t EntryEditor::PickColor(platform::Window& window) {
+std::optional<std::int32_t> EntryEditor::PickColor(platform::Window& window) {
   const std::optional<platform::Rgb> chosen = platform::ShowColorDialog({.owner = window.widget()});
-  if (!chosen) return -1;
+  if (!chosen) return std::nullopt;
   const platform::Rgb rgb = *chosen;
   // 0xRRGGBB to 0x00BBGGRR.
   return static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
@@ -170,16 +170,16 @@ void EntryEditor::AlignCenter() { ExecCommand(cmd::kJustifyCenter, opt::kPromptU
 
 void EntryEditor::SetTextForeColor() {
   if (!window_) return;
-  const std::int32_t color = PickColor(*window_);
-  if (color == -1) return;
-  ExecCommand(cmd::kSetForeColor, opt::kDoDefault, color);
+  const std::optional<std::int32_t> color = PickColor(*window_);
+  if (!color) return;
+  ExecCommand(cmd::kSetForeColor, opt::kDoDefault, *color);
 }
 
 void EntryEditor::SetTextBackColor() {
   if (!window_) return;
-  const std::int32_t color = PickColor(*window_);
-  if (color == -1) return;
-  ExecCommand(cmd::kSetBackColor, opt::kDoDefault, color);
+  const std::optional<std::int32_t> color = PickColor(*window_);
+  if (!color) return;
+  ExecCommand(cmd::kSetBackColor, opt::kDoDefault, *color);
 }
 
 void EntryEditor::SetTextFontSize() {

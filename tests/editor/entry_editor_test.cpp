@@ -193,14 +193,14 @@ TEST_F(EditorOnWindow, ClipboardAndSelectionItemsAndFind) {
   EXPECT_EQ(SelectedText(editor.editorControl), "three");
 }
 
-TEST_F(EditorOnWindow, PickColorAnswersACOLORREFOrMinusOne) {
+TEST_F(EditorOnWindow, PickColorAnswersACOLORREFOrNothing) {
   testsupport::ScriptedDialogs dialogs;
   dialogs.AnswerColorDialog(0x123456);
   dialogs.AnswerColorDialog(0x000000);
   dialogs.AnswerColorDialog(std::nullopt);
   EXPECT_EQ(editor.PickColor(window), 0x563412);
   EXPECT_EQ(editor.PickColor(window), 0);
-  EXPECT_EQ(editor.PickColor(window), -1);
+  EXPECT_EQ(editor.PickColor(window), std::nullopt);
   ASSERT_EQ(dialogs.colorDialogs().size(), 3u);
   EXPECT_EQ(dialogs.colorDialogs()[0].owner, window.widget());
 }
