@@ -92,7 +92,9 @@ std::string EntryEditor::Html() { return editorControl.DocumentHTML(); }
 
 void EntryEditor::SetHtml(const std::string& html) { editorControl.SetDocumentHTML(html); }
 
-void EntryEditor::SetBrowseMode(bool browse) { editorControl.SetBrowseMode(browse ? 1 : 0); }
+void EntryEditor::SetBrowseMode(bool browse) {
+  editorControl.SetMode(browse ? platform::EditorMode::Browse : platform::EditorMode::Edit);
+}
 
 bool EntryEditor::Working() const { return window_ && window_->IsLoaded() && editorControl.widget(); }
 
@@ -197,6 +199,8 @@ void EntryEditor::MergeTableCells() { ExecCommand(cmd::kMergeCells, opt::kPrompt
 void EntryEditor::InsertTableRow() { ExecCommand(cmd::kInsertRow, opt::kDoDefault); }
 void EntryEditor::DeleteTableRows() { ExecCommand(cmd::kDeleteRows, opt::kDoDefault); }
 
-void EntryEditor::ToggleBrowseMode() { editorControl.SetBrowseMode((editorControl.BrowseMode() & 1) ^ 1); }
+void EntryEditor::ToggleBrowseMode() {
+  SetBrowseMode(editorControl.Mode() != platform::EditorMode::Browse);
+}
 
 }  // namespace editor

@@ -301,7 +301,7 @@ void HtmlEditorControl::OnLoaded(bool ok) {
   writtenSinceRead_ = false;
   RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3)")
                 .arg(first)
-                .arg(browseMode_ ? "true" : "false")
+                .arg(mode_ == EditorMode::Browse ? "true" : "false")
                 .arg(topInset_));
   if (pendingDocument_) {
     pendingDocument_ = false;
@@ -503,9 +503,9 @@ void HtmlEditorControl::PutDocument(std::string_view html) {
   writtenSinceRead_ = true;
 }
 
-void HtmlEditorControl::SetBrowseMode(int mode) {
-  browseMode_ = mode & 1;
-  RunScript(QStringLiteral("__diaryEditor.setBrowse(%1)").arg(browseMode_ ? "true" : "false"));
+void HtmlEditorControl::SetMode(EditorMode mode) {
+  mode_ = mode;
+  RunScript(QStringLiteral("__diaryEditor.setBrowse(%1)").arg(mode_ == EditorMode::Browse ? "true" : "false"));
 }
 
 void HtmlEditorControl::InsertHTML(std::string_view html) {
@@ -570,7 +570,7 @@ void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue&
 }
 
 void HtmlEditorControl::AskAndInsert(int command, int option, const CommandValue& value) {
-  if (browseMode_) return;  // nothing can be inserted into a page in browse mode
+  if (mode_ == EditorMode::Browse) return;  // nothing can be inserted into a page in browse mode
   const bool image = command == editcmd::kImage;
   std::string address = TextOf(value);
   if (option == execopt::kPromptUser || address.empty()) {

@@ -23,6 +23,7 @@
 
 namespace {
 
+using platform::EditorMode;
 using testsupport::BodyOf;
 using testsupport::LoadMarkedDocument;
 using testsupport::SelectedText;
@@ -74,7 +75,7 @@ TEST_F(EditorOnWindow, UnitsStandAtTheirPlaces) {
   EXPECT_EQ(context, kContextMenu);
   EXPECT_EQ(table, kTableMenu);
   EXPECT_EQ(std::string(editor::kTableTemplate).size(), 588u);
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
 }
 
 TEST_F(EditorOnWindow, TheRightButtonOpensTheContextMenuInEitherMode) {
@@ -242,14 +243,14 @@ TEST_F(EditorOnWindow, TheBrowseButtonSwitchesModesBackAndForth) {
   auto* button = qobject_cast<QPushButton*>(editor.previewButton.widget());
   ASSERT_NE(button, nullptr);
   button->click();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 1);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Browse);
   EXPECT_EQ(testsupport::EvaluateInEditor(editor.editorControl, "document.designMode").toString(), QStringLiteral("off"));
   button->click();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
   EXPECT_EQ(testsupport::EvaluateInEditor(editor.editorControl, "document.designMode").toString(), QStringLiteral("on"));
   editor.SetBrowseMode(true);
   editor.ToggleBrowseMode();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
 }
 
 TEST_F(EditorOnWindow, TheMirrorFollowsTypingWithTheMouseElsewhere) {
