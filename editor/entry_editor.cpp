@@ -88,7 +88,7 @@ void EntryEditor::StartPage() {
 
 // --- The document
 
-std::string EntryEditor::Html() { return editorControl.DocumentHTML(); }
+std::optional<std::string> EntryEditor::Html() { return editorControl.ReadDocument(); }
 
 void EntryEditor::SetHtml(const std::string& html) { editorControl.SetDocumentHTML(html); }
 
@@ -98,11 +98,12 @@ void EntryEditor::SetBrowseMode(bool browse) {
 
 bool EntryEditor::Working() const { return window_ && window_->IsLoaded() && editorControl.widget(); }
 
-void EntryEditor::SyncHtmlMirror() {
-  if (!Working()) return;
+bool EntryEditor::SyncHtmlMirror() {
+  if (!Working()) return true;
   followTimer_.stop();
-  editorControl.DocumentHTML();
+  if (!editorControl.ReadDocument()) return false;
   CopyToMirror();
+  return true;
 }
 
 void EntryEditor::FollowDocument() {
@@ -122,9 +123,9 @@ void EntryEditor::FollowOnMouseMove() {
 void EntryEditor::CopyDocumentSoon() {
   if (copyPending_) return;
   copyPending_ = true;
-  editorControl.ReadSoon([this] {
+  editorControl.ReadSoon([this](bool read) {
     copyPending_ = false;
-    CopyToMirror();
+    if (read) CopyToMirror();
   });
 }
 

@@ -1,5 +1,6 @@
 #include "jet/cursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -61,7 +62,8 @@ Status Cursor::SettleStorage() {
   for (; page_index_ < pages_.size(); ++page_index_, slot_ = 0) {
     std::uint32_t pgno = pages_[page_index_];
     PageRef page;
-    JET_RETURN_IF_ERROR(pager_->Get(pgno, &page));
+    // Read as a scan: the table's next pages with it, none of them kept in the page cache.
+    JET_RETURN_IF_ERROR(pager_->GetForScan(pgno, pages_.data() + page_index_ + 1, pages_.size() - page_index_ - 1, &page));
     // A map may name pages the table has since given up; only its own data pages hold its rows.
     if ((*page)[0] != kPageTypeData || Le32(page->data() + 4) != def_->page) continue;
     std::uint16_t count = 0;
@@ -111,6 +113,24 @@ Status Cursor::SeekPrimaryKey(std::int32_t key, bool* found) {
   JET_RETURN_IF_ERROR(FindIndexKey(*pager_, real, EncodeLongKey(key, real.columns[0].ascending), found, &entry));
   if (!*found) return Status::Ok();
   return LoadRow(entry.row_pointer);
+}
+
+Status Cursor::FindRowsByKey(std::size_t column, std::int32_t key, bool* indexed, std::vector<std::uint32_t>* rows) {
+  *indexed = false;
+  rows->clear();
+  at_end_ = true;
+  if (column >= def_->columns.size() || def_->columns[column].type != ColumnType::Long) return Status::Ok();
+  const std::uint16_t number = def_->columns[column].number;
+  for (const RealIndexDef& real : def_->real_indexes) {
+    if (real.columns.size() != 1 || real.columns[0].column_number != number) continue;
+    *indexed = true;
+    JET_RETURN_IF_ERROR(FindIndexRows(*pager_, real, EncodeLongKey(key, real.columns[0].ascending), rows));
+    // In storage order, as a scan would meet them (an index of another writer may order equal keys
+    // otherwise).
+    std::sort(rows->begin(), rows->end());
+    return Status::Ok();
+  }
+  return Status::Ok();
 }
 
 Status Cursor::ColumnIndex(std::string_view column, std::size_t* index) const {

@@ -38,6 +38,14 @@ class Cursor {
   // To the row whose single-column Long primary key equals `key`; `found` false leaves the cursor at end.
   Status SeekPrimaryKey(std::int32_t key, bool* found);
 
+  // The rows whose Long column `column` (a position in columns()) holds `key`, found through an index
+  // whose only column it is, in row-pointer order: the root-to-leaf path and the leaves holding the key
+  // are all that is read. *indexed false (and no rows) when no such index exists. Move to each row with
+  // SeekRow.
+  Status FindRowsByKey(std::size_t column, std::int32_t key, bool* indexed, std::vector<std::uint32_t>* rows);
+  // To the row at `pointer` (page << 8 | row), as RowPointer() or an index names it.
+  Status SeekRow(std::uint32_t pointer) { return LoadRow(pointer); }
+
   // Where the current row lives (page << 8 | row): what the write side updates and deletes by.
   std::uint32_t RowPointer() const { return row_pointer_; }
 

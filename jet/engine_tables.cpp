@@ -1,6 +1,7 @@
 #include "jet/engine_tables.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "jet/cursor.h"
 
@@ -57,6 +58,25 @@ class EngineTable : public Table {
       if (!visit(row)) break;
     }
     return st;
+  }
+
+  Status LookUp(int column, const Value& key, const std::function<bool(RowView&)>& visit, bool* indexed) override {
+    *indexed = false;
+    if (column < 0 || static_cast<std::size_t>(column) >= columns_.size() || key.kind != Value::Kind::Int ||
+        key.i < INT32_MIN || key.i > INT32_MAX) {
+      return Status::Ok();
+    }
+    std::unique_ptr<Cursor> cursor;
+    JET_RETURN_IF_ERROR(db_.OpenTable(name_, &cursor));
+    std::vector<std::uint32_t> rows;
+    JET_RETURN_IF_ERROR(cursor->FindRowsByKey(static_cast<std::size_t>(column), static_cast<std::int32_t>(key.i),
+                                              indexed, &rows));
+    CursorRow row(*cursor);
+    for (std::uint32_t pointer : rows) {
+      JET_RETURN_IF_ERROR(cursor->SeekRow(pointer));
+      if (!visit(row)) break;
+    }
+    return Status::Ok();
   }
 
   Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) override {

@@ -154,10 +154,15 @@ Status ReadIndexEntriesBackward(Pager& pager, const RealIndexDef& index, std::ve
   }
 }
 
-Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry) {
-  *found = false;
+namespace {
+
+// Walks from the root to the first leaf entry whose key equals `key` and hands it and every following
+// entry with that key (in row-pointer order, across leaves) to on_entry, which returns false to stop.
+// Only the pages on the way down and the leaves that hold the key are read.
+template <class OnEntry>
+Status SeekIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, OnEntry on_entry) {
   std::unordered_set<std::uint32_t> seen;
-  // The keys are compared where they lie on the page: no entry is built but the one found.
+  // The keys are compared where they lie on the page: no entry is built but the ones found.
   IndexEntryReader reader;
   auto compare = [&] {
     const std::size_t n = std::min(reader.key_size(), key.size());
@@ -176,7 +181,8 @@ Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, b
     if (reader.node()) {
       if (on_leaves) return Status::Corrupt("an index leaf links to a non-leaf page");
       // Each entry equals the last entry below its child: the first child whose last key is >= key,
-      // else the last child (the tail, or the last entry's child).
+      // else the last child (the tail, or the last entry's child). Equal keys that span several
+      // children begin below the first of them.
       std::uint32_t child = 0, last = 0;
       while (reader.Next()) {
         last = reader.child();
@@ -208,19 +214,34 @@ Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, b
     }
     while (reader.Next()) {
       const int c = compare();
-      if (c == 0) {
-        *found = true;
-        reader.CopyTo(entry);
-        entry->child = 0;
-        return Status::Ok();
-      }
       if (c > 0) return Status::Ok();
+      if (c == 0 && !on_entry(reader)) return Status::Ok();
     }
     JET_RETURN_IF_ERROR(reader.status());
     on_leaves = true;
     pgno = next;
     if (pgno == 0) return Status::Ok();
   }
+}
+
+}  // namespace
+
+Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry) {
+  *found = false;
+  return SeekIndexKey(pager, index, key, [&](const IndexEntryReader& reader) {
+    *found = true;
+    reader.CopyTo(entry);
+    entry->child = 0;
+    return false;
+  });
+}
+
+Status FindIndexRows(Pager& pager, const RealIndexDef& index, const Bytes& key, std::vector<std::uint32_t>* rows) {
+  rows->clear();
+  return SeekIndexKey(pager, index, key, [&](const IndexEntryReader& reader) {
+    rows->push_back(reader.row_pointer());
+    return true;
+  });
 }
 
 Status CollectIndexPages(Pager& pager, std::uint32_t root, std::vector<std::uint32_t>* pages) {

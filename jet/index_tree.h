@@ -24,6 +24,9 @@ Status ReadIndexEntries(Pager& pager, const RealIndexDef& index, std::vector<Ind
 Status ReadIndexEntriesBackward(Pager& pager, const RealIndexDef& index, std::vector<IndexEntry>* out);
 // The entry with exactly this key (searching from the root), if any.
 Status FindIndexKey(Pager& pager, const RealIndexDef& index, const Bytes& key, bool* found, IndexEntry* entry);
+// The row pointers of every entry with exactly this key, in index order (by row pointer), read from the
+// root down and along the leaves that hold the key.
+Status FindIndexRows(Pager& pager, const RealIndexDef& index, const Bytes& key, std::vector<std::uint32_t>* rows);
 // The pages of an index reachable from its root (root first).
 Status CollectIndexPages(Pager& pager, std::uint32_t root, std::vector<std::uint32_t>* pages);
 

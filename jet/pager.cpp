@@ -171,6 +171,7 @@ Status Pager::Reopen() {
 
 Status Pager::Refresh() {
   known_ = false;
+  scan_ahead_.clear();
   for (auto& [pgno, page] : cache_) Recycle(std::move(page));
   cache_.clear();
   ++generation_;
@@ -280,18 +281,73 @@ Status Pager::Get(std::uint32_t pgno, PageRef* out) {
   for (std::uint32_t k = n; k-- > 0;) {
     std::shared_ptr<Page> page = std::move(pages[k]);
     std::uint32_t at = pgno + k;
-    if (header_.database_key != 0 && at != 0) {
-      std::uint8_t key[4];
-      PutLe32(key, at ^ header_.database_key);
-      Rc4Apply(key, 4, page->data(), kPageSize);
-    }
+    DecodeFromDisk(at, page.get());
     if (k == 0) *out = page;
     cache_[at] = std::move(page);
   }
   return Status::Ok();
 }
 
+Status Pager::GetForScan(std::uint32_t pgno, const std::uint32_t* following, std::size_t following_count,
+                         PageRef* out) {
+  if (writing_) {
+    auto d = dirty_.find(pgno);
+    if (d != dirty_.end()) {
+      *out = d->second;
+      return Status::Ok();
+    }
+  }
+  // The run read last, the page the scan stands on included (it asks again for each of its rows).
+  // Within a statement these are the file's pages as the cache would hold them.
+  for (const auto& [at, page] : scan_ahead_) {
+    if (at == pgno) {
+      *out = page;
+      return Status::Ok();
+    }
+  }
+  auto it = cache_.find(pgno);
+  if (it != cache_.end()) {
+    *out = it->second;
+    return Status::Ok();
+  }
+  // Through a journal pages come one by one, as Get reads them.
+  if (overlay_page_count_) return Get(pgno, out);
+  if (pgno >= page_count_) {
+    return Status::Corrupt("page " + std::to_string(pgno) + " is past the end of the file (" +
+                           std::to_string(page_count_) + " pages)");
+  }
+  // The run: the following pages that come right after pgno on disk and are read nowhere else.
+  std::uint32_t n = 1;
+  while (n < kReadAhead && n - 1 < following_count && following[n - 1] == pgno + n && pgno + n < page_count_ &&
+         cache_.find(pgno + n) == cache_.end() && (!writing_ || dirty_.find(pgno + n) == dirty_.end())) {
+    ++n;
+  }
+  scan_ahead_.clear();
+  std::shared_ptr<Page> pages[kReadAhead];
+  std::uint8_t* outs[kReadAhead];
+  for (std::uint32_t k = 0; k < n; ++k) {
+    pages[k] = NewPage();
+    outs[k] = pages[k]->data();
+  }
+  Status st = file_->ReadBlocks(static_cast<std::uint64_t>(pgno) * kPageSize, outs, n, kPageSize);
+  if (!st.ok()) {
+    for (std::uint32_t k = 0; k < n; ++k) Recycle(std::move(pages[k]));
+    return st;
+  }
+  // While the cache has room the pages stay in it, so that a table smaller than the cache is read
+  // from the file once; they never take the place of other pages.
+  const bool room = cache_.size() + n + kReadAhead < kCacheLimit;
+  for (std::uint32_t k = 0; k < n; ++k) {
+    DecodeFromDisk(pgno + k, pages[k].get());
+    if (room) cache_[pgno + k] = pages[k];
+    scan_ahead_.emplace_back(pgno + k, std::move(pages[k]));
+  }
+  *out = scan_ahead_.front().second;
+  return Status::Ok();
+}
+
 void Pager::ClearCache() {
+  scan_ahead_.clear();
   auto page0 = cache_[0];
   cache_.erase(0);
   for (auto& [pgno, page] : cache_) Recycle(std::move(page));
@@ -300,13 +356,23 @@ void Pager::ClearCache() {
   ++generation_;
 }
 
+namespace {
+constexpr std::uint8_t kRowsOrLongValues = 0x01;  // the type of data pages (data_page.h)
+}  // namespace
+
 void Pager::Evict() {
-  for (auto it = cache_.begin(); it != cache_.end();) {
-    if (it->first != 0 && it->second.use_count() == 1) {
-      Recycle(std::move(it->second));
-      it = cache_.erase(it);
-    } else {
-      ++it;
+  // Rows and long values go first: every statement needs the catalog, the table definitions, the
+  // indexes and the usage maps again, and they are few. Those go too only when they fill half the cache.
+  // Pages someone still holds stay.
+  for (bool all : {false, true}) {
+    if (all && cache_.size() < kCacheLimit / 2) return;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->first != 0 && it->second.use_count() == 1 && (all || (*it->second)[0] == kRowsOrLongValues)) {
+        Recycle(std::move(it->second));
+        it = cache_.erase(it);
+      } else {
+        ++it;
+      }
     }
   }
 }
@@ -320,6 +386,7 @@ Status Pager::BeginRead() {
 }
 
 void Pager::EndRead() {
+  scan_ahead_.clear();
   if (writing_) return;
   locked_ = false;
   file_->Unlock();
@@ -386,6 +453,14 @@ void Pager::EncodeForDisk(std::uint32_t pgno, Page* page) const {
   if (pgno == 0) {
     EncodeHeaderPage(page->data());
   } else if (header_.database_key != 0) {
+    std::uint8_t key[4];
+    PutLe32(key, pgno ^ header_.database_key);
+    Rc4Apply(key, 4, page->data(), kPageSize);
+  }
+}
+
+void Pager::DecodeFromDisk(std::uint32_t pgno, Page* page) const {
+  if (header_.database_key != 0 && pgno != 0) {
     std::uint8_t key[4];
     PutLe32(key, pgno ^ header_.database_key);
     Rc4Apply(key, 4, page->data(), kPageSize);
@@ -480,6 +555,7 @@ Status Pager::Commit() {
   }
   dirty_.clear();
   originals_.clear();
+  scan_ahead_.clear();
   writing_ = false;
   stamp_ = after;
   file_size_ = std::max<std::uint64_t>(file_size_, static_cast<std::uint64_t>(page_count_) * kPageSize);
@@ -513,6 +589,7 @@ void Pager::EndStatement(bool keep) {
 }
 
 void Pager::Rollback() {
+  scan_ahead_.clear();
   statement_ = false;
   statement_saved_.clear();
   dirty_.clear();

@@ -66,6 +66,13 @@ class Pager {
   std::uint32_t page_count() const { return page_count_; }
   // A page, decoded. Fails for page numbers past the end of the file.
   Status Get(std::uint32_t pgno, PageRef* out);
+  // A page for a scan that reads a table's pages once each, in order: `following` names the pages the
+  // scan reads next (ascending). A page in the cache is taken from it; any other is read with the run
+  // of following pages that lie right after it on disk (up to the read-ahead), and these pages enter
+  // the cache only while it has room: a scan of a table larger than the cache neither evicts the
+  // pages that other statements keep using (catalog, definitions, indexes) nor reads pages that are
+  // not the scan's, and a table smaller than the cache is read from the file once.
+  Status GetForScan(std::uint32_t pgno, const std::uint32_t* following, std::size_t following_count, PageRef* out);
   // Drops every cached page.
   void ClearCache();
   std::size_t cached_pages() const { return cache_.size(); }
@@ -109,6 +116,7 @@ class Pager {
   void Evict();
   Status ReadRaw(std::uint32_t pgno, Page* out);
   void EncodeForDisk(std::uint32_t pgno, Page* page) const;
+  void DecodeFromDisk(std::uint32_t pgno, Page* page) const;
   // Re-reads page 0, the page count and the commit counter; drops the cache.
   Status Refresh();
   // Refresh() unless the counter and the length show the file unchanged since the cache was filled.
@@ -132,6 +140,10 @@ class Pager {
   std::uint64_t file_size_ = 0;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::uint32_t, std::shared_ptr<Page>> cache_;
+  // The pages a scan read last (the one it stands on and those ahead of it), outside the cache, until
+  // it reads the next run. Only good within one statement: dropped whenever a statement or
+  // transaction ends and whenever the cache is dropped.
+  std::vector<std::pair<std::uint32_t, std::shared_ptr<Page>>> scan_ahead_;
   std::vector<std::shared_ptr<Page>> spare_;  // page buffers no one holds, for the next reads
   // A hot journal read through (read_through_journals): its original images stand in for the file's
   // pages, and the file is as long as it was before that transaction.

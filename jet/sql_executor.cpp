@@ -310,6 +310,12 @@ class Filter {
   }
 
   int column() const { return column_; }
+  // True when no row can satisfy the condition (it compares with Null).
+  bool never() const { return never_; }
+  // True for `column = value`: the rows an index on the column finds for value() are the candidates.
+  bool equality() const { return !like_ && !never_; }
+  // The value an equality compares with, converted to the column's kind.
+  const Value& value() const { return value_; }
 
   // True when the row's value of the condition's column satisfies the condition.
   bool Test(const Value& v) const {
@@ -394,16 +400,34 @@ bool ReadColumn(RowView& row, int column, Value* out, Status* status) {
   return true;
 }
 
+// Hands each row that satisfies filter to visit, with the value of the tested column (visit returns
+// false to stop). An equality is looked up in the table's index on its column when it has one, so that
+// finding a row by its key costs the same in a table of any size; otherwise every row is read. Every
+// row found either way is tested against the condition.
+Status ForEachMatch(Table& table, const Filter& filter, const std::function<bool(RowView&, const Value&)>& visit) {
+  if (filter.never()) return Status::Ok();
+  Status failure;
+  Value tested;
+  const std::function<bool(RowView&)> test = [&](RowView& row) {
+    if (!ReadColumn(row, filter.column(), &tested, &failure)) return false;
+    if (!filter.Test(tested)) return true;
+    return visit(row, tested);
+  };
+  if (filter.equality()) {
+    bool indexed = false;
+    JET_RETURN_IF_ERROR(table.LookUp(filter.column(), filter.value(), test, &indexed));
+    if (indexed) return failure;
+  }
+  JET_RETURN_IF_ERROR(table.Scan(test));
+  return failure;
+}
+
 // Collects the ids of the rows that satisfy filter.
 Status MatchingRows(Table& table, const Filter& filter, std::vector<RowId>* rows) {
-  Status failure;
-  Value value;
-  JET_RETURN_IF_ERROR(table.Scan([&](RowView& row) {
-    if (!ReadColumn(row, filter.column(), &value, &failure)) return false;
-    if (filter.Test(value)) rows->push_back(row.Id());
+  return ForEachMatch(table, filter, [&](RowView& row, const Value&) {
+    rows->push_back(row.Id());
     return true;
-  }));
-  return failure;
+  });
 }
 
 // The columns an INSERT or UPDATE writes and the values it stores into them, converted.
@@ -528,21 +552,22 @@ Status RunQueryEach(TableSource& source, std::string_view sql, const std::vector
 
   Status failure;
   std::vector<Value> values(projection.size());
-  Value tested;
-  JET_RETURN_IF_ERROR(table.Scan([&](RowView& row) {
-    if (select->has_where) {
-      if (!ReadColumn(row, filter.column(), &tested, &failure)) return false;
-      if (!filter.Test(tested)) return true;
-    }
+  // The requested columns of a row that matched; `tested` is the WHERE column's value, read already.
+  auto deliver = [&](RowView& row, const Value* tested) {
     for (std::size_t i = 0; i < projection.size(); ++i) {
-      if (select->has_where && projection[i] == filter.column()) {
-        values[i] = tested;
+      if (tested && projection[i] == filter.column()) {
+        values[i] = *tested;
       } else if (!ReadColumn(row, projection[i], &values[i], &failure)) {
         return false;
       }
     }
     return on_row(values);
-  }));
+  };
+  if (select->has_where) {
+    JET_RETURN_IF_ERROR(ForEachMatch(table, filter, [&](RowView& row, const Value& tested) { return deliver(row, &tested); }));
+  } else {
+    JET_RETURN_IF_ERROR(table.Scan([&](RowView& row) { return deliver(row, nullptr); }));
+  }
   JET_RETURN_IF_ERROR(failure);
   return scope.End(true);
 }

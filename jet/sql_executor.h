@@ -35,7 +35,8 @@
 // WHERE c LIKE v: v is a text (a number is taken as its decimal text); the rules are in like.h. Text
 // and Memo columns match their text, number columns their decimal text; Null matches nothing.
 //
-// Rows come in the table's storage order. SELECT * gives the table's columns in their defined order,
+// Rows come in the table's storage order. An equality on a column the storage side keeps an index on
+// is looked up in that index (Table::LookUp) instead of reading every row; the rows are the same. SELECT * gives the table's columns in their defined order,
 // SELECT a, b the named columns in the order named (with their stored names).
 #pragma once
 #include <cstdint>

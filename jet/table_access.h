@@ -13,7 +13,7 @@
 //   storage side can take its locks, see the newest committed state, and journal the writes of one
 //   statement as one atomic change. EndStatement(true) commits, EndStatement(false) undoes every write
 //   made since BeginStatement; it is called exactly once after each successful BeginStatement.
-// - Scan never sees a change made during the same scan: the executor collects the row ids first and
+// - Scan and LookUp never see a change made during the same scan: the executor collects the row ids first and
 //   changes rows only after the scan has returned.
 // - Every failure is a jet::Status with a message; nothing throws across this interface. The executor
 //   hands a storage failure on to its caller with its code unchanged (kBusy, kReadOnly, kDiskFull,
@@ -61,6 +61,18 @@ class Table {
   // Calls visit once for every row in the table's storage order; visit returns false to stop early.
   // The RowView is valid only during the call of visit.
   virtual Status Scan(const std::function<bool(RowView&)>& visit) = 0;
+
+  // Calls visit for every row whose column `column` equals `key` (a value of the column's kind, never
+  // Null), found through an index of the storage side without reading the other rows, in storage
+  // order; visit returns false to stop early. *indexed false: no index serves the column, nothing was
+  // visited, and the caller scans. The executor still tests each visited row against its whole WHERE.
+  virtual Status LookUp(int column, const Value& key, const std::function<bool(RowView&)>& visit, bool* indexed) {
+    (void)column;
+    (void)key;
+    (void)visit;
+    *indexed = false;
+    return Status::Ok();
+  }
 
   // Adds a row. columns[i] (an index into Columns()) receives values[i]; columns not named get their
   // auto number when they have one and Null otherwise. The indexes are distinct. The result is the

@@ -14,7 +14,7 @@ declare -A allowed=(
   [jet]=""
   [platform]="jet"
   [resources]="platform"
-  [store]="platform jet resources"
+  [store]="platform jet"
   # The main window lays itself out with the anchor layout of the frame.
   [workspace]="store platform jet resources frame"
   [editor]="store platform jet resources"

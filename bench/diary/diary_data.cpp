@@ -83,7 +83,7 @@ std::string DateText(int index) {
 
 }  // namespace
 
-Entry MakeEntry(std::uint64_t seed, int index) {
+Entry MakeEntry(std::uint64_t seed, int index, TextSize text) {
   // Two rounds of the generator's own mixing give every (seed, index) an unrelated stream (a plain
   // offset would give entry i+1 the stream of entry i shifted by one draw).
   Random r(Random(Random(seed).Next() ^ static_cast<std::uint64_t>(index)).Next());
@@ -95,7 +95,7 @@ Entry MakeEntry(std::uint64_t seed, int index) {
   e.mood = r.Below(1 << 20);
   e.weather = r.Below(1 << 20);
 
-  const std::size_t target = static_cast<std::size_t>(r.Between(4096, 20480));
+  const std::size_t target = static_cast<std::size_t>(r.Between(text.min_bytes, std::max(text.min_bytes, text.max_bytes)));
   std::string body;
   std::vector<std::string> paragraphs;
   const std::string head =
@@ -104,7 +104,7 @@ Entry MakeEntry(std::uint64_t seed, int index) {
       "<META content=\"MSHTML 6.00.2900.5726\" name=GENERATOR></HEAD>\r\n<BODY>\r\n";
   const std::string tail = "</BODY></HTML>\r\n";
   std::size_t size = head.size() + tail.size();
-  while (size < target) {
+  while (size < target || paragraphs.empty()) {
     paragraphs.push_back(Paragraph(r));
     size += paragraphs.back().size();
   }

@@ -3,8 +3,8 @@
 // of the same stream as the database it inserts into.
 //
 // Each entry: a title, a date text in the diary's form ("2009-1-24", advancing with the index), a music
-// path for about one entry in five (else the empty text), an HTML document of 4 to 20 KB (UTF-8 bytes) in
-// the form the old DHTML editor wrote (head with a generator line, then paragraphs of Chinese prose with
+// path for about one entry in five (else the empty text), an HTML document of 4 to 20 KB (UTF-8 bytes;
+// other bounds can be asked for: TextSize) in the form the old DHTML editor wrote (head with a generator line, then paragraphs of Chinese prose with
 // some markup), and one mood and one weather picture chosen from the program's GIFs.
 //
 // Search words: each word of kSearchWords is put into the document of an entry with the probability
@@ -43,8 +43,17 @@ struct Entry {
   std::array<bool, kSearchWords.size()> has_word{};  // which search words the content holds
 };
 
-// Entry `index` (0-based) of the stream `seed`.
-Entry MakeEntry(std::uint64_t seed, int index);
+// The bounds of a document's size in UTF-8 bytes; each entry draws its size between them. A document
+// always holds its head, its tail and one paragraph, so very small bounds give documents of about
+// 400 bytes.
+struct TextSize {
+  int min_bytes = 4096;
+  int max_bytes = 20480;
+};
+
+// Entry `index` (0-based) of the stream `seed`. The same seed and index give the same entry for any
+// text size but for its document.
+Entry MakeEntry(std::uint64_t seed, int index, TextSize text = {});
 
 struct Pictures {
   std::vector<std::string> mood_names, weather_names;

@@ -69,7 +69,7 @@ bool WriteJetDiary(const std::string& path, const GenOptions& options, const Pic
   constexpr int kBatch = 250;
   for (int i = 0; i < options.entries; ++i) {
     if (i % kBatch == 0 && !(st = db->Begin()).ok()) return Fail(st, error);
-    Entry e = MakeEntry(options.seed, i);
+    Entry e = MakeEntry(options.seed, i, options.text);
     st = db->Insert("rj", {{"标题", Text(e.title)},
                            {"日期", Text(e.date)},
                            {"背景颜色", Text(e.music)},
@@ -127,7 +127,7 @@ bool WriteSqliteDiary(const std::string& path, const GenOptions& options, const 
   std::unique_ptr<sqlite3_stmt, StmtCloser> insert(s);
   if (sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return SqliteFail(raw, "begin", error);
   for (int i = 0; i < options.entries; ++i) {
-    Entry e = MakeEntry(options.seed, i);
+    Entry e = MakeEntry(options.seed, i, options.text);
     const Bytes& mood = pictures.moods[static_cast<std::size_t>(e.mood) % pictures.moods.size()];
     const Bytes& weather = pictures.weathers[static_cast<std::size_t>(e.weather) % pictures.weathers.size()];
     sqlite3_bind_text(s, 1, e.title.data(), static_cast<int>(e.title.size()), SQLITE_STATIC);

@@ -14,6 +14,7 @@ struct GenOptions {
   std::uint64_t seed = 1;
   std::string password;          // Jet database password; empty for none
   double creation_date = 45000;  // OLE day count written into the new file's header
+  TextSize text;                 // the size of each entry's document
 };
 
 // The SQLite schema equivalent to the diary's: the same tables and columns, INTEGER PRIMARY KEY

@@ -1,10 +1,18 @@
 // diary-gen OUT N [--sqlite FILE] [--seed S] [--pictures DIR] [--password PW | --no-password]
+//           [--text-bytes MIN[-MAX]]
 //
 // Writes a diary database of N generated entries (see diary_data.h) with the diary's schema to OUT,
 // through our engine, protected by the diary's database password (the build setting, or the environment
 // variable DIARY_DB_PASSWORD) unless --password or --no-password says otherwise. --sqlite also writes the
 // same entries to an SQLite file. Prints one line of JSON: the entry count and, for each search word, how
 // many entries hold it.
+//
+// --text-bytes sets the size of each entry's document (UTF-8 bytes, drawn between MIN and MAX; default
+// 4096-20480). Small documents make large diaries that fit the format's 2 GB. An entry of a 500-1500
+// byte document takes about 8.4 KB of the file with two pictures of 3 and 1.8 KB (a --pictures folder
+// holding weather_cloudy.gif as mood_*.gif and weather_sunny.gif): 175,000 entries are about 1.5 GB.
+// With the program's own pictures (mood_dazed.gif alone is 4.8 KB) they are past 2 GB whatever the
+// document size.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +25,21 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: diary-gen OUT N [--sqlite FILE] [--seed S] [--pictures DIR] [--password PW | --no-password]\n");
+               "usage: diary-gen OUT N [--sqlite FILE] [--seed S] [--pictures DIR] [--password PW | --no-password]\n"
+               "                 [--text-bytes MIN[-MAX]]\n");
   return 2;
+}
+
+// "N" or "MIN-MAX", positive byte counts with MIN <= MAX.
+bool ParseRange(const char* text, diary_bench::TextSize* out) {
+  char* end = nullptr;
+  const long lo = std::strtol(text, &end, 10);
+  long hi = lo;
+  if (*end == '-') hi = std::strtol(end + 1, &end, 10);
+  if (*end != '\0' || lo <= 0 || hi < lo || hi > 64L * 1024 * 1024) return false;
+  out->min_bytes = static_cast<int>(lo);
+  out->max_bytes = static_cast<int>(hi);
+  return true;
 }
 
 }  // namespace
@@ -41,6 +62,8 @@ int main(int argc, char** argv) {
       pictures_dir = argv[++i];
     } else if (a == "--password" && has_value) {
       options.password = argv[++i];
+    } else if (a == "--text-bytes" && has_value) {
+      if (!ParseRange(argv[++i], &options.text)) return Usage();
     } else if (a == "--no-password") {
       options.password.clear();
     } else {
@@ -60,7 +83,7 @@ int main(int argc, char** argv) {
   std::array<int, diary_bench::kSearchWords.size()> counts{};
   long long content_bytes = 0;
   for (int i = 0; i < options.entries; ++i) {
-    diary_bench::Entry e = diary_bench::MakeEntry(options.seed, i);
+    diary_bench::Entry e = diary_bench::MakeEntry(options.seed, i, options.text);
     content_bytes += static_cast<long long>(e.content.size());
     for (std::size_t w = 0; w < counts.size(); ++w) counts[w] += e.has_word[w] ? 1 : 0;
   }

@@ -1,7 +1,10 @@
-// The password gate through the real login window offscreen, wired into the program as it runs. The main
-// window is loaded hidden, as it is during a login, and the login window is loaded without its modal loop
-// so the test drives it directly. The login window's start writes the built-in template into the empty
-// program folder and shows its seed user; each test then gives the windows the first user it needs.
+// The password gate through the real login window offscreen, with what it works with and nothing more:
+// the diary (the login window's start writes the built-in template into the empty program folder and
+// shows its seed user), the gate, and a hidden window standing in for the main window, loaded as the main
+// window is during a login. They are joined as the program joins them: an accepted login shows the main
+// window, "退 出" destroys it, and each time it is shown the gate decides whether it stays (the program's
+// own wiring of the login is tested in tests/app). The login window is loaded without its modal loop so
+// the test drives it directly; each test then gives the windows the first user it needs.
 #include <QIcon>
 #include <QLineEdit>
 #include <QTest>
@@ -10,13 +13,16 @@
 #include <optional>
 #include <string>
 
-#include "app/diary_program.h"
+#include "accounts/login_window.h"
+#include "accounts/password_gate.h"
 #include "platform/dialogs.h"
 #include "platform/digest.h"
 #include "platform/settings.h"
+#include "platform/window.h"
+#include "resources/program_resources.h"
+#include "store/diary_store.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
-#include "resources/program_resources.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -32,37 +38,54 @@ std::string Upper(std::string s) {
 
 class LoginGate : public ::testing::Test {
  protected:
+  // The login window and what it works with, made afresh for each case.
+  struct LoginParts {
+    explicit LoginParts(const std::string& programFolder) : diary(programFolder) {}
+    store::DiaryStore diary;
+    accounts::PasswordGate gate;
+    accounts::LoginWindow loginWindow;
+    platform::Window mainWindow{platform::WindowDesign{.width = 400, .height = 300, .visible = false}};
+  };
+
   void SetUp() override {
+    resources::LoadProgramResources();  // the login window's icon and background picture
     scripted.emplace();
     shownCount = shutdownCount = 0;
-    program = std::make_unique<app::DiaryProgram>(folder.path());
-    // Count the main window's Shown events around its real handler.
-    auto check = main().window.Shown;
-    main().window.Shown = [this, check] {
+    parts = std::make_unique<LoginParts>(folder.path());
+    LoginParts& l = *parts;
+    // The login window's start: the diary opened, its first user into the login window and the gate.
+    l.loginWindow.Opening = [&l] {
+      ASSERT_TRUE(l.diary.OpenAtStart().ok());
+      const jet::Result<store::UserAccount> user = l.diary.FirstUser();
+      ASSERT_TRUE(user.ok());
+      l.loginWindow.ShowAccount(*user);
+      l.gate.RememberStoredDigest(user->passwordDigest);
+    };
+    l.loginWindow.Accepted = [&l] { l.mainWindow.SetVisible(true); };
+    l.loginWindow.Quit = [&l] { platform::DestroyWindow(l.mainWindow); };
+    // Shown: the main window stays only for a login the gate admits.
+    l.mainWindow.Shown = [this, &l] {
       ++shownCount;
-      check();
+      if (!l.gate.Admits(l.loginWindow.TypedPasswordDigest())) platform::DestroyWindow(l.mainWindow);
     };
-    auto shutdown = main().window.Destroying;
-    main().window.Destroying = [this, shutdown] {
-      ++shutdownCount;
-      shutdown();
-    };
-    main().window.Created = nullptr;  // the main window's start-up is not under test here
-    platform::LoadWindow(main().window, false);
-    platform::LoadWindow(login().window, false);
+    l.mainWindow.Destroying = [this] { ++shutdownCount; };
+    platform::LoadWindow(l.mainWindow, false);
+    platform::LoadWindow(l.loginWindow.window, false);
   }
   void TearDown() override {
-    program.reset();
+    platform::UnloadWindow(parts->loginWindow.window);
+    platform::UnloadWindow(parts->mainWindow);
+    parts.reset();
     scripted.reset();
     testsupport::ProcessDeferredDeletes();
   }
 
-  accounts::LoginWindow& login() { return program->loginWindow; }
-  workspace::MainWindow& main() { return program->mainWindow; }
+  accounts::LoginWindow& login() { return parts->loginWindow; }
+  platform::Window& mainWindow() { return parts->mainWindow; }
   const std::string& typedPasswordDigest() { return login().TypedPasswordDigest(); }
   void StoreFirstUser(const std::string& name, const std::string& digest) {
     login().ShowAccount({.id = 22, .name = name, .passwordDigest = digest});
-    program->gate.RememberStoredDigest(digest);
+    parts->gate.RememberStoredDigest(digest);
   }
   void Type(const std::string& ascii) { QTest::keyClicks(login().passwordBox.widget(), QString::fromStdString(ascii)); }
   void ClickLogin() { QTest::mouseClick(login().loginButton.widget(), Qt::LeftButton); }
@@ -71,7 +94,7 @@ class LoginGate : public ::testing::Test {
   testsupport::ScriptedDialogs& dialogs() { return *scripted; }
 
   std::optional<testsupport::ScriptedDialogs> scripted;
-  std::unique_ptr<app::DiaryProgram> program;
+  std::unique_ptr<LoginParts> parts;
   int shownCount = 0;
   int shutdownCount = 0;
 };
@@ -148,8 +171,8 @@ TEST_F(LoginGate, LoginButtonAcceptsOnlyANamePlusTheMatchingLowerCaseDigest) {
     if (c.accepted) {
       EXPECT_TRUE(dialogs().messageBoxes().empty());
       EXPECT_FALSE(login().window.IsLoaded());
-      EXPECT_TRUE(main().window.IsLoaded());
-      EXPECT_TRUE(main().window.Visible());
+      EXPECT_TRUE(mainWindow().IsLoaded());
+      EXPECT_TRUE(mainWindow().Visible());
       EXPECT_EQ(shownCount, 1);
       EXPECT_EQ(typedPasswordDigest(), PasswordDigest(c.typed));
     } else {
@@ -164,7 +187,7 @@ TEST_F(LoginGate, LoginButtonAcceptsOnlyANamePlusTheMatchingLowerCaseDigest) {
       EXPECT_EQ(qobject_cast<QLineEdit*>(login().passwordBox.widget())->text(), QString());
       // Until the user types again the digest is that of the empty text.
       EXPECT_EQ(typedPasswordDigest(), PasswordDigest(""));
-      EXPECT_FALSE(main().window.Visible());
+      EXPECT_FALSE(mainWindow().Visible());
       EXPECT_EQ(shownCount, 0);
     }
     EXPECT_EQ(shutdownCount, 0);
@@ -202,7 +225,7 @@ TEST_F(LoginGate, EnterInThePasswordBoxActsAsTheLoginButton) {
     Type(c.rightPassword ? initial : initial + "0");
     QTest::keyClick(login().passwordBox.widget(), c.key, c.modifiers);
     EXPECT_EQ(login().window.IsLoaded(), !c.rightPassword);
-    EXPECT_EQ(main().window.Visible(), c.rightPassword);
+    EXPECT_EQ(mainWindow().Visible(), c.rightPassword);
     EXPECT_EQ(dialogs().messageBoxes().size(), c.rightPassword ? 0u : 1u);
   }
   // Any other key does not try to log in.
@@ -228,7 +251,7 @@ TEST_F(LoginGate, QuitEndsTheProgramWithoutShowingTheMainWindow) {
   Type(platform::InitialUserPassword());  // even with the right password typed
   QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton);
   EXPECT_FALSE(login().window.IsLoaded());
-  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_FALSE(mainWindow().IsLoaded());
   EXPECT_EQ(shownCount, 0);
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_EQ(typedPasswordDigest(), PasswordDigest(""));
@@ -258,11 +281,11 @@ TEST_F(LoginGate, ShownCheckKeepsTheMainWindowOnlyForASetMatchingDigest) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    program->gate.RememberStoredDigest(c.stored);
+    parts->gate.RememberStoredDigest(c.stored);
     if (c.typed) login().passwordBox.SetText(*c.typed);
-    main().window.SetVisible(true);
+    mainWindow().SetVisible(true);
     EXPECT_EQ(shownCount, 1);
-    EXPECT_EQ(main().window.IsLoaded(), c.stays);
+    EXPECT_EQ(mainWindow().IsLoaded(), c.stays);
     EXPECT_EQ(shutdownCount, c.stays ? 0 : 1);
   }
   accounts::PasswordGate gate;
@@ -275,7 +298,7 @@ TEST_F(LoginGate, LoginWindowGoneRevealsTheMainWindowOnlyOnEqualDigests) {
   login().passwordBox.SetText("abd");
   login().RevealMainWindowAfterLogin();
   EXPECT_EQ(shownCount, 0);
-  EXPECT_FALSE(main().window.Visible());
+  EXPECT_FALSE(mainWindow().Visible());
   // Equal digests show it, and its own check then decides: two empty texts count as equal here, and
   // the Shown check refuses the empty stored digest.
   TearDown();
@@ -283,7 +306,7 @@ TEST_F(LoginGate, LoginWindowGoneRevealsTheMainWindowOnlyOnEqualDigests) {
   StoreFirstUser("岚笺", "");
   login().RevealMainWindowAfterLogin();
   EXPECT_EQ(shownCount, 1);
-  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_FALSE(mainWindow().IsLoaded());
 }
 
 }  // namespace

@@ -113,6 +113,39 @@ TEST_F(DiaryGenTest, EntriesAreDeterministicAndShapedLikeDiaryEntries) {
   EXPECT_EQ(diary_bench::MakeEntry(kSeed, 2).date, "2009-1-27");
 }
 
+// The document size asked for: every document within the bounds (one below the document's head and
+// tail gives the smallest whole document), whole, and the rest of the entry as with the default size.
+TEST_F(DiaryGenTest, DocumentsTakeTheSizeAskedFor) {
+  struct Case {
+    diary_bench::TextSize size;
+    std::size_t least, most;
+  };
+  const Case cases[] = {
+      {{500, 1500}, 500, 1500 + 200},
+      {{2000, 2000}, 2000, 2000 + 200},
+      {{1, 1}, 250, 1200},  // head, tail and one paragraph
+      {{30000, 60000}, 30000, 60000 + 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.min_bytes) + "-" + std::to_string(c.size.max_bytes));
+    for (int i = 0; i < kEntries; ++i) {
+      const Entry a = diary_bench::MakeEntry(kSeed, i, c.size), usual = diary_bench::MakeEntry(kSeed, i);
+      EXPECT_GE(a.content.size(), c.least);
+      EXPECT_LE(a.content.size(), c.most);
+      EXPECT_EQ(a.content.rfind("<!DOCTYPE HTML", 0), 0u);
+      EXPECT_EQ(a.content.substr(a.content.size() - 16), "</BODY></HTML>\r\n");
+      EXPECT_EQ(a.content, diary_bench::MakeEntry(kSeed, i, c.size).content);
+      EXPECT_EQ(a.title, usual.title);
+      EXPECT_EQ(a.date, usual.date);
+      EXPECT_EQ(a.mood, usual.mood);
+      EXPECT_EQ(a.weather, usual.weather);
+      for (std::size_t w = 0; w < diary_bench::kSearchWords.size(); ++w) {
+        EXPECT_EQ(diary_bench::ContainsWord(a.content, diary_bench::kSearchWords[w].word), a.has_word[w]);
+      }
+    }
+  }
+}
+
 TEST_F(DiaryGenTest, EngineReadsBackWhatWasGenerated) {
   auto rows = JetRows("rj");
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kEntries));

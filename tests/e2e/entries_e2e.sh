@@ -2,31 +2,28 @@
 # End-to-end run of the main window's entry work on a virtual X display, driven with xdotool, checked
 # afterwards from outside the program with mdb-reader.
 #
-#   entries_e2e.sh PROGRAM PASSWORD NODE_MODULES PICTURES [editor]
+#   entries_e2e.sh PROGRAM PASSWORD NODE_MODULES PICTURES
 #
 # The run, on the built-in template with a draft file whose text contains 萤火虫:
-#   log in; title 春游, mood 高兴, weather 雪 (from their menus), [editor: text typed into the editor],
+#   log in; title 春游, mood 高兴, weather 雪 (from their menus), text typed into the editor,
 #   保 存; 新 建, title 秋思, 保 存; 新 建, title 冬雪, 保 存; 刷新;
 #   query by title 秋思, pick its row, 删 除 (OK);
 #   pick yesterday in the calendar (nothing listed), then today (春游 and 冬雪), pick row 2, 删 除 (OK);
 #   query by content 萤火虫, pick row 1 (春游), title 春游记, 修 改;
 #   close with 关闭 and Yes.
 # Afterwards a copy of rj.fdb with the Jet signature written back must hold exactly the help entry and
-# 春游 (named 春游记 where the editor exists: without it the document is empty and 修 改 refuses), dated
-# today, with the draft's text, the 高兴 and 雪 pictures' bytes, and no music. A query, a pick or a
+# 春游记, dated today, with the draft's text and the typed text, the 高兴 and 雪 pictures' bytes, and no
+# music. A query, a pick or a
 # delete that went wrong leaves another set of entries.
 #
 # Where trayer and xwininfo are installed a tray runs on the display, and the program's icon must show
 # in it once the user has logged in.
-#
-# "editor" says that the program has the entry editor: the typed text must then be in the entry too.
 set -uo pipefail
 
 program=${1:?program file}
 password=${2:-6}
 modules=${3:?mdb-reader node modules}
 pictures=${4:?pictures folder}
-with_editor=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/lib.sh"
@@ -84,12 +81,10 @@ fi
 set_title "春游"
 choose 5 click 912 181   # the mood picture: 高兴
 choose 5 click 814 179   # the weather picture: 雪
-if [ -n "$with_editor" ]; then
-  click 670 450        # into the editor
-  xdotool key ctrl+End
-  xdotool type --delay 60 " typedwords"
-  sleep 1.2            # the editor copies its document to the mirror shortly after a change
-fi
+click 670 450          # into the editor
+xdotool key ctrl+End
+xdotool type --delay 60 " typedwords"
+sleep 1.2              # the editor copies its document to the mirror shortly after a change
 click 917 214          # 保 存
 answer '^提示$' "saving 春游" Return
 for title in 秋思 冬雪; do
@@ -127,10 +122,7 @@ wait_exit || fail "the program did not end after 关闭 and Yes"
 # A copy of the masked file with the Jet signature written back, read by mdb-reader.
 signed_copy "$folder/rj.fdb" "$folder/check.fdb" || fail "rj.fdb cannot be copied"
 today=$(date +%Y-%-m-%-d)
-title="春游"
-typed=""
-if [ -n "$with_editor" ]; then title="春游记"; typed="typedwords"; fi
-node "$here/check_entries.mjs" --modules "$modules" --file "$folder/check.fdb" --title "$title" --date "$today" \
-  --content "萤火虫" --typed "$typed" --mood "$pictures/mood_happy.gif" --weather "$pictures/weather_snow.gif" ||
+node "$here/check_entries.mjs" --modules "$modules" --file "$folder/check.fdb" --title "春游记" --date "$today" \
+  --content "萤火虫" --typed "typedwords" --mood "$pictures/mood_happy.gif" --weather "$pictures/weather_snow.gif" ||
   fail "the diary does not hold the entries expected"
 echo "PASS: entries"

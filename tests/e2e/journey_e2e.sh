@@ -2,7 +2,7 @@
 # A user's journey with the real program, on a virtual X display with a window manager (openbox) and a
 # notification area (trayer), driven with xdotool, in a fresh program folder:
 #
-#   journey_e2e.sh PROGRAM PASSWORD NODE_MODULES PICTURES SUPPORT [toolbar]
+#   journey_e2e.sh PROGRAM PASSWORD NODE_MODULES PICTURES SUPPORT
 #
 # log in with the seed user's initial password; write three entries (moods, weathers, a date, typed and
 # pasted words, a text colour and a background colour, background music, a table and a picture); query
@@ -21,8 +21,7 @@
 #
 # NODE_MODULES: the folder where npm installed mdb-reader; PICTURES: the program's mood and weather
 # GIFs (resources/pictures); SUPPORT: tests/support (private_cups.sh). Without cupsd the printing step
-# is left out with a note. "toolbar" says that the program has the editor's toolbar: the table, the
-# picture and the music come from its buttons (without it those three are left out, with a note).
+# is left out with a note. The table, the picture and the music come from the editor's toolbar.
 # E2E_SCREENSHOT=FILE keeps a picture of the screen at a failure.
 set -uo pipefail
 
@@ -31,7 +30,6 @@ initial_password=${2:-6}
 modules=${3:?mdb-reader node modules}
 pictures=${4:?pictures folder}
 support=${5:?tests/support folder}
-with_toolbar=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_enter_display "$@"
@@ -232,26 +230,17 @@ xdotool type --delay 40 " bloom"
 xdotool key shift+ctrl+Left    # the word "bloom"
 pick_colour '#d01030' editor_menu 8   # 文本颜色
 xdotool key End Return
-toolbar_made=""
-if [ -n "$with_toolbar" ]; then
-  # The toolbar's buttons, 23 pixels wide from its left at 358, in the middle of its row at 213.
-  choose 1 click 796 213   # the arrow of 插入表格: the table menu, 插入表格
-  click 709 213            # 插入图片
-  box=$(wait_window '^插入图片$') || fail "no picture box"
-  focus_window "$box"
-  xdotool key ctrl+a
-  xdotool type --delay 30 "$picture"
-  xdotool key Return
-  wait_gone '^插入图片$' || fail "the picture box stayed"
-  wait_for "$E2E_WAIT" draft_holds "pic.gif" || fail "the picture is not in the document"
-  type_into_file_dialog '^打开$' "$song" click 732 213   # 插入音乐 (the dialog has Qt's own title)
-  toolbar_made="music $song
-matches <table border=\"1\" cellpadding=\"0\" cellspacing=\"0\">
-matches (<td width=\"189\"[\s\S]*?){9}</table>
-matches <img src=\"file://[^\"]*/media/pic.gif\">"
-else
-  echo "NOTE: the program has no editor toolbar yet: the table, the picture and the music are left out"
-fi
+# The toolbar's buttons, 23 pixels wide from its left at 358, in the middle of its row at 213.
+choose 1 click 796 213   # the arrow of 插入表格: the table menu, 插入表格
+click 709 213            # 插入图片
+box=$(wait_window '^插入图片$') || fail "no picture box"
+focus_window "$box"
+xdotool key ctrl+a
+xdotool type --delay 30 "$picture"
+xdotool key Return
+wait_gone '^插入图片$' || fail "the picture box stayed"
+wait_for "$E2E_WAIT" draft_holds "pic.gif" || fail "the picture is not in the document"
+type_into_file_dialog '^打开$' "$song" click 732 213   # 插入音乐 (the dialog has Qt's own title)
 click 917 214            # 保 存
 answer '^提示$' "saving 春游" Return
 expect_entry 春游 "dates $(days "$today" today)
@@ -260,7 +249,10 @@ $(weather snow)
 contains walk in the park
 contains 樱花
 matches <font color=\"?#d01030\"?>bloom
-$toolbar_made"
+music $song
+matches <table border=\"1\" cellpadding=\"0\" cellspacing=\"0\">
+matches (<td width=\"189\"[\s\S]*?){9}</table>
+matches <img src=\"file://[^\"]*/media/pic.gif\">"
 check_diary "saving 春游"
 
 # The second entry: 秋思, 小哭 and 雨, words on a green background.

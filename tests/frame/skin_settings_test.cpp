@@ -1,7 +1,6 @@
 // Skin.ini as the start-up reads and applies it: the file written when missing, the three keys and
 // their defaults, the picture modes drawn on a real window, and the fourteen units that take the border
 // colour.
-#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -19,26 +18,16 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "resources/program_resources.h"
-#include "support/border_colours.h"
+#include "skin_stand_in_window.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 using frame::PictureMode;
+using frame_test::Png;
 using platform::Bytes;
 using platform::FrameLine;
-
-Bytes Png(int width, int height, QColor color) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(png.begin(), png.end());
-}
 
 TEST(SkinSettings, TheDefaultTextHasFourLinesAndAPathThatNamesNoFile) {
   const std::string text = frame::DefaultSkinText();
@@ -141,32 +130,13 @@ TEST(SkinSettings, ColourTextsAndModeTexts) {
   EXPECT_EQ(frame::PictureModeText(PictureMode::Tile), "平铺");
 }
 
-// A window with the fourteen targets of the border colour and the background picture.
-class SkinWindow : public ::testing::Test {
+// The stand-in main window, and Skin.ini in a folder of its own.
+class SkinWindow : public ::testing::Test, protected frame_test::SkinStandInWindow {
  protected:
-  void SetUp() override {
-    resources::LoadProgramResources();
-    window.Build = [this] {
-      panel.Create(window, {.place = {160, 152, 100, 50}, .framed = true});
-      for (platform::Button* b : {&newButton, &printButton, &deleteButton, &minimize, &maximize, &close}) {
-        b->Create(window, {.place = {340, 100, 30, 22}});
-      }
-      mood.Create(window, {.place = {300, 200, 35, 30}});
-      weather.Create(window, {.place = {340, 200, 38, 30}});
-      background.Attach(window.widget());
-    };
-    platform::LoadWindow(window, false);
-  }
+  void SetUp() override { LoadStandIn(); }
   void TearDown() override {
-    platform::UnloadWindow(window);
+    UnloadStandIn();
     testsupport::ProcessDeferredDeletes();
-  }
-  frame::BorderColorTargets Targets() {
-    return {&panel, &newButton, &printButton, &deleteButton, &mood, &weather, &minimize, &maximize, &close};
-  }
-  // Every target's colour, in the rows' order.
-  std::vector<platform::Rgb> TargetColours() {
-    return testsupport::BorderColours(Targets());
   }
   QRgb Pixel(int x, int y) { return window.widget()->grab().toImage().pixel(x, y) & 0xFFFFFF; }
   void WriteSkin(const std::string& text) {
@@ -174,11 +144,6 @@ class SkinWindow : public ::testing::Test {
   }
 
   testsupport::TempFolder folder;
-  platform::Window window{platform::WindowDesign{.width = 400, .height = 300, .backgroundColor = 0x0000FF}};
-  platform::Label panel;
-  platform::Button newButton, printButton, deleteButton, minimize, maximize, close;
-  platform::PictureBox mood, weather;
-  frame::WindowBackground background;
 };
 
 TEST_F(SkinWindow, AFirstStartWritesTheDefaultFileAndShowsTheBuiltInPictureStretchedInOrange) {
@@ -243,6 +208,37 @@ TEST_F(SkinWindow, AFileThatCannotBeWrittenLeavesEveryKeyAtItsDefault) {
   EXPECT_EQ(background.Picture(), frame::DefaultSkinPicture());
   EXPECT_EQ(background.Mode(), PictureMode::Stretch);
   EXPECT_EQ(TargetColours(), std::vector<platform::Rgb>(14, 0x000000));
+}
+
+// A Skin.ini larger than any the program writes is read as missing, at once, and left as it is; one
+// just within the limit is read.
+TEST_F(SkinWindow, AnOversizedFileIsReadAsMissing) {
+  const std::string picture = folder.file("红.png");
+  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)));
+  const std::string keys = "[history]\r\n1=65280\r\n2=" + picture + "\r\n3=平铺\r\n";
+  // The file's bytes (GB18030), padded with a comment line to the size.
+  const auto padded = [&](std::size_t size) {
+    Bytes bytes = platform::ToBytes(keys + ";");
+    bytes.resize(size - 2, 'x');
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+    return bytes;
+  };
+  struct Case {
+    Bytes file;
+    bool read;
+  };
+  const Case cases[] = {{padded(frame::kSkinFileSizeLimit), true}, {padded(frame::kSkinFileSizeLimit + 1), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.size());
+    background.SetMode(PictureMode::Stretch);
+    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), c.file));
+    frame::ApplySkinAtStart(folder.path(), background, Targets());
+    EXPECT_EQ(background.Picture(), c.read ? Png(10, 10, Qt::red) : frame::DefaultSkinPicture());
+    EXPECT_EQ(background.Mode(), c.read ? PictureMode::Tile : PictureMode::Stretch);
+    EXPECT_EQ(TargetColours(), std::vector<platform::Rgb>(14, c.read ? 0x00FF00 : 0x000000));
+    EXPECT_EQ(platform::ReadWholeFile(frame::SkinFilePath(folder.path())), c.file);
+  }
 }
 
 TEST_F(SkinWindow, TheFourPictureModesDrawUnderTheUnits) {

@@ -1,7 +1,6 @@
 // The skin settings window through its real units offscreen, beside a stand-in main window with the
 // fourteen border-colour targets and the background picture: what it shows of Skin.ini, the previews
 // on the main window, the save with its bytes in the file, and a save that cannot be written.
-#include <QBuffer>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -20,8 +19,7 @@
 #include "platform/text.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "resources/program_resources.h"
-#include "support/border_colours.h"
+#include "skin_stand_in_window.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_folder.h"
@@ -29,46 +27,22 @@
 namespace {
 
 using frame::PictureMode;
+using frame_test::Png;
 using platform::Bytes;
 
 constexpr platform::Rgb kUntouched = 0x123456;  // the targets' colour before the window does anything
 
-Bytes Png(QColor color) {
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(png.begin(), png.end());
-}
-
-class SkinSettingsWindowTest : public ::testing::Test {
+// The skin settings window beside the stand-in main window.
+class SkinSettingsWindowTest : public ::testing::Test, protected frame_test::SkinStandInWindow {
  protected:
   void SetUp() override {
-    resources::LoadProgramResources();
-    main.Build = [this] {
-      panel.Create(main, {.place = {160, 152, 100, 50}, .framed = true});
-      for (platform::Button* b : {&newButton, &printButton, &deleteButton, &minimize, &maximize, &close}) {
-        b->Create(main, {.place = {340, 100, 30, 22}});
-      }
-      mood.Create(main, {.place = {300, 200, 35, 30}});
-      weather.Create(main, {.place = {340, 200, 38, 30}});
-      background.Attach(main.widget());
-    };
-    platform::LoadWindow(main, false);
+    LoadStandIn();
     frame::ApplyBorderColor(Targets(), frame::RgbToColorRef(kUntouched));
   }
   void TearDown() override {
     platform::UnloadWindow(skin.window);
-    platform::UnloadWindow(main);
+    UnloadStandIn();
     testsupport::ProcessDeferredDeletes();
-  }
-  frame::BorderColorTargets Targets() {
-    return {&panel, &newButton, &printButton, &deleteButton, &mood, &weather, &minimize, &maximize, &close};
-  }
-  std::vector<platform::Rgb> TargetColours() {
-    return testsupport::BorderColours(Targets());
   }
   std::string SkinPath() const { return frame::SkinFilePath(folder.path()); }
   void WriteSkin(const std::optional<std::string>& text) {
@@ -96,11 +70,6 @@ class SkinSettingsWindowTest : public ::testing::Test {
   void Save() { QTest::mouseClick(skin.saveButton.widget(), Qt::LeftButton); }
 
   testsupport::TempFolder folder;
-  platform::Window main{platform::WindowDesign{.width = 400, .height = 300, .backgroundColor = 0x0000FF}};
-  platform::Label panel;
-  platform::Button newButton, printButton, deleteButton, minimize, maximize, close;
-  platform::PictureBox mood, weather;
-  frame::WindowBackground background;
   frame::SkinSettingsWindow skin{folder.path(), background, Targets()};
 };
 
@@ -163,7 +132,7 @@ TEST_F(SkinSettingsWindowTest, EachOpeningShowsWhatSkinIniHoldsWithoutPreviewing
 
 TEST_F(SkinSettingsWindowTest, APickedPictureShowsAtOnceAndNoFileNameSaysSo) {
   const std::string red = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(red, Png(Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)));
   WriteSkin("[history]\r\n1=33023\r\n2=/旧.jpg\r\n3=缩放\r\n");
   testsupport::ScriptedDialogs dialogs;
   Open();
@@ -185,11 +154,11 @@ TEST_F(SkinSettingsWindowTest, APickedPictureShowsAtOnceAndNoFileNameSaysSo) {
 
   PickPicture(dialogs, red);
   EXPECT_EQ(skin.picturePathBox.Text(), red);
-  EXPECT_EQ(background.Picture(), Png(Qt::red));
+  EXPECT_EQ(background.Picture(), Png(8, 8, Qt::red));
   // Cancelled now: the dialog still holds the last name, which is taken again; no message.
   PickPicture(dialogs, std::nullopt);
   EXPECT_EQ(skin.picturePathBox.Text(), red);
-  EXPECT_EQ(background.Picture(), Png(Qt::red));
+  EXPECT_EQ(background.Picture(), Png(8, 8, Qt::red));
   EXPECT_EQ(dialogs.messageBoxes().size(), 1u);
   // A file that is not there: no bytes, no picture.
   PickPicture(dialogs, folder.file("无.png"));
@@ -231,7 +200,7 @@ TEST_F(SkinSettingsWindowTest, ModeAndColourPreviewOnTheMainWindowAtOnceButAType
 
 TEST_F(SkinSettingsWindowTest, SaveWritesTheThreeKeysKeepsEveryOtherLineRecoloursTheCaptionButtonsAndCloses) {
   const std::string red = folder.file("红.png");
-  ASSERT_TRUE(platform::WriteWholeFile(red, Png(Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(red, Png(8, 8, Qt::red)));
   struct Case {
     const char* name;
     std::optional<std::string> before;
@@ -287,7 +256,7 @@ TEST_F(SkinSettingsWindowTest, SaveWritesTheThreeKeysKeepsEveryOtherLineRecolour
 
 TEST_F(SkinSettingsWindowTest, ASaveThatCannotBeWrittenSaysSoLeavesTheFileAndKeepsTheWindowOpen) {
   const std::string strange = folder.file("两\n行.png");
-  ASSERT_TRUE(platform::WriteWholeFile(strange, Png(Qt::red)));
+  ASSERT_TRUE(platform::WriteWholeFile(strange, Png(8, 8, Qt::red)));
   const std::string before = "; 我的\r\n[history]\r\n1=33023\r\n2=/旧.jpg\r\n3=缩放\r\n";
   const std::string failed = "皮肤设置保存失败！无法写入" + frame::SkinFilePath(folder.path()) + "，原来的设置没有改变。";
   struct Case {

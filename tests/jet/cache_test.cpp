@@ -15,7 +15,10 @@
 #include "jet/check.h"
 #include "jet/cursor.h"
 #include "jet/database.h"
+#include "jet/engine_tables.h"
 #include "jet/schema.h"
+#include "jet/sql_executor.h"
+#include "jet/usage_map.h"
 #include "jet_test_util.h"
 #include "support/temp_folder.h"
 
@@ -203,6 +206,102 @@ TEST(JetCache, AFileCopiedOverWithItsTimeSetBackIsReadAgain) {
   ASSERT_TRUE(jet::Database::Open(path, "", &other).ok());
   EXPECT_EQ(Rows(*other), "1=0 2=1 3=2 4=4 ");
   EXPECT_TRUE(jet::CheckDatabase(*other).ok());
+}
+
+// A table of 1500 rows whose memos fill most of the file, between the pages of its rows. A lookup by key
+// reads the path to its row and the row's own pages; a scan of the rows' short columns reads the
+// table's row pages and not the long values between them, and keeps out of the cache: the lookup's
+// pages are still there after it. Reading every memo fills the cache many times; the table's
+// definition and index pages outlast that.
+TEST(JetCache, LookupsAndScansReadOnlyTheirOwnPagesAndScansKeepTheCache) {
+  testsupport::TempFolder dir;
+  const std::string path = dir.file("big.mdb");
+  {
+    jet::CreateOptions o;
+    o.creation_date = 45000;
+    ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+    std::unique_ptr<jet::Database> db;
+    ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
+    ASSERT_TRUE(db->CreateTable({"t",
+                                 {{"ID", jet::ColumnType::Long, 0, true},
+                                  {"n", jet::ColumnType::Long},
+                                  {"s", jet::ColumnType::Text, 255},
+                                  {"v", jet::ColumnType::Memo}},
+                                 "ID"},
+                                45000)
+                    .ok());
+    ASSERT_TRUE(db->Begin().ok());
+    const std::string title = [] {
+      std::string t;
+      for (int k = 0; k < 100; ++k) t += "标";
+      return t;
+    }();
+    for (int i = 0; i < 1500; ++i) {
+      std::string memo;
+      while (memo.size() < 6000) memo += "第" + std::to_string(i * 31 + static_cast<int>(memo.size())) + "行";
+      ASSERT_TRUE(db->Insert("t", {{"n", jet::Value::FromInt(i)}, {"s", jet::Value::FromText(title)}, {"v", jet::Value::FromText(memo)}}).ok());
+    }
+    ASSERT_TRUE(db->Commit().ok());
+  }
+  const std::uint64_t file_pages = fs::file_size(path) / jet::kPageSize;
+  ASSERT_GT(file_pages, 3000u);
+  CountingFileSystem counting;
+  jet::Database::OpenOptions options;
+  options.file_system = &counting;
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, "", options, &db).ok());
+  jet::EngineTables tables(*db);
+  std::shared_ptr<const jet::TableDef> def;
+  ASSERT_TRUE(db->GetTableDef("t", &def).ok());
+  std::vector<std::uint32_t> row_pages;
+  ASSERT_TRUE(db->BeginRead().ok());
+  ASSERT_TRUE(jet::ReadUsageMap(db->pager(), def->usage_map, &row_pages).ok());
+  db->EndRead();
+  ASSERT_GT(row_pages.size(), 50u);
+
+  const auto look_up = [&] {
+    const jet::Result<jet::QueryRows> r = jet::RunQuery(tables, "select * from t where ID = ?", {jet::Value::FromInt(750)});
+    EXPECT_TRUE(r.ok()) << r.status().ToString();
+    EXPECT_EQ(r.ok() ? r->rows.size() : 0u, 1u);
+  };
+  counting.pages_read = 0;
+  look_up();
+  EXPECT_LT(counting.pages_read, 100) << "of " << file_pages;
+
+  int rows = 0;
+  counting.pages_read = 0;
+  const jet::Status scanned = jet::RunQueryEach(tables, "select n from t", {}, nullptr, [&](const std::vector<jet::Value>&) {
+    ++rows;
+    return true;
+  });
+  ASSERT_TRUE(scanned.ok()) << scanned.ToString();
+  EXPECT_EQ(rows, 1500);
+  EXPECT_LE(counting.pages_read, static_cast<int>(row_pages.size()) + 2) << "of " << file_pages;
+
+  counting.pages_read = 0;
+  look_up();
+  EXPECT_EQ(counting.pages_read, 0);
+
+  // Every memo read fills the cache many times over; the definition and the index stay in it, so
+  // finding a key reads nothing.
+  rows = 0;
+  const jet::Status memos = jet::RunQueryEach(tables, "select v from t", {}, nullptr, [&](const std::vector<jet::Value>&) {
+    ++rows;
+    return true;
+  });
+  ASSERT_TRUE(memos.ok()) << memos.ToString();
+  EXPECT_EQ(rows, 1500);
+  counting.pages_read = 0;
+  ASSERT_TRUE(db->BeginRead().ok());
+  std::unique_ptr<jet::Cursor> c;
+  ASSERT_TRUE(db->OpenTable("t", &c).ok());
+  bool indexed = false;
+  std::vector<std::uint32_t> found;
+  ASSERT_TRUE(c->FindRowsByKey(0, 1234, &indexed, &found).ok());
+  db->EndRead();
+  EXPECT_TRUE(indexed);
+  EXPECT_EQ(found.size(), 1u);
+  EXPECT_EQ(counting.pages_read, 0);
 }
 
 }  // namespace

@@ -409,43 +409,36 @@ TEST_F(JetCrash, FileOperationsThroughPowerCuts) {
   }
 }
 
-TEST_F(JetCrash, InsertWithLongValues) {
-  CheckEveryStop([](jet::Database& db) {
-    return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
-                            {"内容", jet::Value::FromText(Big("n", 30000))},
-                            {"心情", jet::Value::FromBytes(jet::Bytes(9000, 0x11))}});
-  });
-}
+// The statements each stop and each power cut is tried on: an insert, an update and a delete of rows
+// with long values.
+struct CrashStatement {
+  const char* name;
+  Statement run;
+};
+void PrintTo(const CrashStatement& statement, std::ostream* os) { *os << statement.name; }
 
-TEST_F(JetCrash, UpdateWithLongValues) {
-  CheckEveryStop([](jet::Database& db) {
-    return db.Update("rj", PointerOf(db, 3), {{"内容", jet::Value::FromText(Big("u", 60000))},
-                                              {"心情", jet::Value::Null()}});
-  });
-}
+class JetCrashStatement : public JetCrash, public ::testing::WithParamInterface<CrashStatement> {};
 
-TEST_F(JetCrash, DeleteWithLongValues) {
-  CheckEveryStop([](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); });
-}
+TEST_P(JetCrashStatement, EveryStopLeavesTheOldOrTheNewState) { CheckEveryStop(GetParam().run); }
 
-TEST_F(JetCrash, InsertWithLongValuesThroughPowerCuts) {
-  CheckEveryPowerCut([](jet::Database& db) {
-    return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
-                            {"内容", jet::Value::FromText(Big("n", 30000))},
-                            {"心情", jet::Value::FromBytes(jet::Bytes(9000, 0x11))}});
-  });
-}
+TEST_P(JetCrashStatement, EveryPowerCutLeavesTheOldOrTheNewState) { CheckEveryPowerCut(GetParam().run); }
 
-TEST_F(JetCrash, UpdateWithLongValuesThroughPowerCuts) {
-  CheckEveryPowerCut([](jet::Database& db) {
-    return db.Update("rj", PointerOf(db, 3), {{"内容", jet::Value::FromText(Big("u", 60000))},
-                                              {"心情", jet::Value::Null()}});
-  });
-}
-
-TEST_F(JetCrash, DeleteWithLongValuesThroughPowerCuts) {
-  CheckEveryPowerCut([](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); });
-}
+INSTANTIATE_TEST_SUITE_P(
+    WithLongValues, JetCrashStatement,
+    ::testing::Values(
+        CrashStatement{"Insert",
+                       [](jet::Database& db) {
+                         return db.Insert("rj", {{"标题", jet::Value::FromText("new")},
+                                                 {"内容", jet::Value::FromText(Big("n", 30000))},
+                                                 {"心情", jet::Value::FromBytes(jet::Bytes(9000, 0x11))}});
+                       }},
+        CrashStatement{"Update",
+                       [](jet::Database& db) {
+                         return db.Update("rj", PointerOf(db, 3), {{"内容", jet::Value::FromText(Big("u", 60000))},
+                                                                   {"心情", jet::Value::Null()}});
+                       }},
+        CrashStatement{"Delete", [](jet::Database& db) { return db.Delete("rj", PointerOf(db, 5)); }}),
+    [](const ::testing::TestParamInfo<CrashStatement>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

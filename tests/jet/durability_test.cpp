@@ -16,22 +16,10 @@
 #include "jet/database.h"
 #include "jet/file.h"
 #include "jet/schema.h"
+#include "jet_test_util.h"
 #include "support/temp_folder.h"
 
 namespace {
-
-// A new database file with table t (ID auto-number key, v memo) and `rows` rows.
-void CreateWithRows(const std::string& path, int rows) {
-  jet::CreateOptions o;
-  o.creation_date = 45000;
-  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
-  std::unique_ptr<jet::Database> db;
-  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
-  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
-  for (int i = 0; i < rows; ++i) {
-    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(2000 + 700 * i, static_cast<char>('a' + i)))}}).ok());
-  }
-}
 
 // The rows of t as text (ID and v), read as the connection sees the file now; "error: ..." when the
 // read fails.
@@ -81,7 +69,7 @@ std::vector<std::uint8_t> ReadPage(const std::string& path, std::uint32_t pgno) 
 TEST(JetDurability, AStatementThatCannotStartLeavesNoTransactionOpen) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("s.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 2));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(path, 2));
   std::unique_ptr<jet::Database> db;
   ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
   ASSERT_TRUE(db->BeginRead().ok());
@@ -114,7 +102,7 @@ TEST(JetDurability, AStatementThatCannotStartLeavesNoTransactionOpen) {
 TEST(JetDurability, ConnectionsOpenDuringACrashedCommitReadOldOrNew) {
   testsupport::TempFolder dir;
   const std::string base = dir.file("base.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 4));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(base, 4));
   const std::string path = dir.file("w.mdb");
   auto statement = [](jet::Database& db) {
     return db.Insert("t", {{"v", jet::Value::FromText(std::string(20000, 'n'))}});
@@ -166,7 +154,7 @@ TEST(JetDurability, ConnectionsOpenDuringACrashedCommitReadOldOrNew) {
 TEST(JetDurability, AReadInsideATransactionKeepsTheWriteLock) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("l.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 1));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(path, 1));
   std::unique_ptr<jet::Database> db;
   ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
   ASSERT_TRUE(db->Begin().ok());
@@ -242,7 +230,7 @@ namespace {
 TEST(JetDurability, AJournalIsFoundThroughEverySpellingOfThePath) {
   testsupport::TempFolder dir;
   const std::string base = dir.file("base.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(base, 3));
   std::filesystem::create_directory(dir.file("real"));
   const std::string real = dir.file("real/x.mdb");
   std::filesystem::create_symlink(real, dir.file("link.mdb"));
@@ -318,7 +306,7 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 TEST(JetDurability, OnlyAWholeJournalIsPlayedBack) {
   testsupport::TempFolder dir;
   const std::string base = dir.file("base.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(base, 3));
   const std::string path = dir.file("j.mdb");
   const std::string journal = path + "-journal";
   auto insert = [](jet::Database& db) { return db.Insert("t", {{"v", jet::Value::FromText(std::string(30000, 'n'))}}); };
@@ -426,7 +414,7 @@ namespace {
 TEST(JetDurability, AFileReplacedUnderAnOpenConnection) {
   testsupport::TempFolder dir;
   const std::string base = dir.file("base.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(base, 3));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(base, 3));
   // Two files grown from the same one by a change of the same size: the same page count, the same
   // commit counter, different rows.
   const std::string x = dir.file("x.mdb"), y = dir.file("y.mdb");
@@ -531,7 +519,7 @@ TEST(JetDurability, OnlyRegularFilesAreOpenedAsTheDatabaseOrItsJournal) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("r.mdb");
   const std::string journal = path + "-journal";
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 2));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(path, 2));
   std::string rows;
   {
     std::unique_ptr<jet::Database> db;
@@ -608,7 +596,7 @@ TEST(JetDurability, OnlyRegularFilesAreOpenedAsTheDatabaseOrItsJournal) {
 TEST(JetDurability, AWriteThatWouldPassTheSizeLimitFailsLikeAFullDisk) {
   testsupport::TempFolder dir;
   const std::string path = dir.file("g.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(path, 3));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(path, 3));
   const std::vector<std::uint8_t> before = ReadBytes(path);
   std::string rows;
   std::uint32_t first = 0;

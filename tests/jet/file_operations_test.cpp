@@ -41,20 +41,6 @@ void WriteAll(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Table t (ID, v) with `rows` rows; a database password when `password` is not empty.
-void CreateWithRows(const std::string& path, int rows, const std::string& password = "") {
-  jet::CreateOptions o;
-  o.creation_date = 45000;
-  o.password = password;
-  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
-  std::unique_ptr<jet::Database> db;
-  ASSERT_TRUE(jet::Database::Open(path, password, &db, jet::Database::Mode::kReadWrite).ok());
-  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
-  for (int i = 0; i < rows; ++i) {
-    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(2500 + 900 * i, static_cast<char>('a' + i)))}}).ok());
-  }
-}
-
 std::string Rows(jet::Database& db) {
   if (!db.BeginRead().ok()) return "error: busy";
   std::unique_ptr<jet::Cursor> c;
@@ -104,7 +90,7 @@ class JetFileOperations : public ::testing::Test {
  protected:
   void SetUp() override {
     base_ = dir_.file("base.mdb");
-    ASSERT_NO_FATAL_FAILURE(CreateWithRows(base_, 3));
+    ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(base_, 3));
     old_rows_ = RowsOf(base_);
     ASSERT_EQ(old_rows_.rfind("error", 0), std::string::npos);
   }
@@ -154,7 +140,7 @@ TEST_F(JetFileOperations, TheProbeLooksWithoutWriting) {
   Bytes random(3 * jet::kPageSize);
   for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
   const std::string with_password = dir_.file("pw.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(with_password, 1, "秘密pw"));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(with_password, 1, "秘密pw"));
   struct Case {
     const char* what;
     Bytes bytes;
@@ -329,7 +315,7 @@ TEST_F(JetFileOperations, ErrorsKeepTheirKind) {
   const std::string mount_point = dir_.file("mnt");
   fs::create_directory(mount_point);
   const std::string small_db = dir_.file("small.mdb");
-  ASSERT_NO_FATAL_FAILURE(CreateWithRows(small_db, 1));
+  ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(small_db, 1));
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   const pid_t child = fork();

@@ -1,5 +1,7 @@
 // Helpers shared by the Jet engine tests: fixture files and reading a whole database.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "jet/cursor.h"
 #include "jet/database.h"
+#include "jet/schema.h"
 #include "jet/status.h"
 
 namespace jet {
@@ -64,6 +67,22 @@ inline const std::vector<std::string>& AllFixtures() {
       "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",        "overflowTestV2000.mdb",
       "testUnicodeCompV2003.mdb", "compIndexTestV2000.mdb"};
   return names;
+}
+
+// A new database file with table t (ID auto-number key, v memo) and `rows` rows; row i holds 2000 + 700 i
+// copies of the letter 'a' + i, a long value each. A database password when `password` is not empty.
+// Call through ASSERT_NO_FATAL_FAILURE.
+inline void CreateWithRows(const std::string& path, int rows, const std::string& password = "") {
+  jet::CreateOptions o;
+  o.creation_date = 45000;
+  o.password = password;
+  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
+  std::unique_ptr<jet::Database> db;
+  ASSERT_TRUE(jet::Database::Open(path, password, &db, jet::Database::Mode::kReadWrite).ok());
+  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
+  for (int i = 0; i < rows; ++i) {
+    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(2000 + 700 * i, static_cast<char>('a' + i)))}}).ok());
+  }
 }
 
 // Reads every field of every row of every table (system tables too); counts the rows.

@@ -30,18 +30,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kShortWait = std::chrono::milliseconds(200);
 
-void CreateWithRows(const std::string& path, int rows) {
-  jet::CreateOptions o;
-  o.creation_date = 45000;
-  ASSERT_TRUE(jet::CreateDatabaseFile(path, o).ok());
-  std::unique_ptr<jet::Database> db;
-  ASSERT_TRUE(jet::Database::Open(path, "", &db, jet::Database::Mode::kReadWrite).ok());
-  ASSERT_TRUE(db->CreateTable({"t", {{"ID", jet::ColumnType::Long, 0, true}, {"v", jet::ColumnType::Memo}}, "ID"}, 45000).ok());
-  for (int i = 0; i < rows; ++i) {
-    ASSERT_TRUE(db->Insert("t", {{"v", jet::Value::FromText(std::string(3000 + 500 * i, static_cast<char>('a' + i)))}}).ok());
-  }
-}
-
 std::size_t CountRows(jet::Database& db) {
   std::unique_ptr<jet::Cursor> c;
   std::size_t n = 0;
@@ -113,7 +101,7 @@ class JetLocks : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.file("l.mdb");
-    ASSERT_NO_FATAL_FAILURE(CreateWithRows(path_, 3));
+    ASSERT_NO_FATAL_FAILURE(jettest::CreateWithRows(path_, 3));
     ASSERT_TRUE(jet::Database::Open(path_, "", Options(jet::Database::Mode::kReadWrite), &open_).ok());
   }
 
