@@ -99,8 +99,11 @@ bool EntryEditor::Working() const { return window_ && window_->IsLoaded() && edi
 void EntryEditor::SyncHtmlMirror() {
   if (!Working()) return;
   followTimer_.stop();
-  editorControl.DocumentHTML();
-  CopyToMirror();
+  // The document as read now is moved into the mirror: the mirror's copy is the only one made.
+  std::string html = editorControl.DocumentHTML();
+  // The read waits for the page (with events running): the window may have gone meanwhile.
+  if (!Working()) return;
+  if (htmlMirror_.Get() != html) htmlMirror_.Set(std::move(html));
 }
 
 void EntryEditor::FollowDocument() {
