@@ -1,15 +1,19 @@
 #include "app/diary_program.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QIcon>
-#include <QWidget>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/single_instance.h"
+#include "platform/trace.h"
 #include "platform/web_views.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
@@ -31,17 +35,28 @@ DiaryProgram::DiaryProgram(std::string programFolder)
     // The editor's page starts the web engine, which takes most of a second: it starts once the login
     // window is on the screen, while the user types the password.
     if (loginWindow.window.IsLoaded()) {
-      platform::AfterNextPaint(loginWindow.window, [this] { entryEditor.StartPage(); });
+      platform::AfterNextPaint(loginWindow.window, [this] {
+        platform::TraceMoment("login-window-shown");
+        entryEditor.StartPage();
+      });
     }
   };
   loginWindow.Accepted = [this] {
+    platform::TraceMoment("login-done");
     // Without an open diary there is nothing to show (a start that refused the file ends the run).
-    if (!diary.IsOpen()) return;
+    if (!FinishStart()) return;
     entryEditor.StartPage();  // when the login was quicker than the login window's first paint
     platform::LoadWindow(mainWindow.window, true);  // already loaded: returns at once
     mainWindow.window.SetVisible(true);             // raises Shown
+    if (mainWindow.window.IsLoaded()) {
+      platform::AfterNextPaint(mainWindow.window, [] { platform::TraceMoment("main-window-shown"); });
+    }
   };
-  loginWindow.Quit = [this] { platform::DestroyWindow(mainWindow.window); };
+  loginWindow.Quit = [this] {
+    // The end of the run finishes the login backup first; a large one shows why the program still waits.
+    WaitForLoginBackup();
+    platform::DestroyWindow(mainWindow.window);
+  };
   WireEntryEditor();
   mainWindow.OpenPrintWindow = [this] { platform::LoadWindow(printWindow.window, true); };
   WireFrame();
@@ -94,10 +109,11 @@ void DiaryProgram::OpenAboutWindow() { platform::LoadWindow(aboutWindow.window, 
 void DiaryProgram::PopupOnlineToolsMenu() { platform::PopupMenu(mainWindow.window, onlineToolsMenu); }
 
 int DiaryProgram::Run() {
-  // One copy per program folder: a second one would mask the file under the first one's feet. A second
-  // start shows the running copy and ends without touching any file.
+  // One copy per program folder and per diary file (two folders may reach one rj.fdb through a link): a
+  // second one would mask the file under the first one's feet. A second start shows the running copy
+  // and ends without touching any file.
   jet::Result<std::unique_ptr<platform::SingleInstance>> instance =
-      platform::SingleInstance::Acquire(diary.programFolder());
+      platform::SingleInstance::Acquire(diary.programFolder(), store::DiaryDatabasePath(diary.programFolder()));
   if (!instance.ok()) {
     if (instance.status().code() == jet::StatusCode::kBusy &&
         platform::SingleInstance::ActivateRunningCopy(diary.programFolder())) {
@@ -115,10 +131,12 @@ int DiaryProgram::Run() {
          .detail = code == jet::StatusCode::kBusy ? std::string() : instance.status().message()});
     return 0;
   }
-  (*instance)->ListenForActivation([this] { BringToFront(); });
+  instance_ = std::move(*instance);
+  instance_->ListenForActivation([this] { BringToFront(); });
   platform::ShowStartWindow(mainWindow.window);
   platform::RunMessageLoop();
   platform::EndProgram();
+  instance_.reset();
   return 0;
 }
 
@@ -133,15 +151,44 @@ void DiaryProgram::BringToFront() {
   w->activateWindow();
 }
 
+namespace {
+
+// Runs a modal progress window with the text until `done` answers true (asked every 50 ms).
+void WaitWithProgress(const QString& text, const std::function<bool()>& done) {
+  if (done()) return;
+  QProgressDialog progress(text, QString(), 0, 0);
+  progress.setWindowTitle(QStringLiteral("岚笺日记本"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setCancelButton(nullptr);  // the copy is what keeps the diary safe: it is not cancelled
+  progress.setMinimumDuration(0);
+  progress.show();
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(50);
+  loop.exec();
+}
+
+}  // namespace
+
 void DiaryProgram::InitLoginWindow() {
-  const jet::Status opened = diary.OpenAtStart();
+  const jet::Status opened = diary.BeginStart();
   if (!opened.ok()) {
-    // Nothing was written; the user learns what is wrong, and the run ends (the end writes nothing
-    // either), so no file is harmed.
-    platform::Tell(StartFailureMessage(opened, diary.programFolder()), platform::Icon::Stop, "岚笺日记本");
+    // The user learns what is wrong, and the run ends (the end writes nothing either), so no file is
+    // harmed.
+    platform::Tell(StartFailureMessage(opened, diary.programFolder(), diary.startWrites()), platform::Icon::Stop,
+                   "岚笺日记本");
     platform::DestroyWindow(loginWindow.window);
     platform::DestroyWindow(mainWindow.window);
     return;
+  }
+  // A diary file the start has just made gets the single-instance lock now. (Another copy can hold it
+  // only if it made the same file in the same moment through a link; that copy keeps it.)
+  if (instance_) instance_->LockDiaryFile(store::DiaryDatabasePath(diary.programFolder())).IgnoreError();
+  if (diary.KeptBackupOfMissingDiary()) {
+    platform::Tell(MissingDiaryMessage(diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
   }
   const jet::Result<store::UserAccount> user = diary.FirstUser();
   if (!user.ok()) return;
@@ -150,7 +197,39 @@ void DiaryProgram::InitLoginWindow() {
   mainWindow.ShowUserName(user->name);
 }
 
-std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder) {
+void DiaryProgram::WaitForLoginBackup() {
+  WaitWithProgress(QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"),
+                   [this] { return !diary.LoginBackupRunning(); });
+}
+
+bool DiaryProgram::FinishStart() {
+  // A start refused before the login has told the user already and ends the run.
+  if (diary.StartRefused()) return false;
+  const jet::Status finished = diary.FinishStart([this] { WaitForLoginBackup(); });
+  // Told once: the run goes on with the older backup.
+  if (const jet::Status backup = diary.LoginBackupFailure(); !backup.ok()) {
+    platform::Tell(LoginBackupFailureMessage(backup, diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
+  }
+  if (finished.ok()) return true;
+  platform::Tell(StartFailureMessage(finished, diary.programFolder(), diary.startWrites()), platform::Icon::Stop,
+                 "岚笺日记本");
+  platform::DestroyWindow(mainWindow.window);
+  return false;
+}
+
+std::string LoginBackupFailureMessage(const jet::Status& failure, const std::string& programFolder) {
+  return "登录时的自动备份没有做成（" + store::WhyNotWritten(failure) + "）：\n" + store::LoginBackupPath(programFolder) +
+         "\n上一次的备份仍然保留着，日记可以照常使用。";
+}
+
+std::string MissingDiaryMessage(const std::string& programFolder) {
+  return "日记文件不见了：\n" + store::DiaryDatabasePath(programFolder) +
+         "\n程序新建了一个空的日记。原来的日记还保存在“自动备份.数据”中，这次启动没有覆盖它：登录后用“在线工具”"
+         "→“日记数据”→“自动还原(登录前)”（或托盘菜单中的“自动还原”），就能把它还原回来。";
+}
+
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder,
+                                const store::StartWrites& written) {
   const std::string database = store::DiaryDatabasePath(programFolder);
   const std::string backup = store::LoginBackupPath(programFolder);
   using jet::StatusCode;
@@ -186,6 +265,9 @@ std::string StartFailureMessage(const jet::Status& failure, const std::string& p
       if (platform::FileExists(backup)) {
         if (store::CheckDiaryDatabase(backup).ok()) {
           text += "\n上次登录时的完好副本保存在“自动备份.数据”中：关闭程序后，可以用它换下损坏的文件。";
+          if (failure.code() == StatusCode::kCorrupt) {
+            text += "换好后登录，也可以用“数据还原”导入以前用“数据备份”保存的副本。";
+          }
         } else {
           text += "\n上次登录时的副本“自动备份.数据”也无法使用，不能用它换下损坏的文件；请保留这两个文件，"
                   "用其他备份还原。";
@@ -193,7 +275,15 @@ std::string StartFailureMessage(const jet::Status& failure, const std::string& p
       }
     }
   }
-  return text + "\n为免丢失内容，程序没有改动任何文件，现在将退出。";
+  if (!written.createdDiary && !written.replacedBackup && !written.wroteSignature) {
+    return text + "\n为免丢失内容，程序没有改动任何文件，现在将退出。";
+  }
+  // What the start did before it failed; the diary's entries were not touched by any of it.
+  text += "\n程序在启动时已经做了这些改动：";
+  if (written.createdDiary) text += "\n· 新建了空的日记文件 rj.fdb；";
+  if (written.replacedBackup) text += "\n· 用日记文件启动时的副本更新了登录备份“自动备份.数据”；";
+  if (written.wroteSignature) text += "\n· 在日记文件的开头写回了数据库标志（日记的内容没有改动）；";
+  return text + "\n其余的文件都保持原样，现在将退出。";
 }
 
 void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
@@ -224,7 +314,7 @@ void DiaryProgram::WireEntryEditor() {
   document.Html = [this] { return entryEditor.Html(); };
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
-  document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
+  document.SyncHtmlMirror = [this] { return entryEditor.SyncHtmlMirror(); };
   // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
   // still there; then the main window's own end steps.
   auto endSteps = mainWindow.window.Destroying;

@@ -6,6 +6,7 @@
 // outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
 // in CloseOtherWindows in the order the end of a run closes windows.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "accounts/login_window.h"
@@ -21,6 +22,7 @@
 #include "links/web_links.h"
 #include "platform/dialogs.h"
 #include "platform/printers.h"
+#include "platform/single_instance.h"
 #include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
@@ -86,6 +88,12 @@ class DiaryProgram {
  private:
   // The login window's start: the diary's file steps, then the first user into the windows.
   void InitLoginWindow();
+  // After an accepted login, before the main window shows: the rest of the diary's start (waiting for
+  // the login backup with a progress window when it is still being made). False when the run ends
+  // instead (the user has been told why).
+  bool FinishStart();
+  // Waits for the login backup, with a progress window while it is still being made.
+  void WaitForLoginBackup();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
   void CloseOtherWindows();
@@ -97,14 +105,22 @@ class DiaryProgram {
   void WireTrayItems();
   // A second start of the program asked to see this one.
   void BringToFront();
+  // The lock that keeps other copies of the program off this program folder and its diary file, held
+  // for the whole run.
+  std::unique_ptr<platform::SingleInstance> instance_;
   // The editor on the main window: its units and its toolbar, following the window's size, and its
   // document as the main window's.
   void WireEntryEditor();
 };
 
 // What the user is told when the diary cannot be opened at the start: which file or folder, why, where
-// the last good copy is, and that nothing was changed.
-std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder);
+// the last good copy is, and what the start changed before it failed (as a rule nothing).
+std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder,
+                                const store::StartWrites& written = {});
+// What the user is told when the login backup could not be written: the older backup stays.
+std::string LoginBackupFailureMessage(const jet::Status& failure, const std::string& programFolder);
+// What the user is told when rj.fdb was missing and the backup beside it, which holds a diary, was kept.
+std::string MissingDiaryMessage(const std::string& programFolder);
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
 void PrepareApplication();

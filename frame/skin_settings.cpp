@@ -1,6 +1,7 @@
 #include "frame/skin_settings.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -104,9 +105,26 @@ bool CreateSkinFileIfMissing(const std::string& programFolder) {
   return platform::WriteWholeFile(path, platform::ToBytes(DefaultSkinText()));
 }
 
+bool SkinFileIsReadable(const std::string& path) {
+  // Not a regular file (a FIFO would block the read) or larger than any settings file the program writes:
+  // read as missing. Reading such a file whole would hold the window for as long as it takes.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size <= kSkinFileSizeLimit;
+}
+
 SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath) {
   const std::string path = SkinFilePath(programFolder);
   SkinSettings s;
+  if (!SkinFileIsReadable(path)) {
+    // Every key at its default, as for a missing file.
+    s.picturePath = missingPicturePath;
+    s.modeText = "0";
+    s.borderColor = 0;
+    return s;
+  }
   s.picturePath = platform::ReadIniItem(path, kSection, "2", missingPicturePath);
   s.modeText = platform::ReadIniItem(path, kSection, "3", "0");
   s.borderColor = ColorRefFromText(platform::ReadIniItem(path, kSection, "1", "0"));

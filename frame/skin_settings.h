@@ -57,6 +57,11 @@ std::int32_t ColorRefFromText(std::string_view text);
 
 // Writes Skin.ini with DefaultSkinText when it is missing; false when it is missing and cannot be written.
 bool CreateSkinFileIfMissing(const std::string& programFolder);
+// The largest Skin.ini that is read (the program writes a few hundred bytes); a larger one, or one that
+// is no regular file, reads as a missing file: every key at its default.
+inline constexpr std::uintmax_t kSkinFileSizeLimit = 64 * 1024;
+// Whether Skin.ini at that path is read at all (see kSkinFileSizeLimit).
+bool SkinFileIsReadable(const std::string& path);
 // The three keys read as start-up reads them. A missing key 2 reads as missingPicturePath: "" at
 // start-up, "0" in the skin settings window.
 SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath = "");

@@ -157,6 +157,21 @@ Status DiaryConnection::Open(const std::string& path, const std::string& user, c
   return Status::Ok();
 }
 
+Status DiaryConnection::OpenWithoutWriting(const std::string& path, const std::string& password,
+                                          const jet::HeaderBytes& headerAlias) {
+  Close();
+  std::unique_ptr<jet::Database> db;
+  jet::Database::OpenOptions options;
+  options.mode = jet::Database::Mode::kProbe;
+  options.header_alias = headerAlias;
+  JET_RETURN_IF_ERROR(jet::Database::Open(path, password, options, &db));
+  impl_->db = std::move(db);
+  // Statements are refused as on a file opened read-only.
+  impl_->tables = std::make_unique<jet::EngineTables>(*impl_->db, jet::Database::Mode::kReadOnly);
+  impl_->readOnly = true;
+  return Status::Ok();
+}
+
 Result<RecordSet> DiaryConnection::Query(const std::string& sql, const std::vector<DbValue>& params) {
   if (!impl_->tables) return NotOpen();
   Result<jet::QueryRows> result = jet::RunQuery(*impl_->tables, sql, ToEngine(params));

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "jet/header_page.h"
 #include "jet/status.h"
 #include "platform/bytes.h"
 
@@ -86,6 +87,11 @@ class DiaryConnection {
   // kWrongPassword (another user, or a password that does not match), kNotJet (not a Jet database),
   // kCorrupt (a damaged file), kIoError and the other codes of the engine.
   Status Open(const std::string& path, const std::string& user, const std::string& password);
+  // Opens the file for queries only, writing nothing to it or beside it (a journal a writer left is read
+  // through, not played back): a look at a file before anything may change it. Its first 16 bytes may
+  // be `headerAlias` (a program's mask of a file at rest) as well as the Jet signature. Statements fail
+  // with kReadOnly. Failures as Open's.
+  Status OpenWithoutWriting(const std::string& path, const std::string& password, const jet::HeaderBytes& headerAlias);
   // Runs a SELECT and reads its rows. Fails (never an empty set) on a malformed statement, an unknown
   // table or column, a closed connection, or anything the engine reports.
   Result<RecordSet> Query(const std::string& sql, const std::vector<DbValue>& params = {});

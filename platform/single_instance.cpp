@@ -22,15 +22,49 @@ std::string ChannelName(const struct stat& st) {
 
 constexpr char kActivate[] = "activate\n";
 
+// The byte of the diary file whose write lock marks the copy that runs on it: next to the database
+// engine's gate byte (1 << 62), never the same one.
+constexpr off_t kDiaryLockByte = (static_cast<off_t>(1) << 62) + 1;
+
+// Locks the diary file the path reaches. -1 with *error 0 when there is nothing to lock (no such file,
+// no regular file, not writable: the start then refuses or makes the file itself); -1 with *error set
+// when another process holds the lock (EWOULDBLOCK) or the lock failed; else the descriptor that holds it.
+int LockDiaryFileAt(const std::string& path, int* error) {
+  *error = 0;
+  if (path.empty()) return -1;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = kDiaryLockByte;
+  range.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+    const int e = errno;
+    ::close(fd);
+    // A file system without such locks: the folder's lock alone, as before.
+    *error = (e == EAGAIN || e == EACCES) ? EWOULDBLOCK : 0;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 struct SingleInstance::Impl {
   int fd = -1;
+  int diaryFd = -1;
   std::string channel;
   std::unique_ptr<QLocalServer> server;
 };
 
-jet::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::string& folder) {
+jet::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::string& folder,
+                                                                     const std::string& diaryFile) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return jet::Status::FromErrno(errno, "open the program folder " + folder);
   struct stat st {};
@@ -45,9 +79,16 @@ jet::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::
     if (e == EWOULDBLOCK) return jet::Status::Busy("another copy of the program runs on " + folder);
     return jet::Status::FromErrno(e, "lock the program folder " + folder);
   }
+  int diaryError = 0;
+  const int diaryFd = LockDiaryFileAt(diaryFile, &diaryError);
+  if (diaryError != 0) {
+    ::close(fd);
+    return jet::Status::Busy("another copy of the program runs on the diary file " + diaryFile);
+  }
   std::unique_ptr<SingleInstance> instance(new SingleInstance);
   instance->impl_ = std::make_unique<Impl>();
   instance->impl_->fd = fd;
+  instance->impl_->diaryFd = diaryFd;
   instance->impl_->channel = ChannelName(st);
   return instance;
 }
@@ -55,7 +96,16 @@ jet::Result<std::unique_ptr<SingleInstance>> SingleInstance::Acquire(const std::
 SingleInstance::~SingleInstance() {
   if (!impl_) return;
   impl_->server.reset();
-  if (impl_->fd >= 0) ::close(impl_->fd);  // drops the lock
+  if (impl_->diaryFd >= 0) ::close(impl_->diaryFd);  // drops the diary file's lock
+  if (impl_->fd >= 0) ::close(impl_->fd);            // drops the folder's lock
+}
+
+jet::Status SingleInstance::LockDiaryFile(const std::string& diaryFile) {
+  if (impl_->diaryFd >= 0) return jet::Status::Ok();
+  int error = 0;
+  impl_->diaryFd = LockDiaryFileAt(diaryFile, &error);
+  if (error != 0) return jet::Status::Busy("another copy of the program runs on the diary file " + diaryFile);
+  return jet::Status::Ok();
 }
 
 void SingleInstance::ListenForActivation(std::function<void()> activate) {

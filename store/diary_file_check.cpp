@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "jet/check.h"
 #include "jet/database.h"
 #include "jet/header_page.h"
 #include "jet/journal.h"
@@ -14,6 +15,15 @@
 #include "store/database_file.h"
 
 namespace store {
+namespace {
+
+jet::HeaderBytes MaskHeader() {
+  jet::HeaderBytes mask{};
+  std::copy(DatabaseHeaderMask().begin(), DatabaseHeaderMask().end(), mask.begin());
+  return mask;
+}
+
+}  // namespace
 
 jet::Status CheckDiaryDatabase(const std::string& path) {
   struct stat info {};
@@ -23,10 +33,8 @@ jet::Status CheckDiaryDatabase(const std::string& path) {
   if (info.st_size < static_cast<off_t>(jet::kPageSize)) {
     return jet::Status::NotJet(path + " is too short to be a database (" + std::to_string(info.st_size) + " bytes)");
   }
-  jet::HeaderBytes mask{};
-  std::copy(DatabaseHeaderMask().begin(), DatabaseHeaderMask().end(), mask.begin());
   std::unique_ptr<jet::Database> db;
-  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), mask, &db));
+  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), MaskHeader(), &db));
   // A Jet file (its header says so) is a whole number of pages: one that is not was cut short (a copy
   // broken off, a disk that filled up), and the pages it lacks may hold any of the diary's rows; refused
   // here, it never replaces the login backup at the start. With a journal beside it the length is the
@@ -47,6 +55,30 @@ jet::Status CheckDiaryDatabase(const std::string& path) {
     JET_RETURN_IF_ERROR(st);
   }
   return jet::Status::Ok();
+}
+
+jet::Status CheckRowsRead(const std::string& path, const std::string& table, std::uint64_t rowsRead) {
+  std::unique_ptr<jet::Database> db;
+  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), MaskHeader(), &db));
+  std::shared_ptr<const jet::TableDef> def;
+  JET_RETURN_IF_ERROR(db->GetTableDef(table, &def));
+  if (def->row_count != rowsRead) {
+    return jet::Status::Corrupt(path + ": the table " + table + " counts " + std::to_string(def->row_count) +
+                                " rows, but " + std::to_string(rowsRead) + " could be read");
+  }
+  return jet::Status::Ok();
+}
+
+jet::Status CheckDiaryDatabaseFully(const std::string& path) {
+  JET_RETURN_IF_ERROR(CheckDiaryDatabase(path));
+  std::unique_ptr<jet::Database> db;
+  JET_RETURN_IF_ERROR(jet::Database::Probe(path, platform::DatabasePassword(), MaskHeader(), &db));
+  const jet::Status st = jet::CheckDatabase(*db);
+  // Whatever the check found wrong, the file is damaged: the caller needs no finer kind.
+  if (!st.ok() && st.code() != jet::StatusCode::kBusy && st.code() != jet::StatusCode::kIoError) {
+    return jet::Status::Corrupt(path + " fails the consistency check: " + st.message());
+  }
+  return st;
 }
 
 }  // namespace store

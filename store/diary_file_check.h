@@ -15,4 +15,13 @@ namespace store {
 // naming the missing table; the message says which.
 jet::Status CheckDiaryDatabase(const std::string& path);
 
+// CheckDiaryDatabase, then the engine's full consistency check of every table (every page the tables
+// use is read): what the login backup must pass before it may replace the older one. Writes nothing.
+jet::Status CheckDiaryDatabaseFully(const std::string& path);
+
+// kCorrupt when the rows a query read of the table are not as many as the table's definition counts
+// (a page of its rows lost, zeroed or overwritten, reads as fewer rows or none). Cheap: the definition
+// only is read. Writes nothing.
+jet::Status CheckRowsRead(const std::string& path, const std::string& table, std::uint64_t rowsRead);
+
 }  // namespace store

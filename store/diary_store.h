@@ -2,11 +2,15 @@
 // end of a run, and offers the typed operations the windows need. Every SQL text of the program is in
 // this folder, and every value that comes from the user is bound to a `?` mark.
 //
-// A run: OpenAtStart (before the login window shows anything), the operations, CloseAtEnd (when the
-// main window is destroyed, on every way out). Every operation answers with a Status or a Result, so a
+// A run: BeginStart (before the login window shows anything), FinishStart (after the login, before the
+// main window can write anything), the operations, CloseAtEnd (when the main window is destroyed, on
+// every way out). OpenAtStart is the two halves in one, for callers that have no login between them. Every operation answers with a Status or a Result, so a
 // window can tell a failure from an empty answer, and what kind of failure it was.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,23 +26,68 @@ using jet::Status;
 // The fields of an entry that a query searches.
 enum class EntryField { Title, Date, Content };
 
+// What a start wrote before it could fail: what the user is told when the run then has to end.
+struct StartWrites {
+  bool createdDiary = false;    // rj.fdb was missing and was made from the template
+  bool replacedBackup = false;  // 自动备份.数据 was replaced by this start's copy
+  bool wroteSignature = false;  // the Jet signature was written over rj.fdb's mask
+};
+
 class DiaryStore {
  public:
   explicit DiaryStore(std::string programFolder);
+  ~DiaryStore();  // waits for a login backup still being made
   DiaryStore(const DiaryStore&) = delete;
   DiaryStore& operator=(const DiaryStore&) = delete;
 
   const std::string& programFolder() const { return programFolder_; }
 
-  // The start of a run, in this order: the program folder must be writable (kReadOnly otherwise); rj.fdb
-  // made from the template when it is missing (a journal of a former rj.fdb removed first; then a legacy
-  // data file rj.数据 imported when there is a sound one); an existing rj.fdb checked, without writing
-  // anything, to be a diary database (CheckDiaryDatabase); the file copied as it lies to the login
-  // backup 自动备份.数据 (a journal of a save cut short played back first); the Jet signature written
-  // back over the mask; the connection opened. When the folder cannot be written, rj.fdb is no usable
-  // diary or rj.fdb itself cannot be written (kReadOnly), nothing at all is written: the failure says
-  // why, and the run must end.
+  // The whole start at once, BeginStart then FinishStart (below), waiting for the login backup: the
+  // program folder must be writable (kReadOnly otherwise); rj.fdb made from the template when it is
+  // missing (a journal of a former rj.fdb removed first; then a legacy data file rj.数据 imported when
+  // there is a sound one); rj.fdb checked, without writing anything, to be a writable diary database
+  // (CheckDiaryDatabase) that no other program holds; the file copied as it lies to the login backup
+  // 自动备份.数据 (a journal of a save cut short played back first) once the copy passed the full check;
+  // the Jet signature written back over the mask; the connection opened. When the folder cannot be
+  // written, rj.fdb is no usable diary, is damaged, is held or cannot be written, nothing at all is
+  // written: the failure says why, and the run must end.
   Status OpenAtStart();
+
+  // The first half of the start, quick whatever the diary's size: every check that can refuse the start
+  // is made before anything is written (the folder writable; rj.fdb made from the template when it is
+  // missing; an existing rj.fdb a diary, writable, and not locked by another program); then the first
+  // user is read without writing anything (user rows that cannot be read refuse the start as damage,
+  // kCorrupt); then the login backup is started on a worker thread. The backup is the engine's snapshot
+  // of rj.fdb as the last run left it (taken under the file's lock after a journal of a save cut short
+  // was played back), written beside 自动备份.数据, synced, fully checked (CheckDiaryDatabaseFully) and
+  // only then renamed over it. A copy that fails the check means rj.fdb is damaged: the older backup
+  // stays and FinishStart refuses the start. A start that had to make rj.fdb anew, or finds rj.fdb still
+  // the bare template, keeps a 自动备份.数据 that holds a diary instead of copying the template over it.
+  // Nothing is written to rj.fdb itself here.
+  Status BeginStart();
+  // The second half, at the first moment anything may be written: waits for the login backup (first
+  // calling whileCopyRuns on this thread when it is still being made, for a progress indication; that
+  // may return at any time), refuses a diary whose copy failed the full check (kCorrupt, nothing more is
+  // written), makes sure once more that no other program holds rj.fdb's lock, then writes the signature
+  // and opens the connection.
+  Status FinishStart(const std::function<void()>& whileCopyRuns = {});
+  // Whether the login backup is still being made.
+  bool LoginBackupRunning() const;
+  // Waits until the login backup is done (at once when none runs).
+  void WaitForLoginBackup();
+  // Why the login backup could not be written (the disk full, ...), once it is done: the older backup
+  // stayed and the run goes on. Ok when it was written, when none was taken, and when the copy failed
+  // the full check (FinishStart's refusal says that).
+  Status LoginBackupFailure() const;
+  // The start had to make rj.fdb from the template (it was missing) and kept the 自动备份.数据 beside it,
+  // which holds a diary, instead of overwriting it.
+  bool KeptBackupOfMissingDiary() const { return keptBackupOfMissingDiary_; }
+  // Whether this start was refused (BeginStart or FinishStart failed for the file or the folder).
+  bool StartRefused() const { return refused_; }
+  // What this start has written so far.
+  const StartWrites& startWrites() const { return startWrites_; }
+  // Test seam: runs on the worker thread just before the login backup's copy begins.
+  std::function<void()> beforeLoginBackupCopy;
   // The end of a run: the connection closed, the header mask written over rj.fdb, rj.数据 removed.
   // Safe on every way out, also when OpenAtStart never ran. After a start that refused the folder or
   // the file it writes nothing.
@@ -46,6 +95,7 @@ class DiaryStore {
   bool IsOpen() const { return connection_.IsOpen(); }
 
   // The first row of 用户, the account that logs in; an empty account when the table has no rows.
+  // Between BeginStart and FinishStart, the row BeginStart read.
   Result<UserAccount> FirstUser();
   // Every row of 用户, in storage order (the first one is FirstUser's).
   Result<std::vector<UserAccount>> ListUsers();
@@ -98,9 +148,16 @@ class DiaryStore {
   Status DeleteEntry(std::int32_t id);
 
  private:
+  struct LoginBackupJob;
+
   // Whether the start refused the folder or the file: then the end writes nothing either.
   bool refused_ = false;
   bool replaced_ = false;
+  bool keptBackupOfMissingDiary_ = false;
+  StartWrites startWrites_;
+  // The first user as BeginStart read it, until the connection is open.
+  std::optional<UserAccount> startUser_;
+  std::unique_ptr<LoginBackupJob> backup_;
   std::string programFolder_;
   platform::DiaryConnection connection_;
 };

@@ -1,12 +1,21 @@
 // The frame of a run through the real windows offscreen, wired as the program wires them: the hidden main
 // window, the modal login inside its Created handler, and the ways a run ends. Where a test needs a first
 // user other than the one the diary holds, it gives the windows that user during the login.
+#include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +29,8 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "app/diary_program.h"
+#include "jet/file.h"
+#include "support/diary_files.h"
 #include "store/database_file.h"
 #include "support/event_loop.h"
 #include "support/scripted_dialogs.h"
@@ -168,7 +179,9 @@ TEST_F(ProgramFrame, QuitAtLoginEndsTheRunAndMasksTheFileLeavingTheDraft) {
   EXPECT_EQ(shutdownCount, 1);
   EXPECT_TRUE(mirrorChanges.empty());
 
-  EXPECT_EQ(duringLogin, store::DatabaseTemplate());
+  // Nothing is written to rj.fdb while the login window is up: the backup is taken from it meanwhile, and
+  // the signature goes back only when the main window is about to show.
+  EXPECT_EQ(duringLogin, masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), masked);
   EXPECT_EQ(platform::ReadWholeFile(folder.file("bak")), (Bytes{'<', 'p', '>'}));
@@ -378,6 +391,197 @@ TEST_F(ProgramFrame, AnAcceptedLoginPreparesTheMainWindowForWork) {
   EXPECT_EQ(main().entryList.list.RowCount(), 1);
   platform::DestroyWindow(main().window);
   EXPECT_FALSE(main().trayIcon.IsShown());
+}
+
+// What a start that fails after it wrote something says: what it wrote, never "nothing was changed".
+TEST(StartFailureMessage, SaysWhatTheStartWroteBeforeItFailed) {
+  testsupport::TempFolder folder;
+  struct Case {
+    const char* what;
+    store::StartWrites written;
+    std::vector<std::string> says;
+    std::vector<std::string> doesNotSay;
+  };
+  const Case cases[] = {
+      {"nothing written", {}, {"没有改动任何文件"}, {"已经做了这些改动"}},
+      {"backup and signature written",
+       {.replacedBackup = true, .wroteSignature = true},
+       {"已经做了这些改动", "更新了登录备份“自动备份.数据”", "写回了数据库标志", "日记的内容没有改动"},
+       {"没有改动任何文件", "新建"}},
+      {"the diary made from the template", {.createdDiary = true}, {"新建了空的日记文件 rj.fdb"}, {"没有改动任何文件"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = app::StartFailureMessage(jet::Status::Busy("x"), folder.path(), c.written);
+    EXPECT_NE(text.find("其他程序"), std::string::npos) << text;
+    for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
+    for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
+  }
+}
+
+// A program that takes rj.fdb while the login window is up: the main window's start finds it before it
+// writes to rj.fdb, ends the run, and says what the start did (the backup was updated).
+TEST_F(ProgramFrame, AFileTakenDuringTheLoginEndsTheRunSayingWhatWasWritten) {
+  const Bytes asLeft = storetest::DiaryWithEntries(1);
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  testsupport::ScriptedDialogs dialogs;
+  int holder = -1;
+  const std::string initial = platform::InitialUserPassword();
+  StartWithLogin([&] {
+    program->diary.WaitForLoginBackup();
+    holder = ::open(folder.file("rj.fdb").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+    TypeAndClick(initial, login());
+  });
+  ::close(holder);
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find("其他程序"), std::string::npos) << text;
+  EXPECT_NE(text.find("更新了登录备份"), std::string::npos) << text;
+  EXPECT_EQ(text.find("没有改动任何文件"), std::string::npos) << text;
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), asLeft);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), asLeft);
+}
+
+// rj.fdb gone beside a backup that holds a diary: the start makes an empty diary but keeps the backup,
+// and says once, before the login, that the diary file was missing and how the backup comes back.
+TEST_F(ProgramFrame, AMissingDiaryKeepsTheBackupAndSaysHowItComesBack) {
+  const Bytes backup = storetest::DiaryWithEntries(2);
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), backup));
+  testsupport::ScriptedDialogs dialogs;
+  std::size_t toldBeforeTheLogin = 0;
+  StartWithLogin([&] {
+    toldBeforeTheLogin = dialogs.messageBoxes().size();
+    QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton);
+  });
+  EXPECT_EQ(toldBeforeTheLogin, 1u);
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find(folder.file("rj.fdb")), std::string::npos) << text;
+  EXPECT_NE(text.find("不见了"), std::string::npos) << text;
+  EXPECT_NE(text.find("自动备份.数据"), std::string::npos) << text;
+  EXPECT_NE(text.find("自动还原(登录前)"), std::string::npos) << text;
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), backup);
+}
+
+// User rows that cannot be read (their page zeroed) are damage: the start says so with the way back,
+// never "密码错误" for every password, and changes no file.
+TEST_F(ProgramFrame, UnreadableUserRowsAreReportedAsDamageNotAsAWrongPassword) {
+  const Bytes diary = storetest::DiaryWithEntries(1);
+  const Bytes damaged = storetest::WithPageZeroed(diary, storetest::PageOfFirstRow(diary, "用户"));
+  const Bytes good = Masked(store::DatabaseTemplate());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), damaged));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), good));
+  testsupport::ScriptedDialogs dialogs;
+  const std::string initial = platform::InitialUserPassword();
+  StartWithLogin([&] {
+    // Reached only when the start let the login window up: the right password, then 退 出.
+    if (login().window.IsLoaded()) TypeAndClick(initial, login());
+    if (login().window.IsLoaded()) QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton);
+  });
+  platform::RunMessageLoop();
+  // A start refused before the login leaves the action above waiting for a loop: it runs now, while
+  // what it uses is still there (and does nothing).
+  QCoreApplication::processEvents();
+  ASSERT_GE(dialogs.messageBoxes().size(), 1u);
+  for (const auto& box : dialogs.messageBoxes()) EXPECT_EQ(box.text.find("密码错误"), std::string::npos) << box.text;
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find("损坏"), std::string::npos) << text;
+  EXPECT_NE(text.find("自动备份.数据"), std::string::npos) << text;
+  EXPECT_NE(text.find("数据还原"), std::string::npos) << text;
+  EXPECT_EQ(shownCount, 0);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), damaged);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), good);
+}
+
+// A login backup that cannot be written: the user is told once, the older backup stays, and the run
+// goes on.
+TEST_F(ProgramFrame, AFailedLoginBackupIsToldOnceAndTheRunGoesOn) {
+  const Bytes older = Masked(store::DatabaseTemplate());
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), storetest::DiaryWithEntries(2)));
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), older));
+  jet::SetFaultHook([](jet::FileOp op, const std::string& path) {
+    return !(op == jet::FileOp::kSync && path.find("自动备份") != std::string::npos);
+  });
+  testsupport::ScriptedDialogs dialogs;
+  LogIn();
+  jet::SetFaultHook(nullptr);
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  const std::string& text = dialogs.messageBoxes()[0].text;
+  EXPECT_NE(text.find("自动备份没有做成"), std::string::npos) << text;
+  EXPECT_NE(text.find("上一次的备份仍然保留着"), std::string::npos) << text;
+  EXPECT_EQ(dialogs.messageBoxes()[0].icon, platform::Icon::Warning);
+  EXPECT_TRUE(program->diary.IsOpen());
+  platform::DestroyWindow(main().window);
+  EXPECT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), older);
+}
+
+// A copy still running when the login is accepted: a progress window shows while the main window waits
+// hidden; the main window comes once the copy is done, and the backup is the file as it was.
+TEST_F(ProgramFrame, TheMainWindowWaitsForTheLoginBackupWithAProgressWindow) {
+  const Bytes asLeft = storetest::DiaryWithEntries(1);
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  std::promise<void> release;
+  bool released = false;
+  auto letGo = [&] {
+    if (!released) release.set_value();
+    released = true;
+  };
+  std::shared_future<void> mayCopy = release.get_future().share();
+  program->diary.beforeLoginBackupCopy = [mayCopy] { mayCopy.wait(); };
+  QString progressText;
+  bool mainShownDuringTheWait = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(w);
+      if (!progress || !progress->isVisible()) continue;
+      progressText = progress->labelText();
+      mainShownDuringTheWait = main().window.widget()->isVisible();
+      watch.stop();
+      letGo();
+    }
+  });
+  watch.start(10);
+  LogIn();
+  letGo();  // when no progress window came, the copy is let go here
+  EXPECT_EQ(progressText, QStringLiteral("正在备份日记数据（自动备份.数据），请稍候……"));
+  EXPECT_FALSE(mainShownDuringTheWait);
+  platform::DestroyWindow(main().window);
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), asLeft);
+}
+
+// "退 出" while the copy is still being made: the end waits for it with the progress window, so the
+// backup is whole and no staged copy is left.
+TEST_F(ProgramFrame, QuitAtTheLoginWhileTheBackupIsMadeWaitsForIt) {
+  const Bytes asLeft = storetest::DiaryWithEntries(1);
+  ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.fdb"), asLeft));
+  std::promise<void> release;
+  std::shared_future<void> mayCopy = release.get_future().share();
+  bool released = false;
+  program->diary.beforeLoginBackupCopy = [mayCopy] { mayCopy.wait(); };
+  bool progressShown = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* progress = qobject_cast<QProgressDialog*>(w);
+      if (!progress || !progress->isVisible() || released) continue;
+      progressShown = true;
+      released = true;
+      release.set_value();
+    }
+  });
+  watch.start(10);
+  StartWithLogin([&] { QTest::mouseClick(login().quitButton.widget(), Qt::LeftButton); });
+  watch.stop();
+  if (!released) release.set_value();
+  EXPECT_TRUE(progressShown);
+  EXPECT_FALSE(main().window.IsLoaded());
+  EXPECT_EQ(platform::ReadWholeFile(folder.file("自动备份.数据")), asLeft);
+  EXPECT_EQ(FilesIn(folder.path()), (std::set<std::string>{"rj.fdb", "自动备份.数据"}));
 }
 
 }  // namespace

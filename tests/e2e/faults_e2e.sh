@@ -24,6 +24,9 @@
 #                  the good backup, the program ends, no file changed
 #   damaged-backup 自动备份.数据 damaged: a start on a good rj.fdb replaces it with a good copy; with rj.fdb
 #                  damaged too, the message does not offer the backup as the good copy
+#   linked-folders a second program folder whose rj.fdb is a symbolic link to the running copy's: its
+#                  start says the program runs already and ends without touching a file; the running
+#                  copy's file keeps its signature and the next save works
 #
 # disk-full needs mount: it skips with exit status 77 and a
 # message when mount is not permitted. The message boxes' texts are read from the program's message log
@@ -401,6 +404,36 @@ case "$mode" in
     case "$said" in *完好副本*) fail "a damaged backup was offered as the good copy: $said" ;; esac
     case "$said" in *rj.fdb*自动备份.数据*也无法使用*) ;; *) fail "both damaged said: $said" ;; esac
     note "both damaged: $said"
+    ;;
+  linked-folders)
+    place_program
+    log_in
+    save_confirmed "before-the-second-folder"
+    other="$work/other"
+    mkdir -p "$other"
+    cp "$program" "$other/diary"
+    ln -s "$folder/rj.fdb" "$other/rj.fdb"
+    first=$pid
+    backup=$(md5sum <"$folder/自动备份.数据")
+    before=$(messages)
+    "$other/diary" >>"$work/program.log" 2>&1 & pid=$!
+    box=$(wait_window '^岚笺日记本$') || fail "the copy in the second folder showed no message"
+    xdotool search --onlyvisible --name '^日记登录窗口$' >/dev/null 2>&1 && fail "the second folder's copy showed its login window"
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key Return
+    wait_exit || fail "the copy in the second folder did not end after its message"
+    [ "$(messages)" -gt "$before" ] || fail "the second folder's message is not in the message log"
+    said=$(last_message | cut -f2-)
+    case "$said" in *已经在运行*) ;; *) fail "the second folder's copy said: $said" ;; esac
+    left=$(cd "$other" && ls -A | tr '\n' ' ')
+    [ "$left" = "diary rj.fdb " ] || fail "the second folder's copy left files: $left"
+    pid=$first
+    kill -0 "$pid" 2>/dev/null || fail "the first copy is gone"
+    [ "$(head16 "$folder/rj.fdb")" = "$signature_hex" ] || fail "the second folder's copy masked the file in use"
+    [ "$(md5sum <"$folder/自动备份.数据")" = "$backup" ] || fail "the second folder's copy replaced the login backup"
+    save_confirmed "after-the-second-folder"
+    close_and_wait
+    note_check "after a normal end" "$folder/rj.fdb"
     ;;
   *) fail "unknown mode $mode" ;;
 esac

@@ -148,6 +148,37 @@ TEST_F(SkinWindow, AFileThatCannotBeWrittenLeavesEveryKeyAtItsDefault) {
   EXPECT_EQ(TargetColours(), std::vector<platform::Rgb>(14, 0x000000));
 }
 
+// A Skin.ini larger than any the program writes is read as missing, at once, and left as it is; one
+// just within the limit is read.
+TEST_F(SkinWindow, AnOversizedFileIsReadAsMissing) {
+  const std::string picture = folder.file("红.png");
+  ASSERT_TRUE(platform::WriteWholeFile(picture, Png(10, 10, Qt::red)));
+  const std::string keys = "[history]\r\n1=65280\r\n2=" + picture + "\r\n3=平铺\r\n";
+  // The file's bytes (GB18030), padded with a comment line to the size.
+  const auto padded = [&](std::size_t size) {
+    Bytes bytes = platform::ToBytes(keys + ";");
+    bytes.resize(size - 2, 'x');
+    bytes.push_back('\r');
+    bytes.push_back('\n');
+    return bytes;
+  };
+  struct Case {
+    Bytes file;
+    bool read;
+  };
+  const Case cases[] = {{padded(frame::kSkinFileSizeLimit), true}, {padded(frame::kSkinFileSizeLimit + 1), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.size());
+    background.SetMode(PictureMode::Stretch);
+    ASSERT_TRUE(platform::WriteWholeFile(frame::SkinFilePath(folder.path()), c.file));
+    frame::ApplySkinAtStart(folder.path(), background, Targets());
+    EXPECT_EQ(background.Picture(), c.read ? Png(10, 10, Qt::red) : frame::DefaultSkinPicture());
+    EXPECT_EQ(background.Mode(), c.read ? PictureMode::Tile : PictureMode::Stretch);
+    EXPECT_EQ(TargetColours(), std::vector<platform::Rgb>(14, c.read ? 0x00FF00 : 0x000000));
+    EXPECT_EQ(platform::ReadWholeFile(frame::SkinFilePath(folder.path())), c.file);
+  }
+}
+
 TEST_F(SkinWindow, TheFourPictureModesDrawUnderTheUnits) {
   // A red 40 x 20 picture on the blue window of 400 x 300.
   background.SetPicture(Png(40, 20, Qt::red));

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "jet/file.h"
+#include "platform/files.h"
 #include "platform/single_instance.h"
 #include "support/event_loop.h"
 #include "support/temp_folder.h"
@@ -32,6 +34,41 @@ TEST(SingleInstance, ASecondCopyOnTheSameFolderIsBusyInAnySpelling) {
   first->reset();
   EXPECT_TRUE(SingleInstance::Acquire(folder.path()).ok());  // released with its owner
   std::filesystem::remove(link);
+}
+
+// Two program folders whose rj.fdb reach one file through a symbolic link are one diary: the second
+// copy is busy until the first ends. The lock never meets the database engine's own locks.
+TEST(SingleInstance, TwoFoldersThatReachOneDiaryFileAreOneCopy) {
+  testsupport::TempFolder a;
+  testsupport::TempFolder b;
+  testsupport::TempFolder c;
+  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)));
+  ASSERT_TRUE(platform::WriteWholeFile(c.file("rj.fdb"), platform::Bytes(8192, 1)));
+  std::filesystem::create_symlink(a.file("rj.fdb"), b.file("rj.fdb"));
+  auto first = SingleInstance::Acquire(a.path(), a.file("rj.fdb"));
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_EQ(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).status().code(), jet::StatusCode::kBusy);
+  EXPECT_TRUE(SingleInstance::Acquire(c.path(), c.file("rj.fdb")).ok());  // a diary of its own
+  // The engine locks the file as every statement does, beside the copy's lock.
+  std::unique_ptr<jet::FileAccess> file;
+  ASSERT_TRUE(jet::PosixFileSystem().Open(a.file("rj.fdb"), jet::OpenMode::kReadWrite, &file).ok());
+  EXPECT_TRUE(file->Lock(jet::LockMode::kExclusive, std::chrono::milliseconds(0)).ok());
+  file->Unlock();
+  first->reset();
+  EXPECT_TRUE(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).ok());  // released with its owner
+}
+
+// A first start makes rj.fdb after it took the folder's lock: the file's lock follows once it exists.
+TEST(SingleInstance, ADiaryFileMadeAfterTheStartIsLockedThen) {
+  testsupport::TempFolder a;
+  testsupport::TempFolder b;
+  auto first = SingleInstance::Acquire(a.path(), a.file("rj.fdb"));
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());  // nothing to lock yet
+  ASSERT_TRUE(platform::WriteWholeFile(a.file("rj.fdb"), platform::Bytes(8192, 1)));
+  EXPECT_TRUE((*first)->LockDiaryFile(a.file("rj.fdb")).ok());
+  std::filesystem::create_symlink(a.file("rj.fdb"), b.file("rj.fdb"));
+  EXPECT_EQ(SingleInstance::Acquire(b.path(), b.file("rj.fdb")).status().code(), jet::StatusCode::kBusy);
 }
 
 TEST(SingleInstance, AKilledCopyLeavesNoLockBehind) {
