@@ -148,7 +148,7 @@ bool Prepare() {
   main.document.Html = [] { return g_document; };
   main.document.SetHtml = [](const std::string& h) { g_document = h; };
   main.document.SetBrowseMode = [](bool) {};
-  main.document.SyncHtmlMirror = [] {};
+  main.document.SyncHtmlMirror = [] { return true; };
   main.window.Created = [] { g_main->PrepareForWork(); };
   g_main = &main;
   platform::LoadWindow(main.window, false);
