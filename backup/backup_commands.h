@@ -14,11 +14,11 @@
 #include "platform/dialogs.h"
 #include "store/diary_store.h"
 
-namespace store {
+namespace backup {
 
 class BackupCommands {
  public:
-  explicit BackupCommands(DiaryStore& diary);
+  explicit BackupCommands(store::DiaryStore& diary);
   BackupCommands(const BackupCommands&) = delete;
   BackupCommands& operator=(const BackupCommands&) = delete;
 
@@ -43,7 +43,7 @@ class BackupCommands {
   // Replaces rj.fdb with the checked source; on success tells the user and ends the program.
   void Replace(const std::string& source, const std::string& succeeded, const std::string& failed);
 
-  DiaryStore& diary_;
+  store::DiaryStore& diary_;
 };
 
 // Why a file is no usable diary, as the user is told it ("它已损坏", ...), from CheckDiaryDatabase's kind.
@@ -51,4 +51,4 @@ std::string WhyNoDiary(const jet::Status& check);
 // Why a copy could not be written ("磁盘空间不足", ...), from the copy's kind.
 std::string WhyNotWritten(const jet::Status& copy);
 
-}  // namespace store
+}  // namespace backup
