@@ -68,14 +68,19 @@ DiaryProgram::DiaryProgram(std::string programFolder)
   mainWindow.StartParts = [this] { advertPane.LoadPage(); };
   mainWindow.EndParts = [this] { advertPane.RestoreRightClick(); };
 
-  // The side links of the lower left panel.
-  mainWindow.userSettingsLink.LeftButtonDown = [this] { OpenUserSettingsWindow(); };
-  mainWindow.usageHelpLink.LeftButtonDown = [this] { webLinks.OpenUsageHelpPage(); };
-  mainWindow.onlineToolsLink.LeftButtonDown = [this] { PopupOnlineToolsMenu(); };
-  mainWindow.forumLink.LeftButtonDown = [this] { webLinks.OpenForumPage(); };
-  mainWindow.aboutLink.LeftButtonDown = [this] { OpenAboutWindow(); };
-  mainWindow.liteEditionLink.LeftButtonDown = [this] { webLinks.OpenLiteEditionPage(); };
-  mainWindow.diarySiteLink.LeftButtonDown = [this] { webLinks.OpenDiarySitePage(); };
+  // What the side links of the lower left panel ask for.
+  mainWindow.OpenUserSettings = [this] { OpenUserSettingsWindow(); };
+  mainWindow.PopupOnlineTools = [this] { PopupOnlineToolsMenu(); };
+  mainWindow.OpenAbout = [this] { OpenAboutWindow(); };
+  mainWindow.OpenPage = [this](workspace::MainWindow::Page page) {
+    using Page = workspace::MainWindow::Page;
+    switch (page) {
+      case Page::UsageHelp: webLinks.OpenPage(links::WebPage::UsageHelp); break;
+      case Page::Forum: webLinks.OpenPage(links::WebPage::Forum); break;
+      case Page::LiteEdition: webLinks.OpenPage(links::WebPage::LiteEdition); break;
+      case Page::DiarySite: webLinks.OpenPage(links::WebPage::DiarySite); break;
+    }
+  };
 
   // An import or a restore has replaced rj.fdb: the run ends as the tray menu's exit ends it, keeping
   // the draft for the next start.
@@ -266,11 +271,11 @@ void DiaryProgram::WireFrame() {
   mainWindow.AfterLayoutPass = [this] { captionButtons.KeepCaptionWidthsWhileMaximized(); };
   mainWindow.CloseLastWindows = [this] { CloseLastWindows(); };
   // Any mouse action on the tray icon pops the tray menu up.
-  mainWindow.trayIcon.TrayEvent = [this] { trayMenu.PopupTrayMenu(); };
+  mainWindow.PopupTrayMenu = [this] { trayMenu.PopupTrayMenu(); };
   trayMenu.MinimizeMainWindowFromTrayMenu = [this] { captionButtons.MinimizeMainWindowFromTrayMenu(); };
   trayMenu.RestoreMainWindow = [this] { captionButtons.RestoreMainWindow(); };
   trayMenu.OpenSkinSettingsWindowFromTrayMenu = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
-  mainWindow.skinSettingsLink.LeftButtonDown = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
+  mainWindow.OpenSkinSettings = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
   trayMenu.ExitWithoutAsking = [this] { mainWindow.ExitWithoutAsking(); };
 }
 

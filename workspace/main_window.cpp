@@ -54,6 +54,9 @@ MainWindow::MainWindow(store::DiaryStore& diary)
     if (AfterLayoutPass) AfterLayoutPass();
   };
   window.Moved = [this] { frame::FixMaximizedHeight(window.widget()); };
+  trayIcon.TrayEvent = [this] {
+    if (PopupTrayMenu) PopupTrayMenu();
+  };
 }
 
 void MainWindow::ShowUserName(const std::string& name) { userNameLabel.SetCaption(name + "日记本"); }
@@ -131,6 +134,24 @@ void MainWindow::BuildOwnUnits() {
   link(aboutLink, {87, 540, 50, 20}, "关于日记", 12);
   link(liteEditionLink, {40, 584, 64, 20}, "下载精简版", 12);
   link(diarySiteLink, {48, 614, 50, 12}, "官方网站", 11);
+  const auto report = [](const std::function<void()>& asked) {
+    return [&asked] {
+      if (asked) asked();
+    };
+  };
+  const auto reportPage = [this](Page page) {
+    return [this, page] {
+      if (OpenPage) OpenPage(page);
+    };
+  };
+  userSettingsLink.LeftButtonDown = report(OpenUserSettings);
+  skinSettingsLink.LeftButtonDown = report(OpenSkinSettings);
+  usageHelpLink.LeftButtonDown = reportPage(Page::UsageHelp);
+  onlineToolsLink.LeftButtonDown = report(PopupOnlineTools);
+  forumLink.LeftButtonDown = reportPage(Page::Forum);
+  aboutLink.LeftButtonDown = report(OpenAbout);
+  liteEditionLink.LeftButtonDown = reportPage(Page::LiteEdition);
+  diarySiteLink.LeftButtonDown = reportPage(Page::DiarySite);
 
   // The caption buttons beside 关闭: white glyphs on black faces until the skin colours them.
   minimizeButton.Create(window, {.place = {906, 5, 30, 22}, .caption = "-", .tip = "最小化",

@@ -12,14 +12,15 @@
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
 // steps of the start-up, after the login), EndParts (their steps at the end of a run), CloseOtherWindows
 // and CloseLastWindows (every other window, when the run ends), AfterLayoutPass (the caption buttons'
-// part of a resize).
+// part of a resize). What the user asks for on the window that another feature does (the user settings,
+// the skin, the about window, the online tools, a web page, the tray menu) goes out through callbacks
+// too: OpenUserSettings, OpenSkinSettings, OpenAbout, PopupOnlineTools, OpenPage, PopupTrayMenu.
 //
 // Its own work is split by concept: the entry list with its queries and sorting (EntryList), the entry
 // form with its pictures and music (EntryForm), and the commands that write entries (EntryCommands).
 // The window itself holds the frame around them: the panels and strips, the side links, the caption
 // buttons, the background picture of the skin and the tray icon. Units whose behaviour another feature
-// supplies (the side links, the caption buttons but 关闭, the tray icon's events) are public members
-// whose events that feature sets.
+// supplies (the caption buttons but 关闭) are public members whose events that feature sets.
 #pragma once
 #include <functional>
 #include <string>
@@ -70,6 +71,17 @@ class MainWindow {
   std::function<void()> AfterLayoutPass;
   // "打 印": opens the print window for the entry in the editor.
   std::function<void()> OpenPrintWindow;
+
+  // What the user asked for through the side links and the tray icon; the program opens it.
+  std::function<void()> OpenUserSettings;  // "用户设置"
+  std::function<void()> OpenSkinSettings;  // "皮肤设置"
+  std::function<void()> OpenAbout;         // "关于日记"
+  std::function<void()> PopupOnlineTools;  // "在线工具": its menu at the mouse
+  // The side links that open a web page.
+  enum class Page { UsageHelp, Forum, LiteEdition, DiarySite };  // 使用帮助, 官方论坛, 下载精简版, 官方网站
+  std::function<void(Page)> OpenPage;
+  // Any mouse action on the tray icon: its menu.
+  std::function<void()> PopupTrayMenu;
 
   // The user's name at the left: "<name>日记本".
   void ShowUserName(const std::string& name);
@@ -140,7 +152,7 @@ class MainWindow {
   platform::Button minimizeButton;           // "-", caption button
   platform::Button maximizeButton;           // "口", caption button
   platform::Button printButton;              // "打 印": OpenPrintWindow
-  // The side links of the lower left panel; their LeftButtonDown is set by the features they open.
+  // The side links of the lower left panel; a click reports what it asks for (OpenUserSettings, ...).
   platform::TransparentLabel userSettingsLink;  // "用户设置"
   platform::TransparentLabel skinSettingsLink;  // "皮肤设置"
   platform::TransparentLabel usageHelpLink;     // "使用帮助"
@@ -158,7 +170,7 @@ class MainWindow {
 
   // The skin's background picture, drawn under every unit.
   frame::WindowBackground background;
-  // The program's icon in the tray from the start-up on; its TrayEvent is the tray menu's.
+  // The program's icon in the tray from the start-up on; its events report PopupTrayMenu.
   platform::TrayIcon trayIcon;
   // The entry's background music.
   platform::MusicPlayer music;
