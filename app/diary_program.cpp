@@ -27,7 +27,6 @@ DiaryProgram::DiaryProgram(std::string programFolder)
       entryEditor(mainWindow.htmlMirror) {
   resources::LoadProgramResources();  // the windows' icon and pictures
   mainWindow.RunLogin = [this] { platform::LoadWindow(loginWindow.window, true); };
-  mainWindow.CloseOtherWindows = [this] { CloseOtherWindows(); };
   mainWindow.window.Shown = [this] { CloseMainWindowUnlessLoggedIn(); };
   loginWindow.Opening = [this] {
     InitLoginWindow();
@@ -226,15 +225,6 @@ void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
   if (!gate.Admits(loginWindow.TypedPasswordDigest())) platform::DestroyWindow(mainWindow.window);
 }
 
-void DiaryProgram::CloseOtherWindows() {
-  // Every window but the main one is modal and must not outlive it; the skin window closes last
-  // (CloseLastWindows).
-  platform::UnloadWindow(printWindow.window);
-  platform::UnloadWindow(aboutWindow.window);
-  platform::UnloadWindow(userSettingsWindow.window);
-  platform::UnloadWindow(loginWindow.window);
-}
-
 void DiaryProgram::WireEntryEditor() {
   // Built with the hidden main window before the login; its page starts during the login (Opening).
   entryEditor.startPageLater = true;
@@ -251,25 +241,11 @@ void DiaryProgram::WireEntryEditor() {
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
   document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
-  // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
-  // still there; then the main window's own end steps.
-  auto endSteps = mainWindow.window.Destroying;
-  mainWindow.window.Destroying = [this, endSteps] {
-    entryEditor.SyncHtmlMirror();
-    if (endSteps) endSteps();
-  };
-}
-
-void DiaryProgram::CloseLastWindows() {
-  // The skin window's place at the end of a run: after the login window (CloseOtherWindows) and after
-  // the close button has emptied the draft.
-  platform::UnloadWindow(skinSettingsWindow.window);
 }
 
 void DiaryProgram::WireFrame() {
   // The caption buttons' widths follow each layout pass while the window is maximised.
   mainWindow.AfterLayoutPass = [this] { captionButtons.KeepCaptionWidthsWhileMaximized(); };
-  mainWindow.CloseLastWindows = [this] { CloseLastWindows(); };
   // Any mouse action on the tray icon pops the tray menu up.
   mainWindow.PopupTrayMenu = [this] { trayMenu.PopupTrayMenu(); };
   trayMenu.MinimizeMainWindowFromTrayMenu = [this] { captionButtons.MinimizeMainWindowFromTrayMenu(); };

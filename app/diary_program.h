@@ -3,8 +3,8 @@
 // callbacks set here.
 //
 // Adding a window: give it a class in its feature folder that owns its units and handlers and reports
-// outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
-// in CloseOtherWindows in the order the end of a run closes windows.
+// outward through callbacks; make it a member here and set its callbacks in the constructor. The end of
+// a run closes it with every other window still open (platform::UnloadAllWindows).
 #pragma once
 #include <memory>
 #include <string>
@@ -96,9 +96,6 @@ class DiaryProgram {
   void WaitForLoginBackup();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
-  void CloseOtherWindows();
-  // The windows closed at the very end of a run, after the draft is settled.
-  void CloseLastWindows();
   // The caption buttons, the tray menu and the skin settings window joined to the main window.
   void WireFrame();
   // The tray menu's items that open other features' windows, commands and pages.

@@ -78,23 +78,24 @@ void MainWindow::ConfirmExit() {
   if (!platform::Ask(platform::Icon::Question, platform::Buttons::YesNo, "真的要退出吗？“是”或“否”。", "退出")) {
     return;
   }
-  EndRun();
-  // Emptying the HTML mirror empties the draft file: this exit keeps no unsaved text.
-  htmlMirror.Set("");
-  if (CloseLastWindows) CloseLastWindows();
+  EndRun(/*keepDraft=*/false);
 }
 
-void MainWindow::ExitWithoutAsking() {
-  EndRun();
-  if (CloseLastWindows) CloseLastWindows();
-}
+void MainWindow::ExitWithoutAsking() { EndRun(/*keepDraft=*/true); }
 
-void MainWindow::EndRun() {
+void MainWindow::EndRun(bool keepDraft) {
   platform::DestroyWindow(window);
-  if (CloseOtherWindows) CloseOtherWindows();
+  // Emptying the HTML mirror empties the draft file: the close button's exit keeps no unsaved text.
+  if (!keepDraft) htmlMirror.Set("");
+  // Every other window is modal and must not outlive the main window; they close once the draft is
+  // settled.
+  platform::UnloadAllWindows();
 }
 
 void MainWindow::ShutdownStore() {
+  // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
+  // still there.
+  if (document.SyncHtmlMirror) document.SyncHtmlMirror();
   music.Stop();
   trayIcon.Remove();
   diary_.CloseAtEnd();

@@ -10,9 +10,9 @@
 //
 // What the main window needs from the rest of the program comes in through callbacks that the program
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
-// steps of the start-up, after the login), EndParts (their steps at the end of a run), CloseOtherWindows
-// and CloseLastWindows (every other window, when the run ends), AfterLayoutPass (the caption buttons'
-// part of a resize). What the user asks for on the window that another feature does (the user settings,
+// steps of the start-up, after the login), EndParts (their steps at the end of a run), AfterLayoutPass
+// (the caption buttons' part of a resize). The end of a run closes every other window itself, from the
+// toolkit's list of loaded windows (platform::UnloadAllWindows), so no window needs a callback for it. What the user asks for on the window that another feature does (the user settings,
 // the skin, the about window, the online tools, a web page, the tray menu) goes out through callbacks
 // too: OpenUserSettings, OpenSkinSettings, OpenAbout, PopupOnlineTools, OpenPage, PopupTrayMenu.
 //
@@ -61,11 +61,6 @@ class MainWindow {
   std::function<void()> StartParts;
   // The other features' steps at the end of a run, run by ShutdownStore after the diary's.
   std::function<void()> EndParts;
-  // Closes every other window of the program, in the order the end of a run closes them.
-  std::function<void()> CloseOtherWindows;
-  // Closes the windows that the end of a run closes last, once the draft is settled (emptied by the
-  // close button, kept by the tray menu's exit): the skin settings window.
-  std::function<void()> CloseLastWindows;
   // Runs after the layout pass of each change of the window's size (the caption buttons' widths while
   // the window is maximised).
   std::function<void()> AfterLayoutPass;
@@ -93,8 +88,9 @@ class MainWindow {
   void ConfirmExit();
   // The tray menu's exit: ends the run at once, keeping the draft.
   void ExitWithoutAsking();
-  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run,
-  // then the other features' (EndParts).
+  // Destroying: the editor's document into the mirror (and so the draft) while the editor is still
+  // there, the music stopped, the tray icon taken away, then the diary's steps at the end of a run, then
+  // the other features' (EndParts).
   void ShutdownStore();
 
   // The main window's own start-up after an accepted login: the steps of StartUpSteps, in their order.
@@ -180,8 +176,9 @@ class MainWindow {
   EntryCommands entryCommands;
 
  private:
-  // Ends the run: the window destroyed (the store's end steps run), then every other window.
-  void EndRun();
+  // Ends the run: the window destroyed (the store's end steps run), the draft emptied unless it is kept,
+  // then every other window that is still open.
+  void EndRun(bool keepDraft);
   // Creates the window's own units, after the lower left panel and 关闭, before the other features'.
   void BuildOwnUnits();
 

@@ -319,6 +319,25 @@ TEST_F(ProgramFrame, PrintButtonOpensThePrintWindowModallyAndTheEndOfTheRunClose
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
 }
 
+// A window the program does not name anywhere in its end steps is closed all the same: the end of a
+// run walks every window that is loaded, so a new window cannot be left open by a missing line.
+TEST_F(ProgramFrame, TheEndOfARunClosesEveryWindowStillOpenAfterTheMainWindow) {
+  LogIn();
+  platform::Window extra{platform::WindowDesign{.title = "新窗口", .width = 200, .height = 100}};
+  int shutdownsWhenExtraWent = -1;
+  extra.Destroying = [&] { shutdownsWhenExtraWent = shutdownCount; };
+  bool openAfterTheEnd = true;
+  testsupport::RunInNextLoop([&] {
+    main().ExitWithoutAsking();  // the tray menu's exit while the window is open
+    openAfterTheEnd = extra.IsLoaded();
+    platform::UnloadWindow(extra);  // left open: closed here so that the test ends
+  });
+  platform::LoadWindow(extra, true);  // returns when the window is gone
+  EXPECT_FALSE(openAfterTheEnd);
+  EXPECT_EQ(shutdownsWhenExtraWent, 1) << "the main window goes first";
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
+}
+
 TEST_F(ProgramFrame, EscapeClosesTheSmallWindowsButNeverTheLoginOrTheMainWindow) {
   testsupport::ScriptedDialogs dialogs;
   // Escape in the login window, where the password box has the keyboard: the login stays.
