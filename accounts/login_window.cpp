@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/digest.h"
 #include "platform/settings.h"
+#include "platform/trace.h"
 #include "resources/program_resources.h"
 
 namespace accounts {
@@ -81,6 +82,7 @@ void LoginWindow::CheckLoginOnEnter(int key) {
 }
 
 void LoginWindow::CheckLogin() {
+  platform::TraceMoment("login-check");  // Return or 登 录: the start of the login as the user sees it
   // The typed user name is compared with nothing: any name passes with the first user's password.
   const bool refused = userNameBox.Text().empty() || passwordBox.Text().empty() ||
                        !platform::ConstantTimeEquals(typedPasswordDigest_, storedDigest_);

@@ -240,7 +240,7 @@ void DiaryProgram::WireEntryEditor() {
   document.Html = [this] { return entryEditor.Html(); };
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
-  document.SyncHtmlMirror = [this] { entryEditor.SyncHtmlMirror(); };
+  document.SyncHtmlMirror = [this] { return entryEditor.SyncHtmlMirror(); };
 }
 
 void DiaryProgram::WireFrame() {

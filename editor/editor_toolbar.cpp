@@ -98,7 +98,7 @@ void EditorToolbar::InsertFlash() {
   flashTag = FlashTag(flashPath);
   // The mirror takes the document as it is now, so that nothing typed since its last copy is lost when
   // the document is loaded from it.
-  editor_.SyncHtmlMirror();
+  if (!editor_.SyncHtmlMirror()) return;
   platform::Observable<std::string>& mirror = editor_.htmlMirror();
   std::string html = mirror.Get();
   html.insert(BodyContentStart(html), flashTag);
@@ -109,7 +109,12 @@ void EditorToolbar::InsertFlash() {
 void EditorToolbar::ExportDocument() {
   if (!platform::ShowCommonDialog(exportDialog)) return;
   const std::string& path = exportDialog.fileName;
-  const platform::Bytes bytes = platform::ToBytes(WithCharsetDeclared(editor_.Html(), kExportCharset));
+  const std::optional<std::string> html = editor_.Html();
+  if (!html) {
+    platform::Tell("导出失败：日记的内容没能读出来，请稍后再试。", platform::Icon::Warning, "提示");
+    return;
+  }
+  const platform::Bytes bytes = platform::ToBytes(WithCharsetDeclared(*html, kExportCharset));
   if (!platform::WriteWholeFile(path, bytes)) {
     platform::Tell("导出失败：无法写入文件“" + path + "”。\n请换一个文件夹或文件名再试。", platform::Icon::Warning,
                    "提示");

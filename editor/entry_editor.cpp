@@ -88,7 +88,7 @@ void EntryEditor::StartPage() {
 
 // --- The document
 
-std::string EntryEditor::Html() { return editorControl.DocumentHTML(); }
+std::optional<std::string> EntryEditor::Html() { return editorControl.ReadDocument(); }
 
 void EntryEditor::SetHtml(const std::string& html) { editorControl.SetDocumentHTML(html); }
 
@@ -96,11 +96,12 @@ void EntryEditor::SetBrowseMode(bool browse) { editorControl.SetBrowseMode(brows
 
 bool EntryEditor::Working() const { return window_ && window_->IsLoaded() && editorControl.widget(); }
 
-void EntryEditor::SyncHtmlMirror() {
-  if (!Working()) return;
+bool EntryEditor::SyncHtmlMirror() {
+  if (!Working()) return true;
   followTimer_.stop();
-  editorControl.DocumentHTML();
+  if (!editorControl.ReadDocument()) return false;
   CopyToMirror();
+  return true;
 }
 
 void EntryEditor::FollowDocument() {
@@ -120,9 +121,9 @@ void EntryEditor::FollowOnMouseMove() {
 void EntryEditor::CopyDocumentSoon() {
   if (copyPending_) return;
   copyPending_ = true;
-  editorControl.ReadSoon([this] {
+  editorControl.ReadSoon([this](bool read) {
     copyPending_ = false;
-    CopyToMirror();
+    if (read) CopyToMirror();
   });
 }
 

@@ -9,9 +9,12 @@
 // once what has not been copied yet (and puts the document back into a mirror that someone emptied);
 // with nothing changed it costs next to nothing. SyncHtmlMirror brings the mirror up to date before
 // anyone reads it (saving, the flash insertion, the end of the run). The editor writes the mirror only
-// while its window is loaded, and only when the text differs.
+// while its window is loaded, and only when the text differs. A document that cannot be read (the page
+// does not answer in time) never reaches the mirror: the mirror, and with it the draft, keeps what it
+// held, and those who asked learn that the read failed.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QTimer>
@@ -42,12 +45,13 @@ class EntryEditor {
   // Starts the editing control's page that Build left for later; nothing when it has started.
   void StartPage();
 
-  // The document, as the main window reaches it.
-  std::string Html();
+  // The document, as the main window reaches it; nothing when it cannot be read.
+  std::optional<std::string> Html();
   void SetHtml(const std::string& html);
   void SetBrowseMode(bool browse);
-  // Brings the HTML mirror up to date with the document at once.
-  void SyncHtmlMirror();
+  // Brings the HTML mirror up to date with the document at once; false (the mirror as it was) when the
+  // document cannot be read.
+  bool SyncHtmlMirror();
   // The main window's HTML mirror that the editor keeps.
   platform::Observable<std::string>& htmlMirror() { return htmlMirror_; }
 

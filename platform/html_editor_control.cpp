@@ -1,8 +1,13 @@
 #include "platform/html_editor_control.h"
 
 #include <QDir>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -27,15 +32,16 @@ namespace platform {
 namespace {
 
 constexpr auto kWorld = QWebEngineScript::ApplicationWorld;
-// A page that does not answer within this time is given up on (it may still answer later).
-constexpr int kAnswerTimeoutMs = 30000;
 // How long a read waits for keys on their way to the page, and how often it asks again meanwhile. A
 // busy machine can hold a key in the renderer for over a second; a key lost from a saved entry costs
 // more than a rare long wait.
 constexpr qint64 kKeyWaitMs = 3000;
 constexpr int kKeyRetryMs = 2;
 // Documents larger than this many UTF-16 units reach the page in parts of this size.
-constexpr qsizetype kDocumentPart = 4 * 1024 * 1024;
+constexpr qsizetype kDocumentPart = 256 * 1024;
+// A document longer than this many UTF-16 units shows its first screen before the rest reaches the page:
+// enough for a screenful of text.
+constexpr qsizetype kFirstScreenPart = 32 * 1024;
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -118,6 +124,7 @@ class HtmlEditorControl::Page : public QWebEnginePage {
  public:
   explicit Page(QObject* parent) : QWebEnginePage(parent) {}
   std::function<void(std::int64_t)> ChangeReported;
+  std::function<void()> PasteRefused;
   void AllowNextNavigation() { allowNavigation_ = true; }
 
  protected:
@@ -141,6 +148,11 @@ class HtmlEditorControl::Page : public QWebEnginePage {
       return;
     }
     if (HandleHtmlEditorPageAidsMessage(message)) return;
+    static const QString kPasteRefused = QString::fromLatin1(kHtmlEditorPasteRefusedMessage);
+    if (message.startsWith(kPasteRefused)) {
+      if (PasteRefused) PasteRefused();
+      return;
+    }
     // Only the control's own script runs here; an error in it is a fault of the program.
     if (level == ErrorMessageLevel) qWarning("editing control script: %s (%s:%d)", qPrintable(message), qPrintable(source), line);
   }
@@ -174,6 +186,12 @@ class HtmlEditorControl::InputFilter : public QObject {
         return false;
       }
       case QEvent::KeyPress:
+        // A paste too large for the page is refused before it gets there.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && !control_.browseMode_ &&
+            !control_.ClipboardFits()) {
+          control_.RefusePaste();
+          return true;
+        }
         ++control_.keysSent_;  // each becomes a keydown in the page
         return false;
       case QEvent::ContextMenu:
@@ -195,6 +213,7 @@ HtmlEditorControl::~HtmlEditorControl() {
   // The view belongs to the window; its page must not call back into a control that is gone.
   if (page_) QObject::disconnect(page_, nullptr, alive_.get(), nullptr);
   if (page_) page_->ChangeReported = nullptr;
+  if (page_) page_->PasteRefused = nullptr;
 }
 
 QWebEngineView* HtmlEditorControl::view() const { return view_; }
@@ -213,6 +232,7 @@ void HtmlEditorControl::Create(Window& window, const HtmlEditorDesign& design) {
   ++pageSerial_;
   ready_ = false;
   readInFlight_ = false;
+  outgoing_.clear();
   loadAttempts_ = 0;
   textId_ = 0;
   // A document kept from an earlier load (or written before this one) goes into the new page.
@@ -261,6 +281,7 @@ HtmlEditorControl::Page* HtmlEditorControl::MakePage(QWebEngineView* view) {
 void HtmlEditorControl::UsePage(Page* page) {
   page_ = page;
   page->ChangeReported = [this](std::int64_t generation) { OnChangeReported(generation); };
+  page->PasteRefused = [this] { QTimer::singleShot(0, alive_.get(), [this] { RefusePaste(); }); };
   QObject::connect(page, &QWebEnginePage::loadFinished, alive_.get(), [this, page](bool ok) {
     if (page == page_) OnLoaded(ok);
   });
@@ -282,6 +303,7 @@ void HtmlEditorControl::UsePage(Page* page) {
 void HtmlEditorControl::LoadEmptyPage() {
   if (!page_) return;
   ready_ = false;
+  outgoing_.clear();  // for the page that goes
   page_->AllowNextNavigation();
   page_->setHtml(QString(), QUrl(QStringLiteral("file:///")));
 }
@@ -299,10 +321,11 @@ void HtmlEditorControl::OnLoaded(bool ok) {
   readGeneration_ = heardGeneration_ = first;
   textId_ = 0;
   writtenSinceRead_ = false;
-  RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3)")
+  RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3, %4)")
                 .arg(first)
                 .arg(browseMode_ ? "true" : "false")
-                .arg(topInset_));
+                .arg(topInset_)
+                .arg(kLargestPaste));
   if (pendingDocument_) {
     pendingDocument_ = false;
     PutDocument(text_);
@@ -313,11 +336,14 @@ void HtmlEditorControl::OnLoaded(bool ok) {
 void HtmlEditorControl::OnPageGone() {
   ready_ = false;
   readInFlight_ = false;
-  // Those who wait for a read get the document as last read.
-  std::vector<std::function<void()>> waiting = std::move(waitingReads_);
+  outgoing_.clear();
+  // Those who wait for a read learn that it will not come.
+  std::vector<std::function<void(bool)>> waiting = std::move(waitingReads_);
   waitingReads_.clear();
+  for (auto& done : inFlightReads_) waiting.push_back(std::move(done));
+  inFlightReads_.clear();
   for (auto& done : waiting) {
-    if (done) done();
+    if (done) done(false);
   }
   // And so do those who wait for any other answer: it will not come.
   for (const std::weak_ptr<Waiter>& w : std::vector<std::weak_ptr<Waiter>>(waiters_)) {
@@ -347,6 +373,15 @@ bool HtmlEditorControl::HasUnreadChanges() const {
 
 void HtmlEditorControl::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
   if (!page_ || !ready_) return;
+  if (!outgoing_.empty()) {
+    // After the rest of a long document.
+    outgoing_.push_back(Outgoing{.script = script, .done = std::move(done)});
+    return;
+  }
+  Send(script, std::move(done));
+}
+
+void HtmlEditorControl::Send(const QString& script, std::function<void(const QVariant&)> done) {
   if (!done) {
     page_->runJavaScript(script, kWorld);
     return;
@@ -367,7 +402,7 @@ void HtmlEditorControl::Wait(const std::shared_ptr<Waiter>& waiter) {
   QTimer giveUp;
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-  giveUp.start(kAnswerTimeoutMs);
+  giveUp.start(answerTimeoutMs_);  // the page may still answer later
   // User input stays queued until the answer is there: no handler runs in the middle of another.
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   waiter->loop = nullptr;
@@ -387,9 +422,9 @@ QVariant HtmlEditorControl::Evaluate(const QString& script) {
 
 // --- The document
 
-void HtmlEditorControl::ReadSoon(std::function<void()> done) {
+void HtmlEditorControl::ReadSoon(std::function<void(bool read)> done) {
   if (!ready_) {
-    if (done) done();
+    if (done) done(true);
     return;
   }
   waitingReads_.push_back(std::move(done));
@@ -398,7 +433,7 @@ void HtmlEditorControl::ReadSoon(std::function<void()> done) {
 
 void HtmlEditorControl::IssueRead() {
   readInFlight_ = true;
-  std::vector<std::function<void()>> waiting = std::move(waitingReads_);
+  for (auto& done : waitingReads_) inFlightReads_.push_back(std::move(done));
   waitingReads_.clear();
   const qint64 since = writtenSinceRead_ ? -1 : readGeneration_;
   const QString script = QStringLiteral("__diaryEditor.read(%1, %2, %3, %4)")
@@ -406,37 +441,33 @@ void HtmlEditorControl::IssueRead() {
                              .arg(static_cast<qulonglong>(textId_))
                              .arg(static_cast<qulonglong>(text_.size()))
                              .arg(keysSent_);
-  RunScript(script, [this, waiting = std::move(waiting)](const QVariant& answer) mutable {
-    auto again = [&] {
-      for (auto& done : waitingReads_) waiting.push_back(std::move(done));
-      waitingReads_ = std::move(waiting);
-    };
+  RunScript(script, [this](const QVariant& answer) {
     const ReadOutcome outcome = ApplyRead(answer);
     if (outcome == ReadOutcome::kKeysOnTheirWay) {
       // Keys typed just before are still on their way to the page: ask again in a moment. Keys that
       // never arrive (the page had no focus) are given up on after a while.
       if (!keyWait_.isValid()) keyWait_.start();
       if (keyWait_.elapsed() > kKeyWaitMs) keysSent_ = answer.toLongLong();
-      again();
       const std::uint64_t serial = pageSerial_;
       QTimer::singleShot(kKeyRetryMs, alive_.get(), [this, serial] {
         if (serial == pageSerial_ && ready_) IssueRead();
       });
       return;
     }
-    readInFlight_ = false;
     keyWait_.invalidate();
     if (outcome == ReadOutcome::kMismatch) {
       // The splice did not fit the text held: read the whole document again.
       textId_ = 0;
       writtenSinceRead_ = true;
-      again();
       IssueRead();
       return;
     }
+    readInFlight_ = false;
+    std::vector<std::function<void(bool)>> done = std::move(inFlightReads_);
+    inFlightReads_.clear();
     if (!waitingReads_.empty()) IssueRead();
-    for (auto& done : waiting) {
-      if (done) done();
+    for (auto& d : done) {
+      if (d) d(true);
     }
   });
 }
@@ -471,15 +502,22 @@ HtmlEditorControl::ReadOutcome HtmlEditorControl::ApplyRead(const QVariant& answ
   return ReadOutcome::kApplied;
 }
 
-void HtmlEditorControl::ReadNow() {
-  if (!ready_) return;
+std::optional<std::string> HtmlEditorControl::ReadDocument() {
+  if (!ready_) return text_;
   auto waiter = std::make_shared<Waiter>();
-  ReadSoon([waiter] { waiter->Finish(); });
+  ReadSoon([waiter](bool read) {
+    waiter->answer = read;
+    waiter->Finish();
+  });
   Wait(waiter);
+  // Not answered in time (the page is busy, or stuck) or the page went away: the text held is not the
+  // document, and must not be taken for it.
+  if (!waiter->done || !waiter->answer.toBool()) return std::nullopt;
+  return text_;
 }
 
 std::string HtmlEditorControl::DocumentHTML() {
-  ReadNow();
+  ReadDocument();
   return text_;
 }
 
@@ -494,13 +532,57 @@ void HtmlEditorControl::SetDocumentHTML(std::string_view html) {
 }
 
 void HtmlEditorControl::PutDocument(std::string_view html) {
-  const QString text = Q(html);
-  for (qsizetype at = 0; at + kDocumentPart < text.size(); at += kDocumentPart) {
-    RunScript(QStringLiteral("__diaryEditor.stage(%1)").arg(JsString(QStringView(text).mid(at, kDocumentPart))));
-  }
-  const qsizetype lastStart = text.isEmpty() ? 0 : ((text.size() - 1) / kDocumentPart) * kDocumentPart;
-  RunScript(QStringLiteral("__diaryEditor.setDocument(%1)").arg(JsString(QStringView(text).mid(lastStart))));
+  QString text = Q(html);
   writtenSinceRead_ = true;
+  if (text.size() <= kFirstScreenPart) {
+    RunScript(QStringLiteral("__diaryEditor.setDocument(%1)").arg(JsString(QStringView(text))));
+    return;
+  }
+  // A long document: its start goes first, so that the page shows its first screen while the rest is on
+  // its way (the page lets nothing read or change the document before it has all of it). The rest goes
+  // a part each turn of the event loop, so that this thread, which passes the page's frames to the
+  // screen, is free in between; scripts run meanwhile reach the page after it.
+  qsizetype at = kFirstScreenPart;
+  if (text[at - 1].isHighSurrogate()) --at;
+  RunScript(QStringLiteral("__diaryEditor.showFirst(%1)").arg(JsString(QStringView(text).left(at))));
+  const bool pumping = !outgoing_.empty();
+  outgoing_.push_back(Outgoing{.rest = std::move(text), .at = at});
+  if (!pumping) SendOutgoingSoon();
+}
+
+void HtmlEditorControl::SendOutgoingSoon() {
+  const std::uint64_t serial = pageSerial_;
+  QTimer::singleShot(0, alive_.get(), [this, serial] {
+    if (serial != pageSerial_ || !ready_ || !page_) return;
+    // The scripts held back go at once, up to the next long document; of that, one part.
+    while (!outgoing_.empty() && outgoing_.front().rest.isEmpty()) {
+      Outgoing script = std::move(outgoing_.front());
+      outgoing_.pop_front();
+      Send(script.script, std::move(script.done));
+    }
+    if (outgoing_.empty()) return;
+    Outgoing& rest = outgoing_.front();
+    qsizetype size = std::min(kDocumentPart, rest.rest.size() - rest.at);
+    const bool last = rest.at + size == rest.rest.size();
+    if (!last && rest.rest[rest.at + size - 1].isHighSurrogate()) --size;
+    const QString part = JsString(QStringView(rest.rest).mid(rest.at, size));
+    rest.at += size;
+    if (last) outgoing_.pop_front();
+    Send(QStringLiteral("__diaryEditor.%1(%2)").arg(last ? "setDocument" : "stage", part), {});
+    if (!outgoing_.empty()) SendOutgoingSoon();
+  });
+}
+
+bool HtmlEditorControl::ClipboardFits() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return true;
+  const qsizetype size = data->hasHtml() ? data->html().size() : data->text().size();
+  return size <= kLargestPaste;
+}
+
+void HtmlEditorControl::RefusePaste() {
+  Tell("要粘贴的内容太多了，一次最多能粘贴 " + std::to_string(kLargestPaste / 10000) + " 万字，请分几次粘贴。",
+       Icon::Warning, "粘贴");
 }
 
 void HtmlEditorControl::SetBrowseMode(int mode) {
@@ -529,7 +611,14 @@ void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue&
     case editcmd::kUnderline: run("underline"); break;
     case editcmd::kCut: run("cut"); break;
     case editcmd::kCopy: run("copy"); break;
-    case editcmd::kPaste: run("paste"); break;
+    case editcmd::kPaste:
+      if (browseMode_) break;
+      if (!ClipboardFits()) {
+        RefusePaste();
+        break;
+      }
+      run("paste");
+      break;
     case editcmd::kSelectAll: run("selectAll"); break;
     case editcmd::kJustifyLeft: run("justifyLeft"); break;
     case editcmd::kJustifyCenter: run("justifyCenter"); break;

@@ -23,8 +23,10 @@
 // StartPage, so the engine can start after something more urgent (the login window) is on the screen.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -109,7 +111,11 @@ class HtmlEditorControl : public Unit {
   // is there already or the control has no view.
   void StartPage();
 
-  // The whole document as HTML, as it is now. The empty document reads as the empty text.
+  // The whole document as HTML, as it is now. The empty document reads as the empty text. Nothing when
+  // the page did not give it: it did not answer in time (see SetAnswerTimeout), or it went away with the
+  // read on its way. Before the page has loaded, the document kept for it.
+  std::optional<std::string> ReadDocument();
+  // The same, or the document as last read when the page did not give it.
   std::string DocumentHTML();
   // Replaces the whole document (any size); the caret goes to its start.
   void SetDocumentHTML(std::string_view html);
@@ -131,6 +137,11 @@ class HtmlEditorControl : public Unit {
   // ids and commands that do not apply where the caret is do nothing. Nothing is reported.
   void ExecCommand(int command, int option, const CommandValue& value = {});
 
+  // The largest paste the document takes, in UTF-16 units of the clipboard's HTML (or its text when it
+  // has no HTML). A larger paste (by the keys, the paste command, or any other way) is refused with a
+  // message before it changes the document.
+  static constexpr int kLargestPaste = 2'000'000;
+
   // Puts the HTML at the caret in place of the selection; nothing in browse mode.
   void InsertHTML(std::string_view html);
 
@@ -140,9 +151,12 @@ class HtmlEditorControl : public Unit {
   // reported a change since that read.
   const std::string& LastReadHTML() const { return text_; }
   bool HasUnreadChanges() const;
-  // Reads the document without waiting; `done` runs once LastReadHTML holds it (not when the control
-  // is gone first).
-  void ReadSoon(std::function<void()> done);
+  // Reads the document without waiting; `done` runs once LastReadHTML holds it (read: true) or once the
+  // page went away before it answered (read: false); not when the control is gone first.
+  void ReadSoon(std::function<void(bool read)> done);
+
+  // How long a read or another answer of the page is waited for (30 s unless set).
+  void SetAnswerTimeout(int milliseconds) { answerTimeoutMs_ = milliseconds; }
 
   // True once the page is loaded and takes commands.
   bool IsReady() const { return ready_; }
@@ -185,9 +199,15 @@ class HtmlEditorControl : public Unit {
   enum class ReadOutcome { kApplied, kMismatch, kKeysOnTheirWay };
   // Applies an answer of the page's read(): kMismatch when a splice does not fit the text held.
   ReadOutcome ApplyRead(const QVariant& answer);
-  void ReadNow();
   void PutDocument(std::string_view html);
+  // Sends what waits in outgoing_ (of a long document, one part) in the next turn of the event loop.
+  void SendOutgoingSoon();
+  // Sends a script to the page now.
+  void Send(const QString& script, std::function<void(const QVariant&)> done);
   void RunFind();
+  // Whether the clipboard's content is within kLargestPaste; the message that refuses it.
+  static bool ClipboardFits();
+  void RefusePaste();
   void AskAndInsert(int command, int option, const CommandValue& value);
 
   QPointer<QWebEngineView> view_;
@@ -203,8 +223,20 @@ class HtmlEditorControl : public Unit {
   bool readInFlight_ = false;
   qint64 keysSent_ = 0;                // key presses passed to the page since it loaded
   QElapsedTimer keyWait_;              // how long reads have waited for keys on their way
-  std::vector<std::function<void()>> waitingReads_;  // reads asked for while one was on its way
+  int answerTimeoutMs_ = 30000;
+  std::vector<std::function<void(bool)>> waitingReads_;   // reads asked for while one was on its way
+  std::vector<std::function<void(bool)>> inFlightReads_;  // reads the read on its way answers
   std::vector<std::weak_ptr<Waiter>> waiters_;       // the waits in progress, innermost last
+
+  // What waits to go to the page while the rest of a long document is on its way: that rest (sent a
+  // part at a time) and the scripts run after it, in order.
+  struct Outgoing {
+    QString script;
+    std::function<void(const QVariant&)> done;
+    QString rest;      // the long document, when this is one
+    qsizetype at = 0;  // where its part still to be sent starts
+  };
+  std::deque<Outgoing> outgoing_;
 
   std::string text_;                 // the document as last read (or as written before the page loaded)
   std::uint64_t textId_ = 0;         // the page's id of text_, 0 when the page does not know it

@@ -194,6 +194,7 @@ const char* HtmlEditorScript() {
 
   function read(since, baseId, baseBytes, keysSent) {
     if (keysSeen < keysSent) return keysSeen;
+    whole();
     var pending = observer.takeRecords();
     if (pending.length) {
       noteChanges(pending);
@@ -234,6 +235,12 @@ const char* HtmlEditorScript() {
   var LONG_DOCUMENT_BLOCKS = 2000;
   var isLong = false;
 
+  function becomesLong(blocks) {
+    if (isLong === blocks >= LONG_DOCUMENT_BLOCKS) return;
+    isLong = !isLong;
+    applySheets();
+  }
+
   function applySheets() {
     document.adoptedStyleSheets = isLong ? [insetSheet, longSheet] : [insetSheet];
   }
@@ -245,6 +252,23 @@ const char* HtmlEditorScript() {
     var html = staged.join('');
     staged = [];
     var parsed = new DOMParser().parseFromString(html, 'text/html');
+    if (firstScreen) {
+      var shown = firstScreen;
+      firstScreen = null;
+      takeTheRest(shown, parsed);
+    } else {
+      replaceDocument(parsed);
+    }
+    return true;
+  }
+
+  function replaceDocument(parsed) {
+    rest = null;
+    // The pieces of the old document go now (the next read sends the whole text): they would keep its
+    // nodes alive for the engine's collector to go through.
+    sent = null;
+    indexOfChild = new Map();
+    changedChildren.clear();
     // The old document goes without a selection in it and before the sheets change, and the new one
     // gets its caret in its first text: each of the others makes the engine lay out the whole of a long
     // document at once, for seconds.
@@ -258,8 +282,83 @@ const char* HtmlEditorScript() {
     window.scrollTo(0, 0);
     // The caret goes to the start now when the page has the focus, else when it gets it.
     if (document.hasFocus()) caretAtStart();
+  }
+
+  // --- A long document, its first screen first
+  //
+  // Parsing and laying out megabytes takes the engine seconds. The host sends such a document's start
+  // with showFirst() and the rest after it (stage(), setDocument()). The start is parsed on its own and
+  // its body's blocks are shown at once, all but the last (it may be cut short). Once the whole text is
+  // there it is parsed; when the blocks shown are the whole document's first blocks, the rest is added
+  // behind them a few hundred blocks a frame, else the whole document replaces the start. Everything
+  // that reads or changes the document (every function of the host, a key, a click, a paste) first adds
+  // all that is still to come, so nothing acts on half a document.
+
+  var firstScreen = null;  // the start is shown and the rest of the text is still on its way
+  var rest = null;         // the blocks still to be added behind those shown (a fragment), or null
+  var BLOCKS_A_FRAME = 400;
+
+  function showFirst(start) {
+    staged = [start];
+    var parsed = new DOMParser().parseFromString(start, 'text/html');
+    if (parsed.body && parsed.body.lastChild) parsed.body.removeChild(parsed.body.lastChild);
+    replaceDocument(parsed);
+    firstScreen = {touched: false};
     return true;
   }
+
+  function sameShell(a, b) { return !!a && !!b && a.cloneNode(false).isEqualNode(b.cloneNode(false)); }
+
+  function takeTheRest(shown, parsed) {
+    var body = document.body, full = parsed.body;
+    var fits = !!body && !!full && body.parentNode === document.documentElement &&
+               sameShell(document.documentElement, parsed.documentElement) && sameShell(body, full) &&
+               !!document.head && !!parsed.head && document.head.isEqualNode(parsed.head) &&
+               (document.doctype ? document.doctype.isEqualNode(parsed.doctype) : !parsed.doctype) &&
+               full.childNodes.length >= body.childNodes.length;
+    // What the user changed in the blocks shown stays; else they must be exactly the document's.
+    for (var i = 0; fits && !shown.touched && i < body.childNodes.length; i++) {
+      fits = body.childNodes[i].isEqualNode(full.childNodes[i]);
+    }
+    if (!fits) {
+      replaceDocument(parsed);
+      return;
+    }
+    var range = parsed.createRange();
+    range.setStart(full, body.childNodes.length);
+    range.setEnd(full, full.childNodes.length);
+    rest = document.adoptNode(range.extractContents());
+    isLong = body.childElementCount + rest.childElementCount >= LONG_DOCUMENT_BLOCKS;
+    applySheets();
+    window.requestAnimationFrame(addSomeOfTheRest);
+  }
+
+  function addSomeOfTheRest() {
+    if (!rest) return;
+    var some = document.createDocumentFragment();
+    for (var n = 0; n < BLOCKS_A_FRAME && rest.firstChild; n++) some.appendChild(rest.firstChild);
+    var done = !rest.firstChild;
+    if (done) rest = null;
+    document.body.appendChild(some);
+    if (!done) window.requestAnimationFrame(addSomeOfTheRest);
+  }
+
+  // Adds at once whatever of the document is still to come; a key or a click that comes before the
+  // whole text is there acts on the blocks shown, and those stay as it left them.
+  function whole() {
+    if (firstScreen) {
+      firstScreen.touched = true;
+      return;
+    }
+    if (rest) {
+      var all = rest;
+      rest = null;
+      document.body.appendChild(all);
+    }
+  }
+  ['keydown', 'mousedown', 'beforeinput', 'compositionstart', 'paste', 'drop', 'cut', 'copy'].forEach(function (type) {
+    window.addEventListener(type, whole, true);
+  });
 
   function caretAtStart() {
     var body = document.body;
@@ -329,6 +428,135 @@ const char* HtmlEditorScript() {
     range.selectNodeContents(link);
     sel.removeAllRanges();
     sel.addRange(range);
+  }
+
+  // --- Pasting
+  //
+  // The engine's own paste of a large clipboard takes minutes (it matches the style of every node
+  // pasted, one at a time). A paste over OWN_PASTE_FROM characters is put into the document here
+  // instead, in one go: plain text as paragraphs like the one at the caret (or lines, where the caret
+  // is in a list, a table or the like), HTML as its body's content. Such a paste is not undone by
+  // Ctrl+Z. A paste over the host's limit is refused here and reported to the host (PASTE_REFUSED).
+
+  var PASTE_REFUSED = '\u0001diary-editor:paste-refused:';
+  var OWN_PASTE_FROM = 16 * 1024;
+  var pasteLimit = 0;  // UTF-16 units; 0: no limit
+
+  window.addEventListener('paste', function (e) {
+    if (!editable() || !e.clipboardData) return;
+    var html = e.clipboardData.getData('text/html');
+    var text = html ? '' : e.clipboardData.getData('text/plain');
+    var size = html ? html.length : text.length;
+    if (pasteLimit > 0 && size > pasteLimit) {
+      e.preventDefault();
+      console.info(PASTE_REFUSED + size);
+      return;
+    }
+    if (size < OWN_PASTE_FROM) return;
+    e.preventDefault();
+    pasteLarge(html ? fragmentOfHtml(html) : null, text);
+  }, true);
+
+  function fragmentOfHtml(html) {
+    var parsed = new DOMParser().parseFromString(html, 'text/html');
+    if (!parsed.body) return document.createDocumentFragment();
+    Array.prototype.forEach.call(parsed.body.querySelectorAll('script,style,meta,link,title,base,template'),
+                                 function (e) { e.remove(); });
+    var range = parsed.createRange();
+    range.selectNodeContents(parsed.body);
+    return document.adoptNode(range.extractContents());
+  }
+
+  // A line of pasted text as a text node: blanks that would collapse kept as no-break spaces.
+  function lineNode(line) {
+    if (line.indexOf('\t') >= 0 || line.indexOf('  ') >= 0 || line[0] === ' ' || line[line.length - 1] === ' ') {
+      line = line.replace(/\t/g, '    ').replace(/  /g, ' \u00a0').replace(/^ /, '\u00a0').replace(/ $/, '\u00a0');
+    }
+    return document.createTextNode(line);
+  }
+
+  function shallowCopy(block) {
+    var copy = block.cloneNode(false);
+    copy.removeAttribute('id');
+    return copy;
+  }
+
+  var SPLITTABLE = /^(P|DIV|H[1-6]|BLOCKQUOTE|PRE|ADDRESS|CENTER)$/;
+
+  function pasteLarge(fragment, text) {
+    var sel = window.getSelection();
+    if (!sel.rangeCount) caretAtStart();
+    if (!sel.rangeCount || !document.body) return;
+    var range = sel.getRangeAt(0);
+    range.deleteContents();
+    var body = document.body, lines = fragment ? null : text.split(/\r\n|\r|\n/);
+    // The body's block that holds the caret, when only inline markup stands between the two.
+    var block = range.startContainer;
+    while (block && block.parentNode !== body && (block.nodeType !== 1 || !BLOCK.test(block.nodeName))) {
+      block = block.parentNode;
+    }
+    if (block && (block.parentNode !== body || block.nodeType !== 1 || !SPLITTABLE.test(block.nodeName))) block = null;
+    var caret = null, caretOffset = 0;
+    var hasBlocks = fragment ? Array.prototype.some.call(fragment.childNodes, function (n) { return !isInline(n); })
+                             : lines.length > 1;
+    if (!block || !hasBlocks) {
+      // At the caret as it is: the text's lines with line breaks between.
+      var inline = fragment;
+      if (!inline) {
+        inline = document.createDocumentFragment();
+        lines.forEach(function (line, i) {
+          if (i) inline.appendChild(document.createElement('br'));
+          if (line) inline.appendChild(lineNode(line));
+        });
+      }
+      var end = inline.lastChild;
+      sel.removeAllRanges();
+      range.insertNode(inline);
+      if (end) sel.collapse(end.parentNode, Array.prototype.indexOf.call(end.parentNode.childNodes, end) + 1);
+    } else {
+      // The block splits at the caret; the paste goes between its halves.
+      var tail = document.createRange();
+      tail.setStart(range.startContainer, range.startOffset);
+      tail.setEnd(block, block.childNodes.length);
+      var after = shallowCopy(block);
+      after.appendChild(tail.extractContents());
+      var between = document.createDocumentFragment(), ahead = document.createDocumentFragment();
+      if (fragment) {
+        while (fragment.firstChild && isInline(fragment.firstChild)) block.appendChild(fragment.firstChild);
+        while (fragment.lastChild && isInline(fragment.lastChild)) ahead.insertBefore(fragment.lastChild, ahead.firstChild);
+        between = fragment;
+      } else {
+        if (lines[0]) block.appendChild(lineNode(lines[0]));
+        var model = shallowCopy(block);
+        for (var i = 1; i < lines.length - 1; i++) {
+          var paragraph = model.cloneNode(false);
+          paragraph.appendChild(lines[i] ? lineNode(lines[i]) : document.createElement('br'));
+          between.appendChild(paragraph);
+        }
+        if (lines[lines.length - 1]) ahead.appendChild(lineNode(lines[lines.length - 1]));
+      }
+      caretOffset = ahead.childNodes.length;
+      after.insertBefore(ahead, after.firstChild);
+      var last = between.lastChild;
+      // Without a selection in the document, and with the long document's layout in place first: else
+      // the engine lays out the whole document, for seconds.
+      sel.removeAllRanges();
+      becomesLong(body.childElementCount + between.childElementCount);
+      body.insertBefore(between, block.nextSibling);
+      if (!block.childNodes.length) block.appendChild(document.createElement('br'));
+      if (isBlank(after) && !after.querySelector('br') && !caretOffset) {
+        caret = last || block;
+        caretOffset = caret.childNodes.length;
+      } else {
+        if (!after.childNodes.length) after.appendChild(document.createElement('br'));
+        body.insertBefore(after, (last || block).nextSibling);
+        caret = after;
+      }
+      sel.collapse(caret, caretOffset);
+    }
+    becomesLong(body.childElementCount);
+    var shown = sel.focusNode && (sel.focusNode.nodeType === 1 ? sel.focusNode : sel.focusNode.parentNode);
+    if (shown && shown.scrollIntoView) shown.scrollIntoView({block: 'nearest'});
   }
 
   // --- Tables
@@ -564,9 +792,10 @@ const char* HtmlEditorScript() {
     splitCell: splitCell, mergeCells: mergeCells
   };
 
-  window.__diaryEditor = {
-    start: function (firstGeneration, browse, topInset) {
+  var api = {
+    start: function (firstGeneration, browse, topInset, largestPaste) {
       generation = firstGeneration;
+      pasteLimit = largestPaste || 0;
       reported = false;
       sent = null;
       wholeChanged = true;
@@ -582,6 +811,7 @@ const char* HtmlEditorScript() {
     setBrowse: function (browse) { document.designMode = browse ? 'off' : 'on'; return true; },
     read: read,
     stage: function (part) { staged.push(part); return true; },
+    showFirst: showFirst,
     setDocument: setDocument,
     command: function (name, value) {
       if (!editable() && name !== 'selectAll' && name !== 'copy') return false;
@@ -627,6 +857,16 @@ const char* HtmlEditorScript() {
       return true;
     }
   };
+  // Each of the others acts on the whole document: what is still to come of it is added first.
+  Object.keys(api).forEach(function (name) {
+    if (name === 'stage' || name === 'showFirst' || name === 'setDocument') return;
+    var run = api[name];
+    api[name] = function () {
+      whole();
+      return run.apply(null, arguments);
+    };
+  });
+  window.__diaryEditor = api;
 })();
 )js";
 }

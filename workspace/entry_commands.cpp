@@ -1,6 +1,7 @@
 #include "workspace/entry_commands.h"
 
 #include "platform/dialogs.h"
+#include "platform/trace.h"
 
 namespace workspace {
 namespace {
@@ -23,9 +24,12 @@ void EntryCommands::Create(platform::Window& window) {
   changeButton.Clicked = [this] { UpdateSelectedEntry(); };
 }
 
-std::string EntryCommands::DocumentHtml() const { return document_.Html ? document_.Html() : std::string(); }
+std::optional<std::string> EntryCommands::DocumentHtml() const {
+  return document_.Html ? document_.Html() : std::string();
+}
 
 void EntryCommands::SaveNewEntry() {
+  platform::TraceMoment("save-start");
   const std::string title = form_.titleBox.Text();
   if (title.empty()) {
     Report("日记标题写了吗？");
@@ -48,8 +52,13 @@ void EntryCommands::SaveNewEntry() {
 }
 
 bool EntryCommands::InsertEntry() {
-  // The mirror is the document as the editor last copied it: bring it up to date before it is saved.
-  if (document_.SyncHtmlMirror) document_.SyncHtmlMirror();
+  // The mirror is the document as the editor last copied it: bring it up to date before it is saved. A
+  // document that cannot be read is a failed save, never an empty entry: the mirror, the draft and the
+  // editor keep it.
+  if (document_.SyncHtmlMirror && !document_.SyncHtmlMirror()) {
+    Report("日记保存失败");
+    return false;
+  }
   const store::DiaryEntry entry{
       .title = form_.titleBox.Text(),
       .date = form_.entryDate,
@@ -62,6 +71,7 @@ bool EntryCommands::InsertEntry() {
     Report("日记保存失败");
     return false;
   }
+  platform::TraceMoment("save-done");  // written, before the message that says so
   Report("日记保存成功");
   htmlMirror_.Set("");
   form_.titleBox.SetText("");
@@ -71,8 +81,18 @@ bool EntryCommands::InsertEntry() {
 void EntryCommands::UpdateSelectedEntry() {
   if (entries_.list.CurrentRow() == -1) return;
   // The title is tested first; the document is read only when there is a title.
-  std::string html;
-  if (form_.titleBox.Text().empty() || (html = DocumentHtml()).empty()) {
+  if (form_.titleBox.Text().empty()) {
+    Report("标题或内容忘写了！");
+    return;
+  }
+  const std::optional<std::string> document = DocumentHtml();
+  if (!document) {
+    // Not read in time: the stored entry stays as it is.
+    Report("修改失败");
+    return;
+  }
+  const std::string& html = *document;
+  if (html.empty()) {
     Report("标题或内容忘写了！");
     return;
   }

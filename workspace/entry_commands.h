@@ -7,6 +7,7 @@
 // shows every entry again, the form cleared; a new entry added on Yes to the duplicate-title question
 // empties only the title and the mirror and leaves the list as it is.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/observable.h"
@@ -44,7 +45,7 @@ class EntryCommands {
   platform::Button deleteButton;  // "删 除"
 
  private:
-  std::string DocumentHtml() const;
+  std::optional<std::string> DocumentHtml() const;
 
   store::DiaryStore& diary_;
   EntryForm& form_;

@@ -94,7 +94,8 @@ void MainWindow::EndRun(bool keepDraft) {
 
 void MainWindow::ShutdownStore() {
   // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
-  // still there.
+  // still there. A document that cannot be read leaves the mirror as it was: the draft keeps the last
+  // text that could be read, and there is nothing more to do about it at the end.
   if (document.SyncHtmlMirror) document.SyncHtmlMirror();
   music.Stop();
   trayIcon.Remove();

@@ -102,7 +102,12 @@ void PrintWindow::PrintCurrentEntry() {
     return;
   }
   const std::string& printer = printerNames_[static_cast<size_t>(line)];
-  const std::string html = document_.Html ? document_.Html() : std::string();
+  const std::optional<std::string> document = document_.Html ? document_.Html() : std::string();
+  if (!document) {
+    platform::Tell("打印失败，日记的内容没能读出来，请稍后再试。");
+    return;
+  }
+  const std::string& html = *document;
   const jet::Status printed = printers_.PrintText(printer, html, kJobTitle);
   if (!printed.ok()) TellPrintFailure("打印失败，日记没有送到打印机“" + printer + "”：", printed);
 }

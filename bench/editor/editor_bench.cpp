@@ -6,11 +6,18 @@
 //                             handed to its writer); the cpu column is the user-interface thread's time
 //   TypingToDraftOnDisk       a key typed into a 1 MB document until the draft file on disk holds it,
 //                             through the editor's own feed (its settling delay included): wall time
-//   LoadEntry/<kind>          a 5 MB entry written into the editor until the page has it parsed, and
-//                             until it is laid out as well
+//   LoadEntry/<kind>          a 5 MB entry written into the editor: until its first screen is painted
+//                             (first_screen_ms), until it reads back whole (whole_read_ms), and until it
+//                             is all laid out (the time); ui_thread_cpu_ms up to the first screen;
+//                             short_text is a 20 KB entry, the floor of the first screen
+//   Paste/<kind>/<KB>         Ctrl+V of a text or HTML clipboard of that size into a short entry, until
+//                             the mirror holds the pasted document (the draft handed to its writer)
 // Run: build with -DDIARY_BUILD_BENCH=ON, then bench/editor/bench_editor (offscreen by itself).
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -67,6 +74,9 @@ std::string TextEntry(size_t bytes) {
   }
   return html;
 }
+
+// A short entry whatever the size asked for: the first screen's floor, for comparison.
+std::string ShortTextEntry(size_t) { return TextEntry(20 * 1024); }
 
 // An entry of about `bytes` bytes that is mostly a picture kept in the document (a data address).
 std::string PictureEntry(size_t bytes) {
@@ -188,34 +198,100 @@ void TypingToDraftOnDisk(benchmark::State& state) {
   state.counters["ui_thread_cpu_ms"] = benchmark::Counter(uiCpuMs, benchmark::Counter::kAvgIterations);
 }
 
+// Watches the page for the first blocks of a document to appear, and notes (in the page's wall clock)
+// the start of the second frame after that: the frame that drew them has been painted by then.
+const char kWatchFirstScreen[] = R"js(
+  window.__firstScreenAt = 0;
+  if (window.__firstScreenWatch) window.__firstScreenWatch.disconnect();
+  window.__firstScreenWatch = new MutationObserver(function () {
+    if (!document.body || document.body.childElementCount < 2) return;
+    window.__firstScreenWatch.disconnect();
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { window.__firstScreenAt = Date.now(); });
+    });
+  });
+  window.__firstScreenWatch.observe(document, {childList: true, subtree: true});
+  true
+)js";
+
 void LoadEntry(benchmark::State& state, std::string (*make)(size_t)) {
   Editor& e = TheEditor();
   const std::string entry = make(5 * 1024 * 1024);
-  double parsedMs = 0, uiCpuMs = 0;
+  double parsedMs = 0, uiCpuMs = 0, firstScreenMs = 0;
   for (auto _ : state) {
     e.control().SetDocumentHTML("");
     e.Evaluate("true");
+    e.Evaluate(kWatchFirstScreen);
     const double cpu0 = ThreadCpuMs();
+    const qint64 startedAt = QDateTime::currentMSecsSinceEpoch();
     QElapsedTimer wall;
     wall.start();
     e.control().SetDocumentHTML(entry);
-    // Answered once the page holds the document, parsed; then once it is laid out as well.
-    e.Evaluate("document.body.childNodes.length");
+    WaitFor([&] { return e.Evaluate("window.__firstScreenAt").toLongLong() != 0; });
+    firstScreenMs += static_cast<double>(e.Evaluate("window.__firstScreenAt").toLongLong() - startedAt);
+    uiCpuMs += ThreadCpuMs() - cpu0;
+    // Then the whole document: read back, and laid out.
+    const std::optional<std::string> read = e.control().ReadDocument();
     parsedMs += wall.nsecsElapsed() / 1e6;
+    if (!read || read->find(entry.substr(entry.size() - 100)) == std::string::npos) {
+      state.SkipWithError("the document did not read back whole");
+    }
     e.Evaluate("document.body.offsetHeight");
     state.SetIterationTime(wall.nsecsElapsed() / 1e9);
-    uiCpuMs += ThreadCpuMs() - cpu0;
   }
-  state.counters["parsed_ms"] = benchmark::Counter(parsedMs, benchmark::Counter::kAvgIterations);
+  state.counters["first_screen_ms"] = benchmark::Counter(firstScreenMs, benchmark::Counter::kAvgIterations);
+  state.counters["whole_read_ms"] = benchmark::Counter(parsedMs, benchmark::Counter::kAvgIterations);
   state.counters["ui_thread_cpu_ms"] = benchmark::Counter(uiCpuMs, benchmark::Counter::kAvgIterations);
   state.counters["entry_bytes"] = static_cast<double>(entry.size());
+}
+
+// A clipboard of about `bytes` UTF-8 bytes: lines of text, or the same as paragraphs of HTML.
+void FillClipboard(bool html, size_t bytes) {
+  QString text, markup;
+  for (int i = 0; static_cast<size_t>(text.size()) * 2 < bytes; ++i) {
+    const QString line = QStringLiteral("第%1行：今天天气很好，我们去公园散步。Some words in English.").arg(i);
+    text += line + QLatin1Char('\n');
+    markup += QStringLiteral("<p>") + line + QStringLiteral("</p>");
+  }
+  auto* data = new QMimeData;
+  data->setText(text);
+  if (html) data->setHtml(markup);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+void Paste(benchmark::State& state, bool html) {
+  Editor& e = TheEditor();
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1024;
+  double uiCpuMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.Load("<p>粘贴在这里：</p><p>后面的一段</p>");
+    e.Evaluate("getSelection().collapse(document.body.firstChild.firstChild, 6); true");
+    FillClipboard(html, bytes);
+    const size_t before = e.mirror.Get().size();
+    state.ResumeTiming();
+    const double cpu0 = ThreadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::keyClick(e.inner(), Qt::Key_V, Qt::ControlModifier);
+    e.entryEditor.SyncHtmlMirror();
+    state.SetIterationTime(wall.nsecsElapsed() / 1e9);
+    uiCpuMs += ThreadCpuMs() - cpu0;
+    state.counters["mirror_bytes"] = static_cast<double>(e.mirror.Get().size());
+    if (e.mirror.Get().size() < before + bytes / 2) state.SkipWithError("the paste did not reach the mirror");
+  }
+  state.counters["ui_thread_cpu_ms"] = benchmark::Counter(uiCpuMs, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK(MouseMoveNothingChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(ChangeToMirrorAndDraft)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(TypingToDraftOnDisk)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK_CAPTURE(LoadEntry, picture, &PictureEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK_CAPTURE(LoadEntry, short_text, &ShortTextEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK_CAPTURE(LoadEntry, text, &TextEntry)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(Paste, text, false)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(3000);
+BENCHMARK_CAPTURE(Paste, html, true)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(256)->Arg(2048)->Arg(3000);
+
 
 }  // namespace
 

@@ -1,10 +1,34 @@
 // bare-window [WIDTH HEIGHT] [TITLE]: the anchor for the program's start-up figure. A Qt widgets
 // application that shows one empty top-level window of the given size (the login window's by default)
-// and nothing else; scripts/figures.sh times it from launch until the window is visible, the same way
-// it times the program until its login window is visible.
+// and nothing else. With DIARY_TRACE naming a file it writes the moment "bare-window-shown" once the
+// window has been painted the first time, the way the program writes "login-window-shown" for its
+// login window (a paint event, then the next turn of the event loop), so scripts/figures.sh measures
+// both from the same "launch" moment (trace-launch) with the same clock.
 #include <QApplication>
+#include <QEvent>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include "platform/trace.h"
+
+namespace {
+
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [] { platform::TraceMoment("bare-window-shown"); });
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -14,6 +38,7 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setWindowTitle(args.size() > 3 ? args[3] : QStringLiteral("bare-window"));
   window.resize(width, height);
+  new FirstPaint(&window);
   window.show();
   return QApplication::exec();
 }

@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -70,7 +73,7 @@ TEST_F(EditorInTheProgram, TheEditorIsOnTheMainWindowAndItsDocumentIsTheMainWind
   EXPECT_EQ(control().widget()->geometry(), QRect(353, 212, 639, 470));
   EXPECT_EQ(program->entryEditor.previewButton.widget()->parentWidget(), main().window.widget());
   main().document.SetHtml("<p>打开的日记</p>");
-  EXPECT_EQ(BodyOf(main().document.Html()), "<p>打开的日记</p>");
+  EXPECT_EQ(BodyOf(main().document.Html().value_or("")), "<p>打开的日记</p>");
   main().document.SetBrowseMode(true);
   EXPECT_EQ(control().BrowseMode(), 1);
   main().document.SetBrowseMode(false);
@@ -123,6 +126,42 @@ TEST_F(EditorInTheProgram, TypedTextReachesTheDraftWithoutAMouseMoveAndTheTrayEx
   program = std::make_unique<app::DiaryProgram>(folder.path());
   LogIn();
   EXPECT_TRUE(WaitFor([&] { return BodyOf(control().DocumentHTML()) == "abcd"; }));
+  platform::DestroyWindow(main().window);
+}
+
+// A document the page does not give in time (it is busy, as after a very large paste) is a failed save,
+// never an empty or an old entry: nothing is stored, and the form, the page and the draft keep what they
+// hold. Once the page answers again the save takes everything, the keys typed meanwhile included.
+TEST_F(EditorInTheProgram, ASaveWhileThePageDoesNotAnswerFailsAndKeepsEverything) {
+  LogIn();
+  ClickIntoTheEditor();
+  Type("abc");
+  ASSERT_TRUE(WaitFor([&] { return BodyOf(Draft()) == "abc"; }, 5000)) << Draft();
+  const std::size_t entries = program->diary.ListEntries()->size();
+  control().SetAnswerTimeout(300);
+  control().view()->page()->runJavaScript("var until = Date.now() + 3000; while (Date.now() < until) {}",
+                                          QWebEngineScript::ApplicationWorld);
+  Type("d");
+  main().entryForm.titleBox.SetText("忙的时候");
+  testsupport::ScriptedDialogs dialogs;
+  QTest::mouseClick(main().entryCommands.saveButton.widget(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.messageBoxes()[0].text, "日记保存失败");
+  EXPECT_EQ(program->diary.ListEntries()->size(), entries);
+  EXPECT_EQ(BodyOf(Draft()), "abc");
+  EXPECT_EQ(BodyOf(main().htmlMirror.Get()), "abc");
+  EXPECT_EQ(main().entryForm.titleBox.Text(), "忙的时候");
+
+  control().SetAnswerTimeout(30000);
+  QTest::mouseClick(main().entryCommands.saveButton.widget(), Qt::LeftButton);
+  ASSERT_EQ(dialogs.messageBoxes().size(), 2u);
+  EXPECT_EQ(dialogs.messageBoxes()[1].text, "日记保存成功");
+  const auto rows = program->diary.ListEntries();
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), entries + 1);
+  for (const store::EntrySummary& row : *rows) {
+    if (row.title == "忙的时候") EXPECT_EQ(BodyOf(program->diary.ReadEntry(row.id)->html), "abcd");
+  }
   platform::DestroyWindow(main().window);
 }
 

@@ -76,7 +76,7 @@ class ToolbarOnWindow : public ::testing::Test {
     LoadMarkedDocument(editor.editorControl, marked);
     editor.SyncHtmlMirror();
   }
-  std::string Body() { return BodyOf(editor.Html()); }
+  std::string Body() { return BodyOf(editor.Html().value_or("(unreadable)")); }
   QToolButton* Button(int index) { return qobject_cast<QToolButton*>(toolbar.toolbar.recordWidget(index)); }
   // A click on the record's widget, as the user makes it.
   void Click(int index, QPoint at = {}) {

@@ -55,7 +55,7 @@ class EditorOnWindow : public ::testing::Test {
     LoadMarkedDocument(editor.editorControl, marked);
     editor.SyncHtmlMirror();
   }
-  std::string Body() { return BodyOf(editor.Html()); }
+  std::string Body() { return BodyOf(editor.Html().value_or("(unreadable)")); }
 
   platform::Window window;
   platform::Observable<std::string> mirror;
@@ -348,7 +348,7 @@ TEST(EntryEditorStartedLater, BuildLeavesThePageForStartPageAndTheDocumentWaitsF
   editor.SetHtml("<p>草稿</p>");
   editor.StartPage();
   ASSERT_TRUE(WaitFor([&] { return editor.editorControl.IsReady(); }));
-  EXPECT_EQ(BodyOf(editor.Html()), "<p>草稿</p>");
+  EXPECT_EQ(BodyOf(editor.Html().value_or("")), "<p>草稿</p>");
   editor.SyncHtmlMirror();
   EXPECT_EQ(BodyOf(mirror.Get()), "<p>草稿</p>");
   platform::DestroyWindow(window);

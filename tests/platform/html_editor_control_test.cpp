@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
+#include <QWebEngineScript>
 #include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
@@ -14,6 +16,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,7 +359,7 @@ TEST(HtmlEditorControl, TypingIsReportedAndReadAtOnce) {
   EXPECT_TRUE(WaitFor([&] { return w.editor.HasUnreadChanges(); }));
   EXPECT_GE(reports, 1);
   bool read = false;
-  w.editor.ReadSoon([&] { read = true; });
+  w.editor.ReadSoon([&](bool ok) { read = ok; });
   EXPECT_TRUE(WaitFor([&] { return read; }));
   EXPECT_EQ(BodyOf(w.editor.LastReadHTML()), "<p>日记abcde</p>");
   EXPECT_FALSE(w.editor.HasUnreadChanges());
@@ -406,7 +410,7 @@ TEST(HtmlEditorControl, ReadsFollowChangesAnywhereInTheDocument) {
     SCOPED_TRACE(edit);
     EvaluateInEditor(w.editor, edit);
     bool read = false;
-    w.editor.ReadSoon([&] { read = true; });
+    w.editor.ReadSoon([&](bool ok) { read = ok; });
     ASSERT_TRUE(WaitFor([&] { return read; }));
     EXPECT_EQ(w.editor.LastReadHTML(), PageDocument(w.editor));
   }
@@ -449,6 +453,150 @@ TEST(HtmlEditorControl, DocumentsOver2MBAreWrittenAndReadWhole) {
   EvaluateInEditor(w.editor, "document.body.childNodes[5000].firstChild.data = '改过的段落'");
   EXPECT_EQ(w.editor.DocumentHTML(), PageDocument(w.editor));
   EXPECT_NE(w.editor.LastReadHTML().find("<p>改过的段落</p>"), std::string::npos);
+}
+
+// A long document shows its first blocks before the rest reaches the page; whatever reads the document
+// meanwhile gets all of it, byte for byte, whatever the cut of its first screen fell into. The window is
+// hidden, so the page adds nothing on its own: the read finds the rest still to come.
+TEST(HtmlEditorControl, ALongDocumentReadsBackWholeAfterItsFirstScreenWasShown) {
+  EditorWindow w(false);
+  std::string paragraphs;
+  for (int i = 0; paragraphs.size() < 200 * 1024; ++i) {
+    paragraphs += "<p>第" + std::to_string(i) + "段：今天天气很好，<b>我们</b>去公园散步。\"quoted\" \\ 😀</p>";
+  }
+  std::string table = "<table><tbody>";
+  for (int i = 0; i < 3000; ++i) table += "<tr><td>格" + std::to_string(i) + "</td><td>😀</td></tr>";
+  table += "</tbody></table>";
+  struct Case {
+    const char* name;
+    std::string html;  // as the page serializes it
+  };
+  const std::string start = "<html><head></head><body>", end = "</body></html>";
+  const std::vector<Case> cases = {
+      {"paragraphs", start + paragraphs + end},
+      {"one block around everything", start + "<div>" + paragraphs + "</div>" + end},
+      {"a head longer than the first screen",
+       "<html><head><title>" + std::string(40 * 1024, 'h') + "</title></head><body bgcolor=\"#ffffff\">" + paragraphs + end},
+      {"a table the first screen cuts", start + "<p>开头</p>" + table + "<p>结尾</p>" + end},
+      {"a character of two units on the cut", start + "<p>" + std::string(32 * 1024 - 29, 'a') + "😀😀😀😀</p>" + paragraphs + end},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.editor.SetDocumentHTML("");
+    ASSERT_EQ(w.editor.DocumentHTML(), "");
+    w.editor.SetDocumentHTML(c.html);
+    const std::optional<std::string> read = w.editor.ReadDocument();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == c.html) << read->size() << " bytes read of " << c.html.size();
+    EXPECT_EQ(EvaluateInEditor(w.editor, "document.documentElement.outerHTML.length").toLongLong(),
+              static_cast<qlonglong>(QString::fromStdString(c.html).size()));
+  }
+  // The first screen is shown first: the rest stays to come until something needs it.
+  w.editor.SetDocumentHTML(cases[0].html);
+  const int shown = EvaluateInEditor(w.editor, "document.body.childNodes.length").toInt();
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, static_cast<int>(std::count(paragraphs.begin(), paragraphs.end(), '<') / 4));
+  // A command waits for the rest as well: everything is there for it to act on.
+  w.editor.ExecCommand(cmd::kSelectAll, opt::kPromptUser);
+  EXPECT_EQ(EvaluateInEditor(w.editor, "document.body.childNodes.length").toInt(),
+            static_cast<int>(std::count(paragraphs.begin(), paragraphs.end(), '<') / 4));
+  EXPECT_TRUE(w.editor.DocumentHTML() == cases[0].html);
+}
+
+// A page that does not answer in time gives no document: the read fails, and is never taken for the
+// document (an empty one, or the one last read). The page answers again once it is free.
+TEST(HtmlEditorControl, AReadThatIsNotAnsweredInTimeFails) {
+  EditorWindow w;
+  w.editor.SetDocumentHTML("<p>写好的</p>");
+  ASSERT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>写好的</p>");
+  w.editor.SetAnswerTimeout(300);
+  EvaluateInEditor(w.editor, "document.body.firstChild.textContent = '改了'; true");
+  w.editor.view()->page()->runJavaScript("var until = Date.now() + 2000; while (Date.now() < until) {}",
+                                         QWebEngineScript::ApplicationWorld);
+  EXPECT_FALSE(w.editor.ReadDocument().has_value());
+  EXPECT_EQ(BodyOf(w.editor.LastReadHTML()), "<p>写好的</p>");
+  w.editor.SetAnswerTimeout(30000);
+  const std::optional<std::string> read = w.editor.ReadDocument();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(BodyOf(*read), "<p>改了</p>");
+}
+
+// A large paste is put into the document whole and at once: plain text as paragraphs like the one at
+// the caret, HTML as it is. A paste larger than the document takes is refused with a message before it
+// reaches the page, by the keys and by the command alike, and the document stays as it was.
+TEST(HtmlEditorControl, ALargePasteIsTakenWholeAndATooLargeOneIsRefused) {
+  EditorWindow w;
+  testsupport::FocusEditor(w.editor);
+  // Lines of text, and the paragraphs they become (markup escaped, doubled blanks kept).
+  auto escaped = [](std::string line) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"  ", " &nbsp;"}}) {
+      for (std::size_t at = 0; (at = line.find(from, at)) != std::string::npos; at += to.size()) line.replace(at, from.size(), to);
+    }
+    return line;
+  };
+  std::string text, html, expectedText = "<p>前面";
+  for (int i = 0; text.size() < 300 * 1024; ++i) {
+    const std::string line = "第" + std::to_string(i) + "行：今天  天气很好 & <我们> 去公园散步。";
+    text += line + (i % 2 ? "\r\n" : "\n");
+    expectedText += escaped(line) + "</p><p>";
+    html += "<p>第" + std::to_string(i) + "段 <b>粗</b></p>";
+  }
+  text += "最后一行";
+  expectedText += "最后一行后面</p><p>下一段</p>";
+  struct Case {
+    const char* name;
+    bool byKeys;
+    std::function<void()> fill;
+    std::string body;
+    std::string caretAt;  // the body around a "|" typed after the paste
+  };
+  const std::vector<Case> cases = {
+      {"text by the keys", true, [&] { QApplication::clipboard()->setText(QString::fromStdString(text)); }, expectedText,
+       "最后一行|后面"},
+      {"text by the command", false, [&] { QApplication::clipboard()->setText(QString::fromStdString(text)); },
+       expectedText, "最后一行|后面"},
+      {"HTML by the keys", true,
+       [&] {
+         auto* data = new QMimeData;
+         data->setHtml(QString::fromStdString("<meta charset=\"utf-8\"><style>p{}</style>" + html));
+         data->setText(QStringLiteral("文字"));
+         QApplication::clipboard()->setMimeData(data);
+       },
+       "<p>前面</p>" + html + "<p>后面</p><p>下一段</p>", "</p><p>|后面</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadMarkedDocument(w.editor, "<p>前面|后面</p><p>下一段</p>");
+    c.fill();
+    if (c.byKeys) {
+      QTest::keyClick(w.editor.inputWidget(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+      w.editor.ExecCommand(cmd::kPaste, opt::kPromptUser);
+    }
+    EXPECT_TRUE(WaitFor([&] { return BodyOf(w.editor.DocumentHTML()) != "<p>前面后面</p><p>下一段</p>"; }));
+    const std::string body = BodyOf(w.editor.DocumentHTML());
+    EXPECT_TRUE(body == c.body) << body.substr(0, 300) << "\n...\n" << body.substr(body.size() - std::min<std::size_t>(body.size(), 300));
+    // The caret stands behind what was pasted.
+    QTest::keyClicks(w.editor.inputWidget(), QStringLiteral("|"));
+    EXPECT_NE(BodyOf(w.editor.DocumentHTML()).find(c.caretAt), std::string::npos);
+  }
+
+  // Too large: refused, by the keys and by the command.
+  QApplication::clipboard()->setText(QString(platform::HtmlEditorControl::kLargestPaste + 1, QLatin1Char('x')));
+  for (bool byKeys : {true, false}) {
+    SCOPED_TRACE(byKeys);
+    LoadMarkedDocument(w.editor, "<p>前面|后面</p>");
+    testsupport::ScriptedDialogs dialogs;
+    if (byKeys) {
+      QTest::keyClick(w.editor.inputWidget(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+      w.editor.ExecCommand(cmd::kPaste, opt::kPromptUser);
+    }
+    ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.messageBoxes()[0].text, "要粘贴的内容太多了，一次最多能粘贴 200 万字，请分几次粘贴。");
+    EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>前面后面</p>");
+  }
 }
 
 // The space kept clear above the document (for the toolbar over the page's top) and the screen-at-a-time

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,6 +203,12 @@ TEST(BeginStart, UnreadableUserRowsAreDamageAndNothingIsWritten) {
   EXPECT_EQ(platform::ReadWholeFile(folder.file("rj.fdb")), damaged);
 }
 
+// The inode number of the file at `path` (0 when there is none).
+std::uintmax_t FileIdentity(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_ino) : 0;
+}
+
 // rj.fdb missing (or only a legacy file that is no sound one beside it): the start makes an empty diary
 // from the template, and a backup that holds a diary is kept, also at the next start while the new
 // diary is still the bare template. A backup that holds nothing worth keeping is replaced as usual.
@@ -227,6 +234,9 @@ TEST(BeginStart, ADiaryMadeAnewNeverOverwritesABackupThatHoldsOne) {
     if (c.legacyGarbage) ASSERT_TRUE(platform::WriteWholeFile(folder.file("rj.数据"), garbage));
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run == 0 ? "the start that makes rj.fdb" : "the next start");
+      // A replacement is a new file put in place by a rename: its bytes may equal the old ones (a bare
+      // template replaced by the same bare template), its identity does not.
+      const std::uintmax_t before = FileIdentity(folder.file("自动备份.数据"));
       store::DiaryStore store(folder.path());
       ASSERT_TRUE(store.OpenAtStart().ok());
       EXPECT_EQ(store.startWrites().createdDiary, run == 0);
@@ -235,8 +245,9 @@ TEST(BeginStart, ADiaryMadeAnewNeverOverwritesABackupThatHoldsOne) {
       const Bytes backup = platform::ReadWholeFile(folder.file("自动备份.数据"));
       if (c.kept) {
         EXPECT_EQ(backup, c.backup);
+        EXPECT_EQ(FileIdentity(folder.file("自动备份.数据")), before);
       } else {
-        EXPECT_NE(backup, c.backup);
+        EXPECT_NE(FileIdentity(folder.file("自动备份.数据")), before);
         EXPECT_EQ(backup.size(), store::DatabaseTemplate().size());
       }
     }

@@ -51,15 +51,18 @@ class Workspace : public ::testing::Test {
     auto& m = *main;
     // The editor's document: a text here. Bringing the mirror up to date copies it there, as the editor
     // does.
-    m.document.Html = [this] {
+    m.document.Html = [this]() -> std::optional<std::string> {
       ++documentReads;
+      if (documentUnreadable) return std::nullopt;
       return documentHtml;
     };
     m.document.SetHtml = [this](const std::string& html) { documentHtml = html; };
     m.document.SetBrowseMode = [this](bool browse) { browseMode = browse; };
     m.document.SyncHtmlMirror = [this] {
       ++mirrorSyncs;
+      if (documentUnreadable) return false;
       if (syncCopiesDocument) main->htmlMirror.Set(documentHtml);
+      return true;
     };
     // The draft file's handler.
     m.htmlMirror.Changed = [this](const std::string& html) { draftWrites.push_back(html); };
@@ -150,6 +153,7 @@ class Workspace : public ::testing::Test {
   int documentReads = 0;
   int mirrorSyncs = 0;
   bool syncCopiesDocument = true;
+  bool documentUnreadable = false;  // the editor does not give its document (its page does not answer)
   std::vector<std::string> draftWrites;
 };
 
@@ -903,6 +907,45 @@ TEST_F(Workspace, AChangeThatFailsKeepsEverything) {
   Click(commands().changeButton);
   EXPECT_EQ(Messages(dialogs).back(), "修改失败");
   EXPECT_EQ(documentHtml, "<p>改了</p>");
+}
+
+// A document the editor cannot give in time is a failed save or change, never an empty entry: the stored
+// entries, the mirror (with it the draft) and the document stay as they were.
+TEST_F(Workspace, ADocumentThatCannotBeReadFailsTheSaveAndTheChangeAndKeepsEverything) {
+  const std::int32_t id = Add("春游", "2012-2-25", "<p>存好的</p>");
+  Load();
+  entries().ReloadAllEntries();
+  ClickRow(RowOf(id));
+  main->htmlMirror.Set("<p>草稿</p>");
+  documentHtml = "<p>正在写的很长的日记</p>";
+  const std::size_t draftsBefore = draftWrites.size();
+  documentUnreadable = true;
+  struct Case {
+    const char* name;
+    platform::Button* button;
+    const char* message;
+  };
+  for (const Case& c : {Case{"保 存", &commands().saveButton, "日记保存失败"},
+                        Case{"修 改", &commands().changeButton, "修改失败"}}) {
+    SCOPED_TRACE(c.name);
+    Type(form().titleBox, "新的标题");
+    testsupport::ScriptedDialogs dialogs;
+    Click(*c.button);
+    EXPECT_EQ(Messages(dialogs), std::vector<std::string>{c.message});
+    EXPECT_EQ(diary.ListEntries()->size(), 2u);
+    EXPECT_EQ(diary.ReadEntry(id)->html, "<p>存好的</p>");
+    EXPECT_EQ(diary.ReadEntry(id)->title, "春游");
+    EXPECT_EQ(main->htmlMirror.Get(), "<p>草稿</p>");
+    EXPECT_EQ(draftWrites.size(), draftsBefore);
+    EXPECT_EQ(documentHtml, "<p>正在写的很长的日记</p>");
+    EXPECT_EQ(form().titleBox.Text(), "新的标题");
+  }
+  // Once the editor answers again, the save takes the whole document.
+  documentUnreadable = false;
+  testsupport::ScriptedDialogs dialogs;
+  Click(commands().saveButton);
+  EXPECT_EQ(Messages(dialogs).back(), "日记保存成功");
+  EXPECT_EQ(diary.ListEntries()->size(), 3u);
 }
 
 TEST_F(Workspace, DeletingAsksThenRemovesTheCurrentRowsEntryAndListsTheRest) {
