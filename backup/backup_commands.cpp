@@ -36,7 +36,7 @@ std::string WhyNotWritten(const jet::Status& copy) {
   }
 }
 
-BackupCommands::BackupCommands(store::DiaryStore& diary) : diary_(diary) {
+BackupCommands::BackupCommands(DiaryStore& diary) : diary_(diary) {
   exportDialog.kind = platform::CommonDialog::Kind::Save;
   exportDialog.title = "数据备份";
   exportDialog.fileName = "岚笺日记数据备份";

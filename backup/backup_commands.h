@@ -16,9 +16,11 @@
 
 namespace backup {
 
+using store::DiaryStore;
+
 class BackupCommands {
  public:
-  explicit BackupCommands(store::DiaryStore& diary);
+  explicit BackupCommands(DiaryStore& diary);
   BackupCommands(const BackupCommands&) = delete;
   BackupCommands& operator=(const BackupCommands&) = delete;
 
@@ -43,7 +45,7 @@ class BackupCommands {
   // Replaces rj.fdb with the checked source; on success tells the user and ends the program.
   void Replace(const std::string& source, const std::string& succeeded, const std::string& failed);
 
-  store::DiaryStore& diary_;
+  DiaryStore& diary_;
 };
 
 // Why a file is no usable diary, as the user is told it ("它已损坏", ...), from CheckDiaryDatabase's kind.
