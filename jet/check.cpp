@@ -11,6 +11,7 @@
 #include "jet/index_tree.h"
 #include "jet/long_value.h"
 #include "jet/page_layout.h"
+#include "jet/row_pointer.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -38,11 +39,11 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
     used += s.end - s.start;
     if (s.deleted) continue;
     if (s.moved) {
-      if (s.end - s.start < 4) {
+      if (s.end - s.start < RowPointer::kEncodedLength) {
         *fault = "row " + std::to_string(r) + " is a moved-row pointer cut short";
         return Status::Ok();
       }
-      const std::uint32_t target = Le32(page.data() + s.start) >> 8;
+      const std::uint32_t target = RowPointer::DecodeFrom(page.data() + s.start).page;
       if (target == 0 || target >= page_count) {
         *fault = "row " + std::to_string(r) + " was moved to page " + std::to_string(target) +
                  ", past the end of the file (" + std::to_string(page_count) + " pages)";
@@ -52,7 +53,7 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
   }
   // The free-space count is what the rows leave of the page: a count that disagrees means the row
   // table or the count itself was overwritten, and a writer trusting either would lay rows over rows.
-  const std::size_t free_space = Le16(page.data() + 2);
+  const std::size_t free_space = Le16(page.data() + kPageFreeSpaceOffset);
   if (used > kPageSize || free_space != kPageSize - used) {
     *fault = "its free-space count says " + std::to_string(free_space) + " bytes, its rows leave " +
              std::to_string(used > kPageSize ? 0 : kPageSize - used);
@@ -63,7 +64,8 @@ Status CheckDataPage(const Page& page, std::uint32_t page_count, std::string* fa
 namespace {
 
 std::string RowName(std::uint32_t pointer) {
-  return "row " + std::to_string(pointer & 0xFF) + " of page " + std::to_string(pointer >> 8);
+  const RowPointer at = RowPointer::Decode(pointer);
+  return "row " + std::to_string(at.slot) + " of page " + std::to_string(at.page);
 }
 
 // One pass over every page of the file, in order (each page read once, whatever the file's size):
@@ -102,7 +104,7 @@ class FileScan {
       JET_RETURN_IF_ERROR(pager_.Get(pg, &p));
       types_[pg] = (*p)[0];
       if ((*p)[0] != kPageTypeData) continue;
-      const std::uint32_t owner = Le32(p->data() + 4);
+      const std::uint32_t owner = PageOwner(*p);
       owners_[pg] = owner;
       std::string fault;
       JET_RETURN_IF_ERROR(CheckDataPage(*p, count, &fault));
@@ -156,8 +158,8 @@ class FileScan {
       if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
       LongRow row;
       row.size = static_cast<std::uint16_t>(s.end - s.start);
-      if (row.size >= 4) row.next = Le32(p.data() + s.start);
-      long_rows_[(pg << 8) | r] = row;
+      if (row.size >= RowPointer::kEncodedLength) row.next = Le32(p.data() + s.start);
+      long_rows_[RowPointer{pg, r}.Encode()] = row;
     }
   }
 
@@ -168,7 +170,7 @@ class FileScan {
     for (std::uint16_t r = 0; r < n; ++r) {
       RowSlot s;
       if (!DataPageRow(p, r, &s).ok() || s.deleted || s.moved) continue;
-      const std::uint32_t row = (pg << 8) | r;
+      const std::uint32_t row = RowPointer{pg, r}.Encode();
       Status st = CrackRow(def, p.data() + s.start, s.end - s.start, &refs);
       if (!st.ok()) return Status::Corrupt(name(def.page) + ": " + RowName(row) + ": " + st.message());
       for (std::size_t i = 0; i < def.columns.size(); ++i) {
@@ -183,9 +185,9 @@ class FileScan {
         f.table = def.page;
         f.column = static_cast<std::uint16_t>(i);
         f.word = Le32(refs[i].data);
-        f.pointer = Le32(refs[i].data + 4);
+        f.pointer = Le32(refs[i].data + kLongValuePointerOffset);
         const std::uint32_t length = f.word & kLongValueLengthMask;
-        const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+        const std::uint8_t kind = LongValueKind(f.word);
         if (length == 0) continue;
         if (kind == kLongValueInline) {
           if (length > refs[i].size - kLongValueHeader) {
@@ -205,13 +207,13 @@ class FileScan {
   // Why a long value does not read whole from rows of its own, or "" when it does; marks its rows.
   std::string FollowLongValue(const LongField& f, std::unordered_map<std::uint32_t, std::uint32_t>* owner_of) const {
     const std::uint32_t length = f.word & kLongValueLengthMask;
-    const std::uint8_t kind = static_cast<std::uint8_t>((f.word >> 24) & 0xC0);
+    const std::uint8_t kind = LongValueKind(f.word);
     if (kind != kLongValueSingle && kind != kLongValueChain) return "unknown long-value kind";
     std::uint64_t done = 0;
     std::uint32_t pointer = f.pointer;
     for (std::size_t hops = 0;; ++hops) {
       if (pointer == 0) return "a long-value chain ends before the value does";
-      const std::uint32_t pg = pointer >> 8;
+      const std::uint32_t pg = RowPointer::Decode(pointer).page;
       if (pg == 0 || pg >= page_count()) {
         return "the long value names page " + std::to_string(pg) + ", past the end of the file (" +
                std::to_string(page_count()) + " pages)";
@@ -233,8 +235,8 @@ class FileScan {
         if (length > row->second.size) return "a long value is longer than the row that holds it";
         return "";
       }
-      if (row->second.size <= 4) return "a long-value chain row holds no data";
-      done += row->second.size - 4u;
+      if (row->second.size <= RowPointer::kEncodedLength) return "a long-value chain row holds no data";
+      done += row->second.size - RowPointer::kEncodedLength;
       if (done >= length) return "";
       pointer = row->second.next;
     }
@@ -321,10 +323,10 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
     for (std::uint16_t r = 0; r < n; ++r) {
       RowSlot s;
       JET_RETURN_IF_ERROR(DataPageRow(*p, r, &s));
-      if (s.moved && s.end - s.start >= 4) {
+      if (s.moved && s.end - s.start >= RowPointer::kEncodedLength) {
         std::uint32_t target = Le32(p->data() + s.start);
         for (std::size_t k = 0; k < pointers.size(); ++k) {
-          if (pointers[k] == target) pointers[k] = (pg << 8) | r;
+          if (pointers[k] == target) pointers[k] = RowPointer{pg, r}.Encode();
         }
         moved_targets.insert(target);
       }
@@ -369,7 +371,7 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
     for (std::uint32_t pg : index_mapped) {
       PageRef p;
       JET_RETURN_IF_ERROR(pager.Get(pg, &p));
-      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def->page) {
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || PageOwner(*p) != def->page) {
         return fail("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
       }
     }
@@ -401,7 +403,7 @@ Status CheckTableRows(Database& db, const std::string& table, const std::set<std
           e.key.insert(e.key.end(), kb.begin(), kb.end());
         }
       }
-      if (all_null && (ix.flags & 0x02)) continue;
+      if (all_null && (ix.flags & kIndexIgnoreNulls)) continue;
       e.row_pointer = pointers[r];
       expected.push_back(std::move(e));
     }

@@ -15,6 +15,7 @@
 #include "jet/index_page.h"
 #include "jet/index_tree.h"
 #include "jet/page_layout.h"
+#include "jet/row_pointer.h"
 #include "jet/schema.h"
 #include "jet/table_writer.h"
 #include "jet/usage_map.h"
@@ -45,15 +46,15 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
   for (std::uint32_t pg = 1; pg < pager.page_count(); ++pg) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager.Get(pg, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != 0) continue;
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != 0) continue;
     std::vector<SlotContent> slots;
     JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
-    if (slots.size() >= 255 || SlotsSize(slots) + 2 + row.size() > kDataPageCapacity) continue;
+    if (slots.size() >= kMaxRowsPerPage || SlotsSize(slots) + kRowOffsetSize + row.size() > kDataPageCapacity) continue;
     Page* p;
     JET_RETURN_IF_ERROR(pager.Write(pg, &p));
     slots.push_back({0, row});
     LayOutDataPage(p, slots);
-    *pointer = (pg << 8) | static_cast<std::uint32_t>(slots.size() - 1);
+    *pointer = RowPointer{pg, static_cast<std::uint16_t>(slots.size() - 1)}.Encode();
     return Status::Ok();
   }
   std::uint32_t pg;
@@ -61,7 +62,7 @@ Status PlaceMapRow(Pager& pager, std::uint32_t* pointer) {
   JET_RETURN_IF_ERROR(pager.Allocate(&pg, &p));
   InitDataPage(p, 0);
   LayOutDataPage(p, {SlotContent{0, row}});
-  *pointer = pg << 8;
+  *pointer = RowPointer{pg, 0}.Encode();
   return Status::Ok();
 }
 
@@ -85,7 +86,7 @@ Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std:
     c.raw_type = static_cast<std::uint8_t>(s.type);
     c.number = static_cast<std::uint16_t>(i);
     c.sort_order = sort_order;
-    c.flags = 0x02;  // nullable
+    c.flags = kColumnNullable;
     std::uint32_t fixed = FixedLength(s.type);
     if (fixed) {
       c.flags |= kColumnFixed;
@@ -133,7 +134,7 @@ Status BuildTableDef(const TableSpec& table_spec, std::uint16_t sort_order, std:
     out->real_indexes.push_back(r);
     IndexDef ix;
     ix.name = "PrimaryKey";
-    ix.type = 1;
+    ix.type = kIndexTypePrimaryKey;
     out->indexes.push_back(ix);
   }
   return Status::Ok();

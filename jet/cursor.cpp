@@ -7,6 +7,7 @@
 #include "jet/bytes.h"
 #include "jet/field_codec.h"
 #include "jet/index_tree.h"
+#include "jet/row_pointer.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -65,7 +66,7 @@ Status Cursor::SettleStorage() {
     // Read as a scan: the table's next pages with it, none of them kept in the page cache.
     JET_RETURN_IF_ERROR(pager_->GetForScan(pgno, pages_.data() + page_index_ + 1, pages_.size() - page_index_ - 1, &page));
     // A map may name pages the table has since given up; only its own data pages hold its rows.
-    if ((*page)[0] != kPageTypeData || Le32(page->data() + 4) != def_->page) continue;
+    if ((*page)[0] != kPageTypeData || PageOwner(*page) != def_->page) continue;
     std::uint16_t count = 0;
     JET_RETURN_IF_ERROR(DataPageRowCount(*page, &count));
     for (; slot_ < count; ++slot_) {
@@ -75,7 +76,7 @@ Status Cursor::SettleStorage() {
       if (slot.deleted || slot.moved) continue;
       JET_RETURN_IF_ERROR(CrackRow(*def_, page->data() + slot.start, slot.end - slot.start, &fields_));
       page_ = std::move(page);
-      row_pointer_ = (pgno << 8) | slot_;
+      row_pointer_ = jet::RowPointer{pgno, static_cast<std::uint16_t>(slot_)}.Encode();
       at_end_ = false;
       return Status::Ok();
     }
@@ -87,7 +88,7 @@ Status Cursor::LoadRow(std::uint32_t pointer) {
   PageRef page;
   RowSlot slot;
   JET_RETURN_IF_ERROR(ReadRowAt(*pager_, pointer, &page, &slot));
-  if (Le32(page->data() + 4) != def_->page) return Status::Corrupt("an index points to a row of another table");
+  if (PageOwner(*page) != def_->page) return Status::Corrupt("an index points to a row of another table");
   JET_RETURN_IF_ERROR(CrackRow(*def_, page->data() + slot.start, slot.end - slot.start, &fields_));
   page_ = std::move(page);
   row_pointer_ = pointer;

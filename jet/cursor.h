@@ -43,10 +43,10 @@ class Cursor {
   // are all that is read. *indexed false (and no rows) when no such index exists. Move to each row with
   // SeekRow.
   Status FindRowsByKey(std::size_t column, std::int32_t key, bool* indexed, std::vector<std::uint32_t>* rows);
-  // To the row at `pointer` (page << 8 | row), as RowPointer() or an index names it.
+  // To the row at `pointer` (a row pointer's 32-bit form), as RowPointer() or an index names it.
   Status SeekRow(std::uint32_t pointer) { return LoadRow(pointer); }
 
-  // Where the current row lives (page << 8 | row): what the write side updates and deletes by.
+  // Where the current row lives (a row pointer's 32-bit form): what the write side updates and deletes by.
   std::uint32_t RowPointer() const { return row_pointer_; }
 
   // Field access on the current row, by position in columns() or by column name.

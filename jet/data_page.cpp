@@ -1,13 +1,14 @@
 #include "jet/data_page.h"
 
 #include "jet/bytes.h"
+#include "jet/row_pointer.h"
 #include "jet/table_def.h"
 
 namespace jet {
 
 Status DataPageRowCount(const Page& page, std::uint16_t* count) {
-  std::uint16_t n = Le16(page.data() + 12);
-  if (kDataRowTable + 2u * n > kPageSize) return Status::Corrupt("data page row table runs past the page");
+  std::uint16_t n = Le16(page.data() + kDataRowCountOffset);
+  if (kDataRowTable + kRowOffsetSize * n > kPageSize) return Status::Corrupt("data page row table runs past the page");
   *count = n;
   return Status::Ok();
 }
@@ -16,13 +17,13 @@ Status DataPageRow(const Page& page, std::uint16_t row, RowSlot* out) {
   std::uint16_t count = 0;
   JET_RETURN_IF_ERROR(DataPageRowCount(page, &count));
   if (row >= count) return Status::Corrupt("row " + std::to_string(row) + " is not on its page");
-  std::uint16_t raw = Le16(page.data() + kDataRowTable + 2u * row);
+  std::uint16_t raw = Le16(page.data() + kDataRowTable + kRowOffsetSize * row);
   std::uint32_t end = kPageSize;
-  if (row > 0) end = Le16(page.data() + kDataRowTable + 2u * (row - 1)) & kRowOffsetMask;
+  if (row > 0) end = Le16(page.data() + kDataRowTable + kRowOffsetSize * (row - 1)) & kRowOffsetMask;
   std::uint32_t start = raw & kRowOffsetMask;
   out->deleted = (raw & kRowFlagsMask) == kRowDeleted;
   out->moved = (raw & kRowFlagsMask) == kRowMoved;
-  std::uint32_t table_end = kDataRowTable + 2u * count;
+  std::uint32_t table_end = kDataRowTable + kRowOffsetSize * count;
   if (start < table_end || start > end || end > kPageSize) {
     if (out->deleted) {  // a deleted slot may hold anything; it is never read
       out->start = out->end = 0;
@@ -38,19 +39,18 @@ Status DataPageRow(const Page& page, std::uint16_t row, RowSlot* out) {
 Status ReadRowAt(Pager& pager, std::uint32_t pointer, PageRef* page_out, RowSlot* slot) {
   // A moved row is never moved again in practice; allow a few hops and stop at a loop.
   for (int hop = 0; hop < 4; ++hop) {
-    std::uint32_t pgno = pointer >> 8;
-    std::uint16_t row = pointer & 0xFF;
-    if (pgno == 0) return Status::Corrupt("a row pointer names page 0");
+    const RowPointer at = RowPointer::Decode(pointer);
+    if (at.page == 0) return Status::Corrupt("a row pointer names page 0");
     PageRef page;
-    JET_RETURN_IF_ERROR(pager.Get(pgno, &page));
+    JET_RETURN_IF_ERROR(pager.Get(at.page, &page));
     if ((*page)[0] != kPageTypeData) return Status::Corrupt("a row pointer names a page that holds no rows");
-    JET_RETURN_IF_ERROR(DataPageRow(*page, row, slot));
+    JET_RETURN_IF_ERROR(DataPageRow(*page, at.slot, slot));
     if (slot->deleted) return Status::Corrupt("a row pointer names a deleted row");
     if (!slot->moved) {
       *page_out = std::move(page);
       return Status::Ok();
     }
-    if (slot->end - slot->start < 4) return Status::Corrupt("a moved row's pointer is cut short");
+    if (slot->end - slot->start < RowPointer::kEncodedLength) return Status::Corrupt("a moved row's pointer is cut short");
     pointer = Le32(page->data() + slot->start);
   }
   return Status::Corrupt("moved-row pointers loop");

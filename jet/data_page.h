@@ -2,7 +2,7 @@
 //   0 1 page type 0x01         1 1 always 0x01        2 2 free space in bytes
 //   4 4 owner: table definition page, or "LVAL"        8 4 unknown
 //  12 2 number of row slots   14 2*n row offsets: offset & 0x1FFF and two flags in the top bits:
-//       0xC000 deleted; 0x4000 alone: the slot holds a 4-byte pointer (page << 8 | row) to where the row
+//       0xC000 deleted; 0x4000 alone: the slot holds a row pointer (row_pointer.h) to where the row
 //       was moved; 0x8000 alone: a row that was moved here (a live row, reached through its pointer).
 // Rows are stored from the end of the page backwards: row i runs from its offset up to the offset of
 // row i-1 (row 0 up to the end of the page).
@@ -29,6 +29,8 @@ constexpr std::uint16_t kRowMoved = 0x4000;    // the slot points to the moved r
 constexpr std::uint16_t kRowMovedHere = 0x8000;  // the moved row itself
 constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
 constexpr std::size_t kDataRowTable = 14;
+// The row count at 12, before the row table; each row table entry takes 2 bytes.
+enum : std::size_t { kDataRowCountOffset = 12, kRowOffsetSize = 2 };
 
 struct RowSlot {
   std::uint16_t start = 0;
@@ -41,7 +43,7 @@ struct RowSlot {
 Status DataPageRowCount(const Page& page, std::uint16_t* count);
 // Slot `row` of a data page, with bounds checked (deleted slots are returned, flagged).
 Status DataPageRow(const Page& page, std::uint16_t row, RowSlot* out);
-// The row that a data pointer (page << 8 | row) designates, following moved-row pointers. On success
+// The row that a row pointer (RowPointer's 32-bit form) designates, following moved-row pointers. On success
 // `page_out` holds the page and `slot` the row's bytes in it.
 Status ReadRowAt(Pager& pager, std::uint32_t pointer, PageRef* page_out, RowSlot* slot);
 

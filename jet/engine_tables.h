@@ -4,7 +4,7 @@
 // and pages that another connection changed are dropped first); a writing statement runs inside
 // Database::Begin and Commit (or Rollback when the executor asks to undo), so its reads and writes see
 // one state and its writes land as one atomic, journalled change. Rows are named by the engine's row
-// pointer (data page << 8 | row), which stays valid until the statement ends. Values are handed out as
+// pointer (jet/row_pointer.h), which stays valid until the statement ends. Values are handed out as
 // the engine's cursor reads them (Text and Memo as UTF-8 text, OLE and Binary as bytes, Long as an
 // integer), which is the form table_access.h asks for. The engine's own Status passes through as it is,
 // so a caller sees kBusy, kCorrupt, kIoError, kDiskFull and the rest with the engine's message.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 
@@ -61,7 +62,7 @@ bool IndexEntryReader::Next() {
     std::memcpy(full_ + prefix_len_, entries + start_, size);
     size += prefix_len_;
   }
-  const std::size_t tail_bytes = node_ ? 8 : 4;
+  const std::size_t tail_bytes = IndexEntryTail(node_);
   if (size < tail_bytes) {
     status_ = Status::Corrupt("an index entry is shorter than its row pointer");
     return false;
@@ -73,10 +74,10 @@ bool IndexEntryReader::Next() {
 }
 
 std::uint32_t IndexEntryReader::row_pointer() const {
-  return (Be24(full_ + key_size_) << 8) | full_[key_size_ + 3];
+  return RowPointer::DecodeFromIndexEntry(full_ + key_size_).Encode();
 }
 
-std::uint32_t IndexEntryReader::child() const { return node_ ? Be32(full_ + key_size_ + 4) : 0; }
+std::uint32_t IndexEntryReader::child() const { return node_ ? Be32(full_ + key_size_ + kIndexRowPointerSize) : 0; }
 
 void IndexEntryReader::CopyTo(IndexEntry* out) const {
   out->key.assign(full_, full_ + key_size_);
@@ -89,7 +90,7 @@ Status ParseIndexPage(const Page& page, IndexPage* out) {
   JET_RETURN_IF_ERROR(reader.Open(page));
   const std::uint8_t* p = page.data();
   out->type = p[0];
-  out->owner = Le32(p + 4);
+  out->owner = PageOwner(page);
   out->prev = Le32(p + kIndexPrevOffset);
   out->next = Le32(p + kIndexNextOffset);
   out->tail = out->IsNode() ? Le32(p + kIndexTailOffset) : 0;
@@ -107,7 +108,7 @@ Status ParseIndexPage(const Page& page, IndexPage* out) {
 
 std::size_t IndexEntriesSize(const IndexEntry* entries, std::size_t count, bool node, std::size_t prefix_len) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < count; ++i) n += entries[i].key.size() + (node ? 8 : 4);
+  for (std::size_t i = 0; i < count; ++i) n += entries[i].key.size() + IndexEntryTail(node);
   if (count > 1) n -= prefix_len * (count - 1);
   return n;
 }
@@ -132,13 +133,12 @@ std::uint16_t SharedKeyPrefix(const std::vector<IndexEntry>& entries) {
 
 namespace {
 
-// Byte `i` of an entry as stored whole: key, row pointer (3 bytes big-endian page, 1 byte row), child.
+// Byte `i` of an entry as stored whole: key, row pointer and child (both 4 bytes big-endian).
 std::uint8_t EntryByte(const IndexEntry& e, std::size_t i) {
   if (i < e.key.size()) return e.key[i];
   i -= e.key.size();
-  if (i < 3) return static_cast<std::uint8_t>(e.row_pointer >> (8 * (3 - i)));
-  if (i == 3) return static_cast<std::uint8_t>(e.row_pointer & 0xFF);
-  return static_cast<std::uint8_t>(e.child >> (8 * (7 - i)));
+  if (i < kIndexRowPointerSize) return static_cast<std::uint8_t>(e.row_pointer >> (8 * (kIndexRowPointerSize - 1 - i)));
+  return static_cast<std::uint8_t>(e.child >> (8 * (kIndexRowPointerSize + kIndexChildSize - 1 - i)));
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ std::uint8_t EntryByte(const IndexEntry& e, std::size_t i) {
 Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t prev, std::uint32_t next,
                           std::uint32_t tail, std::size_t prefix, const IndexEntry* entries, std::size_t count, Page* p) {
   const bool node = type == kPageTypeIndexNode;
-  const std::size_t tail_bytes = node ? 8 : 4;
+  const std::size_t tail_bytes = IndexEntryTail(node);
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t size = entries[i].key.size() + tail_bytes;
@@ -166,7 +166,7 @@ Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t 
   p->fill(0);
   (*p)[0] = type;
   (*p)[1] = 0x01;
-  PutLe32(p->data() + 4, owner);
+  PutLe32(p->data() + kPageOwnerOffset, owner);
   PutLe32(p->data() + kIndexPrevOffset, prev);
   PutLe32(p->data() + kIndexNextOffset, next);
   PutLe32(p->data() + kIndexTailOffset, node ? tail : 0);
@@ -185,7 +185,7 @@ Status EncodeIndexEntries(std::uint8_t type, std::uint32_t owner, std::uint32_t 
     const std::size_t bit = static_cast<std::size_t>(out - (p->data() + kIndexEntriesStart));  // where it ends
     (*p)[kIndexBitmapStart + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
   }
-  PutLe16(p->data() + 2, static_cast<std::uint16_t>(kPageSize - static_cast<std::size_t>(out - p->data())));
+  PutLe16(p->data() + kPageFreeSpaceOffset, static_cast<std::uint16_t>(kPageSize - static_cast<std::size_t>(out - p->data())));
   return Status::Ok();
 }
 
@@ -200,7 +200,7 @@ Status ParseLastIndexEntry(const Page& page, IndexEntry* out, bool* empty) {
     return Status::Corrupt("an index points to a page that is not an index page");
   }
   const bool node = p[0] == kPageTypeIndexNode;
-  const std::size_t tail_bytes = node ? 8 : 4;
+  const std::size_t tail_bytes = IndexEntryTail(node);
   // The last two entry ends.
   std::size_t ends[2] = {0, 0};
   std::size_t found = 0;
@@ -224,8 +224,8 @@ Status ParseLastIndexEntry(const Page& page, IndexEntry* out, bool* empty) {
   if (full.size() < tail_bytes) return Status::Corrupt("an index entry is shorter than its row pointer");
   const std::size_t key_len = full.size() - tail_bytes;
   out->key.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(key_len));
-  out->row_pointer = (Be24(full.data() + key_len) << 8) | full[key_len + 3];
-  out->child = node ? Be32(full.data() + key_len + 4) : 0;
+  out->row_pointer = RowPointer::DecodeFromIndexEntry(full.data() + key_len).Encode();
+  out->child = node ? Be32(full.data() + key_len + kIndexRowPointerSize) : 0;
   return Status::Ok();
 }
 

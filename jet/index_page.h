@@ -30,10 +30,14 @@ constexpr std::size_t kIndexPrefixOffset = 24;
 constexpr std::size_t kIndexBitmapStart = 0x1B;
 constexpr std::size_t kIndexEntriesStart = 0x1E0;
 constexpr std::size_t kIndexEntrySpace = kPageSize - kIndexEntriesStart;
+// What an entry holds after its key: the row pointer, and on an intermediate page the child page.
+constexpr std::size_t kIndexRowPointerSize = 4;
+constexpr std::size_t kIndexChildSize = 4;
+constexpr std::size_t IndexEntryTail(bool node) { return kIndexRowPointerSize + (node ? kIndexChildSize : 0); }
 
 struct IndexEntry {
   Bytes key;                  // without the row pointer and child page
-  std::uint32_t row_pointer;  // page << 8 | row
+  std::uint32_t row_pointer;  // RowPointer's 32-bit form
   std::uint32_t child = 0;    // intermediate pages only
 };
 

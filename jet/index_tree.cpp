@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "jet/bytes.h"
+#include "jet/row_pointer.h"
 #include "jet/usage_map.h"
 
 namespace jet {
@@ -282,7 +283,7 @@ Status WriteIndex(Pager& pager, std::uint32_t owner, const RealIndexDef& index, 
       if (held.count(pg)) continue;
       PageRef ref;
       JET_RETURN_IF_ERROR(pager.Get(pg, &ref));
-      if ((*ref)[0] == kPageTypeIndexLeaf && Le32(ref->data() + 4) == owner && Le16(ref->data() + 2) == kIndexEntrySpace) {
+      if ((*ref)[0] == kPageTypeIndexLeaf && PageOwner(*ref) == owner && Le16(ref->data() + kPageFreeSpaceOffset) == kIndexEntrySpace) {
         old_pages.push_back(pg);
       }
     }
@@ -540,18 +541,17 @@ Status AppendToLeaf(Pager& pager, std::uint32_t pgno, const IndexEntry& e, bool*
   const bool single = first_end == last_end;
   const std::size_t new_prefix = shared_with_first(e.key);
   if (single ? prefix != 0 : (prefix != shared_with_first(last.key) || new_prefix != prefix)) return Status::Ok();
-  const std::size_t add = e.key.size() + 4 - new_prefix;
+  const std::size_t add = e.key.size() + IndexEntryTail(false) - new_prefix;
   if (last_end + add > kIndexEntrySpace) return Status::Ok();
   Page* w;
   JET_RETURN_IF_ERROR(pager.Write(pgno, &w));
   std::uint8_t* out = w->data() + kIndexEntriesStart + last_end;
   std::memcpy(out, e.key.data() + new_prefix, e.key.size() - new_prefix);
   out += e.key.size() - new_prefix;
-  PutBe24(out, e.row_pointer >> 8);
-  out[3] = static_cast<std::uint8_t>(e.row_pointer & 0xFF);
+  RowPointer::Decode(e.row_pointer).EncodeToIndexEntry(out);
   const std::size_t end = last_end + add;
   (*w)[kIndexBitmapStart + end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
-  PutLe16(w->data() + 2, static_cast<std::uint16_t>(kIndexEntrySpace - end));
+  PutLe16(w->data() + kPageFreeSpaceOffset, static_cast<std::uint16_t>(kIndexEntrySpace - end));
   PutLe16(w->data() + kIndexPrefixOffset, static_cast<std::uint16_t>(new_prefix));
   *appended = true;
   return Status::Ok();

@@ -5,6 +5,7 @@
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
+#include "jet/row_pointer.h"
 #include "jet/ucs2.h"
 
 namespace jet {
@@ -18,8 +19,8 @@ Status VisitLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, st
   if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
   std::uint32_t word = Le32(field);
   std::uint32_t length = word & kLongValueLengthMask;
-  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
-  std::uint32_t pointer = Le32(field + 4);
+  std::uint8_t kind = LongValueKind(word);
+  std::uint32_t pointer = Le32(field + kLongValuePointerOffset);
   *length_out = 0;
   if (length == 0) return Status::Ok();
   // No value can be larger than the file that holds it.
@@ -54,11 +55,11 @@ Status VisitLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, st
     RowSlot slot;
     JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
     std::size_t row_len = slot.end - slot.start;
-    if (row_len <= 4) return Status::Corrupt("a long-value chain row holds no data");
+    if (row_len <= RowPointer::kEncodedLength) return Status::Corrupt("a long-value chain row holds no data");
     const std::uint8_t* row = page->data() + slot.start;
     pointer = Le32(row);
-    std::size_t take = std::min<std::size_t>(row_len - 4, length - done);
-    piece(row + 4, take);
+    std::size_t take = std::min<std::size_t>(row_len - RowPointer::kEncodedLength, length - done);
+    piece(row + RowPointer::kEncodedLength, take);
     done += take;
   }
   return Status::Ok();
@@ -100,7 +101,8 @@ Status ReadLongText(Pager& pager, const std::uint8_t* field, std::size_t n, std:
 namespace jet {
 namespace {
 
-constexpr std::size_t kChainPiece = kDataPageCapacity - 2 - 4;  // one slot, its next pointer
+// What a chain row holds of the value: a page less the row's slot and its pointer to the next row.
+constexpr std::size_t kChainPiece = kDataPageCapacity - kRowOffsetSize - RowPointer::kEncodedLength;
 
 // Puts one row on a long-value page: the last page of the file when it is one with room, else a new one.
 Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
@@ -110,8 +112,8 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
   std::vector<SlotContent> slots;
   // Only a page without deleted slots: some readers take a row's end from the previous slot's offset
   // without masking its flags.
-  bool clean = (*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
-  if ((*ref)[0] == kPageTypeData && Le32(ref->data() + 4) == kLongValueOwner) {
+  bool clean = (*ref)[0] == kPageTypeData && PageOwner(*ref) == kLongValueOwner && ReadSlots(*ref, &slots).ok();
+  if ((*ref)[0] == kPageTypeData && PageOwner(*ref) == kLongValueOwner) {
     // A long-value page whose layout contradicts itself is never written into: its row table or its
     // free-space count may name bytes that belong to other values.
     std::string fault;
@@ -127,16 +129,16 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
       JET_RETURN_IF_ERROR(pager.Write(last, &p));
       slots[i].bytes = std::move(row);
       LayOutDataPage(p, slots);
-      *pointer = (last << 8) | static_cast<std::uint32_t>(i);
+      *pointer = RowPointer{last, static_cast<std::uint16_t>(i)}.Encode();
       return Status::Ok();
     }
   }
-  if (clean && slots.size() < 255 && SlotsSize(slots) + 2 + row.size() <= kDataPageCapacity) {
+  if (clean && slots.size() < kMaxRowsPerPage && SlotsSize(slots) + kRowOffsetSize + row.size() <= kDataPageCapacity) {
     Page* p;
     JET_RETURN_IF_ERROR(pager.Write(last, &p));
     slots.push_back({0, std::move(row)});
     LayOutDataPage(p, slots);
-    *pointer = (last << 8) | static_cast<std::uint32_t>(slots.size() - 1);
+    *pointer = RowPointer{last, static_cast<std::uint16_t>(slots.size() - 1)}.Encode();
     return Status::Ok();
   }
   std::uint32_t pg;
@@ -146,28 +148,29 @@ Status PlaceLongValueRow(Pager& pager, Bytes row, std::uint32_t* pointer) {
   slots.clear();
   slots.push_back({0, std::move(row)});
   if (!LayOutDataPage(p, slots)) return Status::InvalidArgument("a long-value row larger than a page");
-  *pointer = pg << 8;
+  *pointer = RowPointer{pg, 0}.Encode();
   return Status::Ok();
 }
 
 Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
+  const RowPointer at = RowPointer::Decode(pointer);
   // Only a row of a whole long-value page is freed: a pointer into a table's page, or into a page
   // whose layout contradicts itself, would empty a row that holds something else.
   {
     PageRef ref;
-    JET_RETURN_IF_ERROR(pager.Get(pointer >> 8, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != kLongValueOwner) {
-      return Status::Corrupt("a long value names page " + std::to_string(pointer >> 8) + ", which is not a long-value page");
+    JET_RETURN_IF_ERROR(pager.Get(at.page, &ref));
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != kLongValueOwner) {
+      return Status::Corrupt("a long value names page " + std::to_string(at.page) + ", which is not a long-value page");
     }
     std::string fault;
     JET_RETURN_IF_ERROR(CheckDataPage(*ref, pager.page_count(), &fault));
-    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(pointer >> 8) + " is damaged: " + fault);
+    if (!fault.empty()) return Status::Corrupt("long-value page " + std::to_string(at.page) + " is damaged: " + fault);
   }
   Page* p;
-  JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
+  JET_RETURN_IF_ERROR(pager.Write(at.page, &p));
   std::vector<SlotContent> slots;
   JET_RETURN_IF_ERROR(ReadSlots(*p, &slots));
-  std::size_t row = pointer & 0xFF;
+  std::size_t row = at.slot;
   if (row >= slots.size()) return Status::Corrupt("a long-value pointer names a missing row");
   // A freed long-value row becomes an empty row without flags rather than a deleted slot: readers that
   // find a row's end from the previous slot's offset without masking its flags (mdb-reader) would
@@ -184,14 +187,14 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
   field->assign(kLongValueHeader, 0);
   std::uint32_t len = static_cast<std::uint32_t>(data.size());
   if (data.size() <= kLongValueInlineMax) {
-    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueInline) << 24));
+    PutLe32(field->data(), LongValueWord(len, kLongValueInline));
     field->insert(field->end(), data.begin(), data.end());
     return Status::Ok();
   }
   std::uint32_t pointer = 0;
-  if (data.size() <= kDataPageCapacity - 2) {
+  if (data.size() <= kDataPageCapacity - kRowOffsetSize) {
     JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, data, &pointer));
-    PutLe32(field->data(), len | (static_cast<std::uint32_t>(kLongValueSingle) << 24));
+    PutLe32(field->data(), LongValueWord(len, kLongValueSingle));
   } else {
     // Last piece first, so that each piece knows the pointer to the next.
     std::size_t pieces = (data.size() + kChainPiece - 1) / kChainPiece;
@@ -199,24 +202,24 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
     for (std::size_t k = pieces; k-- > 0;) {
       std::size_t at = k * kChainPiece;
       std::size_t n = std::min(kChainPiece, data.size() - at);
-      Bytes row(4);
+      Bytes row(RowPointer::kEncodedLength);
       PutLe32(row.data(), next);
       row.insert(row.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(at + n));
       JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, std::move(row), &next));
     }
     pointer = next;
-    PutLe32(field->data(), len);
+    PutLe32(field->data(), LongValueWord(len, kLongValueChain));
   }
-  PutLe32(field->data() + 4, pointer);
+  PutLe32(field->data() + kLongValuePointerOffset, pointer);
   return Status::Ok();
 }
 
 Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n) {
   if (n < kLongValueHeader) return Status::Corrupt("a long-value field is shorter than its header");
   std::uint32_t word = Le32(field);
-  std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+  std::uint8_t kind = LongValueKind(word);
   std::uint32_t length = word & kLongValueLengthMask;
-  std::uint32_t pointer = Le32(field + 4);
+  std::uint32_t pointer = Le32(field + kLongValuePointerOffset);
   if (kind == kLongValueInline || length == 0) return Status::Ok();
   if (kind == kLongValueSingle) return DeleteRowAt(pager, pointer);
   std::unordered_set<std::uint32_t> seen;
@@ -225,7 +228,7 @@ Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n) {
     PageRef page;
     RowSlot slot;
     JET_RETURN_IF_ERROR(ReadRowAt(pager, pointer, &page, &slot));
-    if (slot.end - slot.start < 4) return Status::Corrupt("a long-value chain row holds no pointer");
+    if (slot.end - slot.start < RowPointer::kEncodedLength) return Status::Corrupt("a long-value chain row holds no pointer");
     std::uint32_t next = Le32(page->data() + slot.start);
     JET_RETURN_IF_ERROR(DeleteRowAt(pager, pointer));
     pointer = next;

@@ -4,7 +4,7 @@
 //       0x40 one row on a long-value page, named by the pointer at 4
 //       0x00 a chain of rows on long-value pages; each row starts with the 4-byte pointer to the next
 //            row (0 ends the chain), then a piece of the value
-//   4 4 row pointer (page << 8 | row)        8 4 unused (0)
+//   4 4 row pointer (row_pointer.h)          8 4 unused (0)
 // Long-value pages are data pages whose owner field holds "LVAL".
 #pragma once
 #include <cstdint>
@@ -21,6 +21,12 @@ constexpr std::uint8_t kLongValueInline = 0x80;
 constexpr std::uint8_t kLongValueSingle = 0x40;
 constexpr std::uint8_t kLongValueChain = 0x00;
 constexpr std::uint32_t kLongValueLengthMask = 0x3FFFFFFF;
+// The field's first word: the length, and the kind in the top two bits.
+constexpr std::uint8_t LongValueKind(std::uint32_t word) { return static_cast<std::uint8_t>((word >> 24) & 0xC0); }
+constexpr std::uint32_t LongValueWord(std::uint32_t length, std::uint8_t kind) {
+  return length | (static_cast<std::uint32_t>(kind) << 24);
+}
+enum : std::size_t { kLongValuePointerOffset = 4 };
 
 // The bytes of a long value (as stored: text is still in its stored form).
 Status ReadLongValue(Pager& pager, const std::uint8_t* field, std::size_t n, Bytes* out);

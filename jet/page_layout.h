@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jet/data_page.h"
 #include "jet/pager.h"
 #include "jet/status.h"
 #include "jet/value.h"
@@ -23,7 +24,9 @@ void InitDataPage(Page* page, std::uint32_t owner);
 Status ReadSlots(const Page& page, std::vector<SlotContent>* slots);
 // Bytes the slots need (row table and rows).
 std::size_t SlotsSize(const std::vector<SlotContent>& slots);
-constexpr std::size_t kDataPageCapacity = kPageSize - 14;
+constexpr std::size_t kDataPageCapacity = kPageSize - kDataRowTable;
+// The most rows the engine puts on one page (a row pointer's slot number has 8 bits).
+constexpr std::size_t kMaxRowsPerPage = 255;
 // Packs the slots into the page (header kept); false when they do not fit.
 bool LayOutDataPage(Page* page, const std::vector<SlotContent>& slots);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jet/bytes.h"
+#include "jet/page_layout.h"
 #include "jet/ucs2.h"
 
 namespace jet {
@@ -168,7 +169,7 @@ Status EncodeRow(const TableDef& def, const std::vector<FieldBytes>& fields, Byt
     row.push_back(static_cast<std::uint8_t>(var_count >> 8));
   }
   row.insert(row.end(), mask.begin(), mask.end());
-  if (row.size() > kPageSize - 16) return Status::InvalidArgument("the row is larger than a page");
+  if (row.size() > kDataPageCapacity - kRowOffsetSize) return Status::InvalidArgument("the row is larger than a page");
   *out = std::move(row);
   return Status::Ok();
 }

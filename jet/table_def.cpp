@@ -10,13 +10,47 @@
 namespace jet {
 namespace {
 
-constexpr std::size_t kRealIndexHeader = 12;
-constexpr std::size_t kColumnEntry = 25;
-constexpr std::size_t kRealIndexEntry = 52;
-constexpr std::size_t kLogicalIndexEntry = 28;
-constexpr std::uint32_t kTableMagic = 1625;   // at 12, in every column entry and logical index entry
-constexpr std::uint32_t kRealIndexMagic = 1923;
-constexpr std::size_t kRealIndexFlags = 46;
+// The entries that follow the header and the per-index row counts: their sizes and fields' offsets.
+namespace column_entry {
+enum : std::size_t {
+  kType = 0, kMagic = 1, kNumber = 5, kVarIndex = 7,
+  kNumberAgain = 9,                           // not read; written as the column number
+  kSortOrder = 11, kPrecision = 11, kScale = 12,  // the sort order of text, or a Decimal's precision and scale
+  kFlags = 15, kExtraFlags = 16, kFixedOffset = 21, kLength = 23, kSize = 25,
+};
+}  // namespace column_entry
+
+namespace real_index_entry {
+// kColumnSlots slots of 3 bytes from kColumns: the column number (kNoColumnNumber: unused) and its order.
+enum : std::size_t {
+  kMagic = 0, kColumns = 4, kColumnSlots = 10, kColumnSlotSize = 3, kSlotColumnNumber = 0, kSlotOrder = 2,
+  kUsageMap = 34, kRootPage = 38, kFlags = 46, kSize = 52,
+};
+constexpr std::uint32_t kMagicValue = 1923;
+constexpr std::uint8_t kAscending = 0x01;
+}  // namespace real_index_entry
+
+namespace logical_index_entry {
+enum : std::size_t {
+  kMagic = 0, kNumber = 4, kRealIndex = 8, kRelatedTableType = 12, kRelatedIndex = 13, kRelatedTablePage = 17,
+  kCascadeUpdates = 21, kCascadeDeletes = 22, kType = 23, kSize = 28,
+};
+}  // namespace logical_index_entry
+
+namespace long_value_maps_entry {
+enum : std::size_t { kColumnNumber = 0, kUsageMap = 2, kFreeMap = 6, kSize = 10 };
+}  // namespace long_value_maps_entry
+
+// The format allows 255 columns and 32 indexes per table; counts are checked against these, which leave
+// some room and refuse the absurd.
+constexpr std::uint32_t kMaxColumnEntries = 4096;
+constexpr std::uint32_t kMaxIndexEntries = 1000;
+constexpr std::size_t kMaxLongValueMaps = 4096;
+
+// Where the row count entry of real index `i` starts (for i = the count: where the column entries do).
+std::size_t RealIndexCountAt(std::size_t i) {
+  return TableDefHeader::kEncodedLength + kRealIndexCountEntry * i;
+}
 
 // A name stored as 2-byte length + text; advances `pos`.
 bool ReadName(ByteView& v, std::size_t& pos, std::string* out) {
@@ -29,6 +63,43 @@ bool ReadName(ByteView& v, std::size_t& pos, std::string* out) {
 }
 
 }  // namespace
+
+void TableDefHeader::EncodeTo(Bytes* dst) const {
+  const std::size_t at = dst->size();
+  dst->resize(at + kEncodedLength, 0);
+  std::uint8_t* p = dst->data() + at;
+  p[0] = kPageTypeTableDef;
+  p[1] = 0x01;
+  PutLe32(p + kLengthOffset, length);
+  PutLe32(p + kMagicOffset, kTableDefMagic);
+  PutLe32(p + kRowCountOffset, row_count);
+  PutLe32(p + kLastAutoNumberOffset, last_auto_number);
+  p[kAlwaysOneOffset] = 0x01;
+  p[kTableTypeOffset] = table_type;
+  PutLe16(p + kMaxColumnsOffset, max_columns);
+  PutLe16(p + kVarColumnsOffset, var_columns);
+  PutLe16(p + kColumnCountOffset, column_count);
+  PutLe32(p + kIndexCountOffset, index_count);
+  PutLe32(p + kRealIndexCountOffset, real_index_count);
+  PutLe32(p + kUsageMapOffset, usage_map);
+  PutLe32(p + kFreeMapOffset, free_map);
+}
+
+Status TableDefHeader::DecodeFrom(const std::uint8_t* data, std::size_t n) {
+  if (n < kEncodedLength) return Status::Corrupt("table definition is cut short");
+  length = Le32(data + kLengthOffset);
+  row_count = Le32(data + kRowCountOffset);
+  last_auto_number = Le32(data + kLastAutoNumberOffset);
+  table_type = data[kTableTypeOffset];
+  max_columns = Le16(data + kMaxColumnsOffset);
+  var_columns = Le16(data + kVarColumnsOffset);
+  column_count = Le16(data + kColumnCountOffset);
+  index_count = Le32(data + kIndexCountOffset);
+  real_index_count = Le32(data + kRealIndexCountOffset);
+  usage_map = Le32(data + kUsageMapOffset);
+  free_map = Le32(data + kFreeMapOffset);
+  return Status::Ok();
+}
 
 int TableDef::FindColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -70,49 +141,49 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
     if (buf.empty()) {
       buf.assign(page->begin(), page->end());
     } else {
-      buf.insert(buf.end(), page->begin() + 8, page->end());
+      buf.insert(buf.end(), page->begin() + kTableDefPageHeader, page->end());
     }
-    pgno = Le32(page->data() + 4);
+    pgno = Le32(page->data() + kTableDefNextPageOffset);
   }
   ByteView v(buf.data(), buf.size());
-  out->row_count = v.U32(16);
-  out->last_auto_number = v.U32(20);
-  out->table_type = v.U8(40);
-  out->max_columns = v.U16(41);
-  out->var_columns = v.U16(43);
-  std::uint16_t num_columns = v.U16(45);
-  std::uint32_t num_indexes = v.U32(47);
-  std::uint32_t num_real = v.U32(51);
-  out->usage_map = v.U32(55);
-  out->free_map = v.U32(59);
-  if (v.bad()) return Status::Corrupt("table definition is cut short");
-  // The format allows 255 columns and 32 indexes per table; leave some room, refuse the absurd.
-  if (num_columns > 4096 || num_indexes > 1000 || num_real > 1000 || out->var_columns > 4096) {
+  TableDefHeader header;
+  JET_RETURN_IF_ERROR(header.DecodeFrom(buf.data(), buf.size()));
+  out->row_count = header.row_count;
+  out->last_auto_number = header.last_auto_number;
+  out->table_type = header.table_type;
+  out->max_columns = header.max_columns;
+  out->var_columns = header.var_columns;
+  out->usage_map = header.usage_map;
+  out->free_map = header.free_map;
+  const std::uint16_t num_columns = header.column_count;
+  const std::uint32_t num_indexes = header.index_count;
+  const std::uint32_t num_real = header.real_index_count;
+  if (num_columns > kMaxColumnEntries || num_indexes > kMaxIndexEntries || num_real > kMaxIndexEntries ||
+      out->var_columns > kMaxColumnEntries) {
     return Status::Corrupt("table definition counts are out of range");
   }
 
-  std::size_t pos = 63;
   out->real_indexes.resize(num_real);
   for (std::uint32_t i = 0; i < num_real; ++i) {
-    out->real_indexes[i].row_count = v.U32(pos + 4);
-    pos += kRealIndexHeader;
+    out->real_indexes[i].row_count = v.U32(RealIndexCountAt(i) + kRealIndexRowCountOffset);
   }
-  std::size_t names = pos + static_cast<std::size_t>(num_columns) * kColumnEntry;
+  std::size_t pos = RealIndexCountAt(num_real);
+  std::size_t names = pos + static_cast<std::size_t>(num_columns) * column_entry::kSize;
   for (std::uint16_t i = 0; i < num_columns; ++i) {
-    ByteView e = v.Sub(pos, kColumnEntry);
+    ByteView e = v.Sub(pos, column_entry::kSize);
     if (v.bad()) return Status::Corrupt("table definition column entries are cut short");
     ColumnDef c;
-    c.raw_type = e.U8(0);
+    c.raw_type = e.U8(column_entry::kType);
     c.type = static_cast<ColumnType>(c.raw_type);
-    c.number = e.U16(5);
-    c.var_index = e.U16(7);
-    c.precision = e.U8(11);
-    c.scale = e.U8(12);
-    c.sort_order = e.U16(11);
-    c.flags = e.U8(15);
-    c.extra_flags = e.U8(16);
-    c.fixed_offset = e.U16(21);
-    c.length = e.U16(23);
+    c.number = e.U16(column_entry::kNumber);
+    c.var_index = e.U16(column_entry::kVarIndex);
+    c.precision = e.U8(column_entry::kPrecision);
+    c.scale = e.U8(column_entry::kScale);
+    c.sort_order = e.U16(column_entry::kSortOrder);
+    c.flags = e.U8(column_entry::kFlags);
+    c.extra_flags = e.U8(column_entry::kExtraFlags);
+    c.fixed_offset = e.U16(column_entry::kFixedOffset);
+    c.length = e.U16(column_entry::kLength);
     // Types the engine does not know (0x0D, 0x0E, 0x11 in some system tables) are read as bytes.
     if (c.type == ColumnType::Boolean) c.flags |= kColumnFixed;
     if (c.IsFixed() && c.type != ColumnType::Boolean && c.length == 0) {
@@ -120,51 +191,53 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
     }
     if (!ReadName(v, names, &c.name)) return Status::Corrupt("table definition column names are cut short");
     out->columns.push_back(std::move(c));
-    pos += kColumnEntry;
+    pos += column_entry::kSize;
   }
   pos = names;
   for (std::uint32_t i = 0; i < num_real; ++i) {
-    ByteView e = v.Sub(pos, kRealIndexEntry);
+    ByteView e = v.Sub(pos, real_index_entry::kSize);
     if (v.bad()) return Status::Corrupt("table definition index entries are cut short");
     RealIndexDef& r = out->real_indexes[i];
-    for (int k = 0; k < 10; ++k) {
-      std::uint16_t col = e.U16(4 + 3 * k);
-      if (col == 0xFFFF) continue;
-      r.columns.push_back({col, (e.U8(6 + 3 * k) & 0x01) != 0});
+    for (std::size_t k = 0; k < real_index_entry::kColumnSlots; ++k) {
+      const std::size_t slot = real_index_entry::kColumns + real_index_entry::kColumnSlotSize * k;
+      std::uint16_t col = e.U16(slot + real_index_entry::kSlotColumnNumber);
+      if (col == kNoColumnNumber) continue;
+      r.columns.push_back({col, (e.U8(slot + real_index_entry::kSlotOrder) & real_index_entry::kAscending) != 0});
     }
-    r.usage_map = e.U32(34);
-    r.root_page = e.U32(38);
-    r.flags = e.U8(kRealIndexFlags);
-    pos += kRealIndexEntry;
+    r.usage_map = e.U32(real_index_entry::kUsageMap);
+    r.root_page = e.U32(real_index_entry::kRootPage);
+    r.flags = e.U8(real_index_entry::kFlags);
+    pos += real_index_entry::kSize;
   }
   out->indexes.resize(num_indexes);
   for (std::uint32_t i = 0; i < num_indexes; ++i) {
-    ByteView e = v.Sub(pos, kLogicalIndexEntry);
+    ByteView e = v.Sub(pos, logical_index_entry::kSize);
     if (v.bad()) return Status::Corrupt("table definition logical index entries are cut short");
-    IndexDef& ix = out->indexes[i];
-    ix.number = e.U32(4);
-    ix.real_index = e.U32(8);
-    ix.related_table_type = e.U8(12);
-    ix.related_index = e.U32(13);
-    ix.related_table_page = e.U32(17);
-    ix.cascade_updates = e.U8(21);
-    ix.cascade_deletes = e.U8(22);
-    ix.type = e.U8(23);
-    pos += kLogicalIndexEntry;
+    out->indexes[i] = IndexDef{
+        .name = {},  // read with the other names below
+        .number = e.U32(logical_index_entry::kNumber),
+        .real_index = e.U32(logical_index_entry::kRealIndex),
+        .type = e.U8(logical_index_entry::kType),
+        .related_table_type = e.U8(logical_index_entry::kRelatedTableType),
+        .related_index = e.U32(logical_index_entry::kRelatedIndex),
+        .related_table_page = e.U32(logical_index_entry::kRelatedTablePage),
+        .cascade_updates = e.U8(logical_index_entry::kCascadeUpdates),
+        .cascade_deletes = e.U8(logical_index_entry::kCascadeDeletes),
+    };
+    pos += logical_index_entry::kSize;
   }
   for (std::uint32_t i = 0; i < num_indexes; ++i) {
     if (!ReadName(v, pos, &out->indexes[i].name)) return Status::Corrupt("index names are cut short");
   }
   // Usage maps of long-value columns, up to the 0xFFFF that ends the definition (a definition cut short
   // here only loses them).
-  const std::uint32_t def_length = v.U32(8);
-  for (std::size_t k = 0; k < 4096 && pos + 10 <= def_length; ++k) {
-    std::uint16_t col = v.U16(pos);
-    if (v.bad() || col == 0xFFFF) break;
-    LongValueMaps m{col, v.U32(pos + 2), v.U32(pos + 6)};
+  for (std::size_t k = 0; k < kMaxLongValueMaps && pos + long_value_maps_entry::kSize <= header.length; ++k) {
+    std::uint16_t col = v.U16(pos + long_value_maps_entry::kColumnNumber);
+    if (v.bad() || col == kNoColumnNumber) break;
+    LongValueMaps m{col, v.U32(pos + long_value_maps_entry::kUsageMap), v.U32(pos + long_value_maps_entry::kFreeMap)};
     if (v.bad()) break;
     out->long_value_maps.push_back(m);
-    pos += 10;
+    pos += long_value_maps_entry::kSize;
   }
   // Columns by number; the entries' order is kept for writing the definition back.
   std::vector<std::size_t> by_number(out->columns.size());
@@ -189,8 +262,6 @@ Status ReadTableDef(Pager& pager, std::uint32_t first, TableDef* out) {
 namespace jet {
 namespace {
 
-void Put16(Bytes& b, std::size_t at, std::uint16_t v) { PutLe16(b.data() + at, v); }
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) { PutLe32(b.data() + at, v); }
 void AppendName(Bytes& b, const std::string& name) {
   std::u16string u = Utf8ToUtf16(name);
   b.push_back(static_cast<std::uint8_t>((u.size() * 2) & 0xFF));
@@ -204,28 +275,26 @@ void AppendName(Bytes& b, const std::string& name) {
 }  // namespace
 
 Bytes EncodeTableDef(const TableDef& def) {
-  Bytes b(63, 0);
-  b[0] = kPageTypeTableDef;
-  b[1] = 0x01;
-  Put32(b, 12, kTableMagic);
-  Put32(b, 16, def.row_count);
-  Put32(b, 20, def.last_auto_number);
-  b[24] = 0x01;  // the desktop product sets it in every table
-  b[40] = def.table_type;
   std::uint16_t var_cols = 0;
   for (const ColumnDef& c : def.columns) {
     if (!c.IsFixed()) ++var_cols;
   }
-  Put16(b, 41, def.max_columns);
-  Put16(b, 43, std::max(var_cols, def.var_columns));
-  Put16(b, 45, static_cast<std::uint16_t>(def.columns.size()));
-  Put32(b, 47, static_cast<std::uint32_t>(def.indexes.size()));
-  Put32(b, 51, static_cast<std::uint32_t>(def.real_indexes.size()));
-  Put32(b, 55, def.usage_map);
-  Put32(b, 59, def.free_map);
+  TableDefHeader header;  // its length is set when the rest is known
+  header.row_count = def.row_count;
+  header.last_auto_number = def.last_auto_number;
+  header.table_type = def.table_type;
+  header.max_columns = def.max_columns;
+  header.var_columns = std::max(var_cols, def.var_columns);
+  header.column_count = static_cast<std::uint16_t>(def.columns.size());
+  header.index_count = static_cast<std::uint32_t>(def.indexes.size());
+  header.real_index_count = static_cast<std::uint32_t>(def.real_indexes.size());
+  header.usage_map = def.usage_map;
+  header.free_map = def.free_map;
+  Bytes b;
+  header.EncodeTo(&b);
   for (const RealIndexDef& r : def.real_indexes) {
-    Bytes e(kRealIndexHeader, 0);
-    PutLe32(e.data() + 4, r.row_count);
+    Bytes e(kRealIndexCountEntry, 0);
+    PutLe32(e.data() + kRealIndexRowCountOffset, r.row_count);
     b.insert(b.end(), e.begin(), e.end());
   }
   std::vector<std::size_t> order = def.entry_order;
@@ -235,71 +304,73 @@ Bytes EncodeTableDef(const TableDef& def) {
   }
   for (std::size_t at : order) {
     const ColumnDef& c = def.columns[at];
-    Bytes e(kColumnEntry, 0);
-    e[0] = c.raw_type ? c.raw_type : static_cast<std::uint8_t>(c.type);
-    PutLe32(e.data() + 1, kTableMagic);
-    PutLe16(e.data() + 5, c.number);
-    PutLe16(e.data() + 7, c.var_index);
-    PutLe16(e.data() + 9, c.number);
+    Bytes e(column_entry::kSize, 0);
+    e[column_entry::kType] = c.raw_type ? c.raw_type : static_cast<std::uint8_t>(c.type);
+    PutLe32(e.data() + column_entry::kMagic, kTableDefMagic);
+    PutLe16(e.data() + column_entry::kNumber, c.number);
+    PutLe16(e.data() + column_entry::kVarIndex, c.var_index);
+    PutLe16(e.data() + column_entry::kNumberAgain, c.number);
     if (c.type == ColumnType::Decimal) {
-      e[11] = c.precision;
-      e[12] = c.scale;
+      e[column_entry::kPrecision] = c.precision;
+      e[column_entry::kScale] = c.scale;
     } else {
-      PutLe16(e.data() + 11, c.sort_order);
+      PutLe16(e.data() + column_entry::kSortOrder, c.sort_order);
     }
-    e[15] = c.flags;
-    e[16] = c.extra_flags;
-    PutLe16(e.data() + 21, c.fixed_offset);
-    PutLe16(e.data() + 23, c.length);
+    e[column_entry::kFlags] = c.flags;
+    e[column_entry::kExtraFlags] = c.extra_flags;
+    PutLe16(e.data() + column_entry::kFixedOffset, c.fixed_offset);
+    PutLe16(e.data() + column_entry::kLength, c.length);
     b.insert(b.end(), e.begin(), e.end());
   }
   for (std::size_t at : order) AppendName(b, def.columns[at].name);
   for (const RealIndexDef& r : def.real_indexes) {
-    Bytes e(kRealIndexEntry, 0);
-    PutLe32(e.data(), kRealIndexMagic);
-    for (int k = 0; k < 10; ++k) {
-      if (static_cast<std::size_t>(k) < r.columns.size()) {
-        PutLe16(e.data() + 4 + 3 * k, r.columns[static_cast<std::size_t>(k)].column_number);
-        e[6 + 3 * k] = r.columns[static_cast<std::size_t>(k)].ascending ? 0x01 : 0x00;
+    Bytes e(real_index_entry::kSize, 0);
+    PutLe32(e.data() + real_index_entry::kMagic, real_index_entry::kMagicValue);
+    for (std::size_t k = 0; k < real_index_entry::kColumnSlots; ++k) {
+      std::uint8_t* slot = e.data() + real_index_entry::kColumns + real_index_entry::kColumnSlotSize * k;
+      if (k < r.columns.size()) {
+        const IndexColumn& ic = r.columns[k];
+        PutLe16(slot + real_index_entry::kSlotColumnNumber, ic.column_number);
+        slot[real_index_entry::kSlotOrder] = ic.ascending ? real_index_entry::kAscending : 0x00;
       } else {
-        PutLe16(e.data() + 4 + 3 * k, 0xFFFF);
+        PutLe16(slot + real_index_entry::kSlotColumnNumber, kNoColumnNumber);
       }
     }
-    PutLe32(e.data() + 34, r.usage_map);
-    PutLe32(e.data() + 38, r.root_page);
-    e[kRealIndexFlags] = r.flags;
+    PutLe32(e.data() + real_index_entry::kUsageMap, r.usage_map);
+    PutLe32(e.data() + real_index_entry::kRootPage, r.root_page);
+    e[real_index_entry::kFlags] = r.flags;
     b.insert(b.end(), e.begin(), e.end());
   }
   for (const IndexDef& ix : def.indexes) {
-    Bytes e(kLogicalIndexEntry, 0);
-    PutLe32(e.data(), kTableMagic);
-    PutLe32(e.data() + 4, ix.number);
-    PutLe32(e.data() + 8, ix.real_index);
-    e[12] = ix.related_table_type;
-    PutLe32(e.data() + 13, ix.related_index);
-    PutLe32(e.data() + 17, ix.related_table_page);
-    e[21] = ix.cascade_updates;
-    e[22] = ix.cascade_deletes;
-    e[23] = ix.type;
+    Bytes e(logical_index_entry::kSize, 0);
+    PutLe32(e.data() + logical_index_entry::kMagic, kTableDefMagic);
+    PutLe32(e.data() + logical_index_entry::kNumber, ix.number);
+    PutLe32(e.data() + logical_index_entry::kRealIndex, ix.real_index);
+    e[logical_index_entry::kRelatedTableType] = ix.related_table_type;
+    PutLe32(e.data() + logical_index_entry::kRelatedIndex, ix.related_index);
+    PutLe32(e.data() + logical_index_entry::kRelatedTablePage, ix.related_table_page);
+    e[logical_index_entry::kCascadeUpdates] = ix.cascade_updates;
+    e[logical_index_entry::kCascadeDeletes] = ix.cascade_deletes;
+    e[logical_index_entry::kType] = ix.type;
     b.insert(b.end(), e.begin(), e.end());
   }
   for (const IndexDef& ix : def.indexes) AppendName(b, ix.name);
   for (const LongValueMaps& m : def.long_value_maps) {
-    std::uint8_t e[10];
-    PutLe16(e, m.column_number);
-    PutLe32(e + 2, m.usage_map);
-    PutLe32(e + 6, m.free_map);
-    b.insert(b.end(), e, e + 10);
+    std::uint8_t e[long_value_maps_entry::kSize];
+    PutLe16(e + long_value_maps_entry::kColumnNumber, m.column_number);
+    PutLe32(e + long_value_maps_entry::kUsageMap, m.usage_map);
+    PutLe32(e + long_value_maps_entry::kFreeMap, m.free_map);
+    b.insert(b.end(), e, e + long_value_maps_entry::kSize);
   }
-  b.push_back(0xFF);
-  b.push_back(0xFF);
-  Put32(b, 8, static_cast<std::uint32_t>(b.size()));
+  b.resize(b.size() + 2);
+  PutLe16(b.data() + b.size() - 2, kNoColumnNumber);
+  PutLe32(b.data() + TableDefHeader::kLengthOffset, static_cast<std::uint32_t>(b.size()));
   return b;
 }
 
 std::size_t TableDefPageCount(std::size_t def_size) {
   if (def_size <= kPageSize) return 1;
-  return 1 + (def_size - kPageSize + (kPageSize - 8) - 1) / (kPageSize - 8);
+  return 1 + (def_size - kPageSize + kTableDefPagePayload - 1) / kTableDefPagePayload;
 }
 
 std::vector<Page> LayOutTableDefPages(const Bytes& b, const std::vector<std::uint32_t>& pages) {
@@ -308,16 +379,16 @@ std::vector<Page> LayOutTableDefPages(const Bytes& b, const std::vector<std::uin
   for (std::size_t i = 0; i < out.size(); ++i) {
     Page& p = out[i];
     p.fill(0);
-    const std::size_t header = i == 0 ? 0 : 8;
+    const std::size_t header = i == 0 ? 0 : kTableDefPageHeader;
     const std::size_t n = std::min(b.size() - at, kPageSize - header);
     std::memcpy(p.data() + header, b.data() + at, n);
     at += n;
     p[0] = kPageTypeTableDef;
     p[1] = 0x01;
-    // The free space the desktop product records is 8 bytes short of what is left.
     const std::size_t left = kPageSize - header - n;
-    PutLe16(p.data() + 2, static_cast<std::uint16_t>(left > 8 ? left - 8 : 0));
-    PutLe32(p.data() + 4, i + 1 < out.size() && i + 1 < pages.size() ? pages[i + 1] : 0);
+    PutLe16(p.data() + kTableDefFreeSpaceOffset,
+            static_cast<std::uint16_t>(left > kTableDefFreeSpaceShortfall ? left - kTableDefFreeSpaceShortfall : 0));
+    PutLe32(p.data() + kTableDefNextPageOffset, i + 1 < out.size() && i + 1 < pages.size() ? pages[i + 1] : 0);
   }
   return out;
 }
@@ -345,10 +416,10 @@ Status WriteTableDef(Pager& pager, TableDef* def) {
 Status UpdateTableCounts(Pager& pager, const TableDef& def) {
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(def.page, &p));
-  PutLe32(p->data() + 16, def.row_count);
-  PutLe32(p->data() + 20, def.last_auto_number);
-  for (std::size_t i = 0; i < def.real_indexes.size() && 63 + 12 * i + 8 <= kPageSize; ++i) {
-    PutLe32(p->data() + 63 + 12 * i + 4, def.real_indexes[i].row_count);
+  PutLe32(p->data() + TableDefHeader::kRowCountOffset, def.row_count);
+  PutLe32(p->data() + TableDefHeader::kLastAutoNumberOffset, def.last_auto_number);
+  for (std::size_t i = 0; i < def.real_indexes.size() && RealIndexCountAt(i) + kRealIndexRowCountOffset + 4 <= kPageSize; ++i) {
+    PutLe32(p->data() + RealIndexCountAt(i) + kRealIndexRowCountOffset, def.real_indexes[i].row_count);
   }
   return Status::Ok();
 }

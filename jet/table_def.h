@@ -34,6 +34,46 @@ namespace jet {
 
 constexpr std::uint8_t kPageTypeTableDef = 0x02;
 
+// Each definition page starts with 8 header bytes: type, 0x01, free space, next definition page. The
+// first page's header bytes also begin the definition; a further page adds what follows them.
+constexpr std::size_t kTableDefFreeSpaceOffset = 2;
+constexpr std::size_t kTableDefNextPageOffset = 4;
+constexpr std::size_t kTableDefPageHeader = 8;
+constexpr std::size_t kTableDefPagePayload = kPageSize - kTableDefPageHeader;  // of a further page
+// The free space a definition page records is this much short of what is left after the definition.
+constexpr std::size_t kTableDefFreeSpaceShortfall = 8;
+constexpr std::uint32_t kTableDefMagic = 1625;  // at 12, and in every column and logical index entry
+// A column number of 0xFFFF ends the definition (and marks an unused column slot of a real index).
+constexpr std::uint16_t kNoColumnNumber = 0xFFFF;
+
+// The fixed start of a definition (bytes 0 to 62 of its first page); the per-index row counts follow it.
+struct TableDefHeader {
+  enum Offset : std::size_t {
+    kLengthOffset = 8, kMagicOffset = 12, kRowCountOffset = 16, kLastAutoNumberOffset = 20,
+    kAlwaysOneOffset = 24,  // 0x01 in every table the desktop product makes
+    kTableTypeOffset = 40, kMaxColumnsOffset = 41, kVarColumnsOffset = 43, kColumnCountOffset = 45,
+    kIndexCountOffset = 47, kRealIndexCountOffset = 51, kUsageMapOffset = 55, kFreeMapOffset = 59,
+  };
+  static constexpr std::size_t kEncodedLength = 63;
+
+  std::uint32_t length = 0;  // of the whole definition, these bytes included
+  std::uint32_t row_count = 0, last_auto_number = 0;
+  std::uint8_t table_type = 0;
+  std::uint16_t max_columns = 0, var_columns = 0, column_count = 0;
+  std::uint32_t index_count = 0, real_index_count = 0;  // logical and real indexes
+  std::uint32_t usage_map = 0, free_map = 0;            // row pointers
+
+  // Appends kEncodedLength bytes to `dst`: the fields, the page type and the constant bytes (the rest of
+  // the page header is left zero for the page layout to fill).
+  void EncodeTo(Bytes* dst) const;
+  // Reads the fields from the start of a definition; kCorrupt when `n` is shorter than kEncodedLength.
+  Status DecodeFrom(const std::uint8_t* data, std::size_t n);
+};
+
+// After the header, per real index (kEncodedLength onwards) 12 bytes: the index's row count at +4.
+constexpr std::size_t kRealIndexCountEntry = 12;
+constexpr std::size_t kRealIndexRowCountOffset = 4;
+
 constexpr std::uint8_t kColumnFixed = 0x01;
 constexpr std::uint8_t kColumnNullable = 0x02;
 constexpr std::uint8_t kColumnAutoNumber = 0x04;
@@ -44,6 +84,9 @@ constexpr std::uint8_t kIndexUnique = 0x01;
 constexpr std::uint8_t kIndexIgnoreNulls = 0x02;
 constexpr std::uint8_t kIndexRequired = 0x08;
 constexpr std::uint8_t kIndexAlwaysSet = 0x80;
+
+// The type of a logical index.
+enum : std::uint8_t { kIndexTypePrimaryKey = 1, kIndexTypeForeignKey = 2 };
 
 struct ColumnDef {
   std::string name;  // UTF-8
@@ -84,14 +127,14 @@ struct IndexDef {
   std::string name;
   std::uint32_t number = 0;
   std::uint32_t real_index = 0;  // position in TableDef::real_indexes
-  std::uint8_t type = 0;         // 1 primary key, 2 foreign key
+  std::uint8_t type = 0;         // kIndexTypePrimaryKey, kIndexTypeForeignKey, or 0
   // Foreign keys: the other table's type, index and definition page, and the cascade flags.
   std::uint8_t related_table_type = 0;
   std::uint32_t related_index = 0xFFFFFFFFu;
   std::uint32_t related_table_page = 0;
   std::uint8_t cascade_updates = 0x04;
   std::uint8_t cascade_deletes = 0x04;
-  bool IsPrimaryKey() const { return type == 1; }
+  bool IsPrimaryKey() const { return type == kIndexTypePrimaryKey; }
 };
 
 // The usage maps (row pointers) of a Memo or OLE column's long-value pages.

@@ -15,6 +15,7 @@
 #include "jet/long_value.h"
 #include "jet/page_layout.h"
 #include "jet/row_codec.h"
+#include "jet/row_pointer.h"
 #include "jet/ucs2.h"
 #include "jet/usage_map.h"
 
@@ -32,11 +33,12 @@ const ColumnDef* ColumnByNumber(const TableDef& def, std::uint16_t number, std::
 }
 
 Status ReplaceSlot(Pager& pager, std::uint32_t pointer, SlotContent content, bool* fitted) {
+  const RowPointer at = RowPointer::Decode(pointer);
   Page* p;
-  JET_RETURN_IF_ERROR(pager.Write(pointer >> 8, &p));
+  JET_RETURN_IF_ERROR(pager.Write(at.page, &p));
   std::vector<SlotContent> slots;
   JET_RETURN_IF_ERROR(ReadSlots(*p, &slots));
-  std::size_t row = pointer & 0xFF;
+  std::size_t row = at.slot;
   if (row >= slots.size()) return Status::Corrupt("a row pointer names a missing row");
   slots[row] = std::move(content);
   *fitted = LayOutDataPage(p, slots);
@@ -79,7 +81,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
     for (std::uint32_t pg : index_pages) {
       PageRef p;
       JET_RETURN_IF_ERROR(pager.Get(pg, &p));
-      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || Le32(p->data() + 4) != def.page) {
+      if (((*p)[0] != kPageTypeIndexLeaf && (*p)[0] != kPageTypeIndexNode) || PageOwner(*p) != def.page) {
         return Damaged("the usage map of an index names page " + std::to_string(pg) + ", which is not one of its pages");
       }
     }
@@ -91,7 +93,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
     PageRef p;
     JET_RETURN_IF_ERROR(pager.Get(pg, &p));
     const std::string at = "data page " + std::to_string(pg);
-    if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def.page) {
+    if ((*p)[0] != kPageTypeData || PageOwner(*p) != def.page) {
       return Damaged("its usage map names page " + std::to_string(pg) + ", which is not one of its data pages");
     }
     std::string fault;
@@ -113,10 +115,11 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
         if (refs[i].size < kLongValueHeader) return Damaged(row_at + ": a long-value field is cut short");
         const std::uint32_t word = Le32(refs[i].data);
         const std::uint32_t length = word & kLongValueLengthMask;
-        const std::uint8_t kind = static_cast<std::uint8_t>((word >> 24) & 0xC0);
+        const std::uint8_t kind = LongValueKind(word);
         if (length == 0 || kind == kLongValueInline) continue;
-        const std::uint32_t pointer = Le32(refs[i].data + 4);
-        const std::uint32_t lv_page = pointer >> 8;
+        const std::uint32_t pointer = Le32(refs[i].data + kLongValuePointerOffset);
+        const RowPointer lv_at = RowPointer::Decode(pointer);
+        const std::uint32_t lv_page = lv_at.page;
         const std::string what = row_at + ", column " + def.columns[i].name + ": its long value ";
         if (lv_page == 0 || lv_page >= pager.page_count()) {
           return Damaged(what + "names page " + std::to_string(lv_page) + ", past the end of the file (" +
@@ -128,7 +131,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
         JET_RETURN_IF_ERROR(pager.Get(lv_page, &lv));
         if (seen == long_pages.end()) {
           std::string lv_fault;
-          if ((*lv)[0] != kPageTypeData || Le32(lv->data() + 4) != kLongValueOwner) {
+          if ((*lv)[0] != kPageTypeData || PageOwner(*lv) != kLongValueOwner) {
             lv_fault = "names page " + std::to_string(lv_page) + ", which is not a long-value page";
           } else {
             JET_RETURN_IF_ERROR(CheckDataPage(*lv, pager.page_count(), &lv_fault));
@@ -138,7 +141,7 @@ Status CheckTableBeforeWriting(Pager& pager, const TableDef& def) {
         }
         if (!seen->second.empty()) return Damaged(what + seen->second);
         RowSlot lv_slot;
-        if (!DataPageRow(*lv, pointer & 0xFF, &lv_slot).ok() || lv_slot.deleted || lv_slot.moved) {
+        if (!DataPageRow(*lv, lv_at.slot, &lv_slot).ok() || lv_slot.deleted || lv_slot.moved) {
           return Damaged(what + "names a row that page " + std::to_string(lv_page) + " does not hold");
         }
         if (kind == kLongValueSingle && length > static_cast<std::uint32_t>(lv_slot.end - lv_slot.start)) {
@@ -165,7 +168,7 @@ Status TableWriter::CheckSound() {
 Status TableWriter::CheckPageToWrite(std::uint32_t pgno) {
   PageRef p;
   JET_RETURN_IF_ERROR(pager_.Get(pgno, &p));
-  if ((*p)[0] != kPageTypeData || Le32(p->data() + 4) != def_.page) {
+  if ((*p)[0] != kPageTypeData || PageOwner(*p) != def_.page) {
     return Damaged("page " + std::to_string(pgno) + " is not one of its data pages");
   }
   std::string fault;
@@ -207,8 +210,8 @@ Status TableWriter::ChangeIndexes(const std::vector<Value>* old_row, std::uint32
                                   const std::vector<Value>* new_row, std::uint32_t new_ptr) {
   for (std::size_t i = 0; i < def_.real_indexes.size(); ++i) {
     RealIndexDef& ix = def_.real_indexes[i];
-    bool ignore_nulls = (ix.flags & 0x02) != 0;
-    bool unique = (ix.flags & 0x01) != 0;
+    bool ignore_nulls = (ix.flags & kIndexIgnoreNulls) != 0;
+    bool unique = (ix.flags & kIndexUnique) != 0;
     for (const IndexDef& l : def_.indexes) unique = unique || (l.real_index == i && l.IsPrimaryKey());
     auto all_null = [&](const std::vector<Value>& row) {
       for (const IndexColumn& ic : ix.columns) {
@@ -281,7 +284,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
   for (auto it = pages.begin(); it != pages.end(); ++it) {
     PageRef ref;
     JET_RETURN_IF_ERROR(pager_.Get(*it, &ref));
-    if ((*ref)[0] != kPageTypeData || Le32(ref->data() + 4) != def_.page) continue;
+    if ((*ref)[0] != kPageTypeData || PageOwner(*ref) != def_.page) continue;
     JET_RETURN_IF_ERROR(CheckPageToWrite(*it));
     std::vector<SlotContent> slots;
     JET_RETURN_IF_ERROR(ReadSlots(*ref, &slots));
@@ -293,7 +296,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
       }
     }
     if (slot == slots.size()) {
-      if (slots.size() >= 255) continue;
+      if (slots.size() >= kMaxRowsPerPage) continue;
       slots.push_back({});
     }
     slots[slot] = SlotContent{flags, row};
@@ -301,7 +304,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
     Page* p;
     JET_RETURN_IF_ERROR(pager_.Write(*it, &p));
     LayOutDataPage(p, slots);
-    *pointer = (*it << 8) | static_cast<std::uint32_t>(slot);
+    *pointer = RowPointer{*it, static_cast<std::uint16_t>(slot)}.Encode();
     return Status::Ok();
   }
   std::uint32_t pg;
@@ -314,7 +317,7 @@ Status TableWriter::PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_
   if (def_.free_map != 0 && def_.free_map != def_.usage_map) {
     JET_RETURN_IF_ERROR(SetPageInUsageMap(pager_, def_.free_map, pg, true));
   }
-  *pointer = pg << 8;
+  *pointer = RowPointer{pg, 0}.Encode();
   return Status::Ok();
 }
 
@@ -361,25 +364,27 @@ Status TableWriter::ReadRowValues(std::uint32_t pointer, std::vector<Value>* val
                                   std::uint32_t* stored_at) {
   PageRef page;
   RowSlot slot;
+  const RowPointer at = RowPointer::Decode(pointer);
   // Where the bytes are: the slot itself, or the place its moved-row pointer names.
   {
     PageRef first;
-    JET_RETURN_IF_ERROR(pager_.Get(pointer >> 8, &first));
-    if ((*first)[0] != kPageTypeData || Le32(first->data() + 4) != def_.page) {
+    JET_RETURN_IF_ERROR(pager_.Get(at.page, &first));
+    if ((*first)[0] != kPageTypeData || PageOwner(*first) != def_.page) {
       return Status::InvalidArgument("the row pointer does not name a row of this table");
     }
     RowSlot s0;
-    JET_RETURN_IF_ERROR(DataPageRow(*first, pointer & 0xFF, &s0));
+    JET_RETURN_IF_ERROR(DataPageRow(*first, at.slot, &s0));
     if (s0.deleted) return Status::NotFound("the row was deleted");
     *stored_at = pointer;
     if (s0.moved) {
-      if (s0.end - s0.start < 4) return Status::Corrupt("a moved row's pointer is cut short");
+      if (s0.end - s0.start < RowPointer::kEncodedLength) return Status::Corrupt("a moved row's pointer is cut short");
       *stored_at = Le32(first->data() + s0.start);
     }
   }
   // The pages the change will be written into.
-  JET_RETURN_IF_ERROR(CheckPageToWrite(pointer >> 8));
-  if ((*stored_at >> 8) != (pointer >> 8)) JET_RETURN_IF_ERROR(CheckPageToWrite(*stored_at >> 8));
+  const std::uint32_t stored_page = RowPointer::Decode(*stored_at).page;
+  JET_RETURN_IF_ERROR(CheckPageToWrite(at.page));
+  if (stored_page != at.page) JET_RETURN_IF_ERROR(CheckPageToWrite(stored_page));
   JET_RETURN_IF_ERROR(ReadRowAt(pager_, pointer, &page, &slot));
   std::vector<FieldRef> refs;
   JET_RETURN_IF_ERROR(CrackRow(def_, page->data() + slot.start, slot.end - slot.start, &refs));

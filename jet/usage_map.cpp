@@ -4,9 +4,16 @@
 
 #include "jet/bytes.h"
 #include "jet/data_page.h"
+#include "jet/row_pointer.h"
 
 namespace jet {
 namespace {
+
+constexpr std::size_t kPageNumberSize = 4;
+
+// Where a reference map row names map page `k`, and how many map pages a row of `n` bytes names.
+std::size_t MapPageAt(std::size_t k) { return kReferenceMapPagesOffset + kPageNumberSize * k; }
+std::size_t MapPagesIn(std::size_t n) { return (n - kReferenceMapPagesOffset) / kPageNumberSize; }
 
 Status AddBits(const std::uint8_t* bits, std::size_t n, std::uint64_t first, std::uint32_t page_count,
                std::vector<std::uint32_t>* pages) {
@@ -56,19 +63,20 @@ Status ReadLastPagesOfUsageMap(Pager& pager, std::uint32_t map_pointer, std::siz
   const std::size_t n = slot.end - slot.start;
   if (n < 1) return Status::Corrupt("a usage map row is empty");
   Status st;
-  if (row[0] == 0x00) {
-    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
-    AddBitsBackwards(row + 5, n - 5, Le32(row + 1), pager.page_count(), count, pages, &st);
+  if (row[0] == kUsageMapInline) {
+    if (n < kInlineMapBitmapOffset) return Status::Corrupt("an inline usage map is cut short");
+    AddBitsBackwards(row + kInlineMapBitmapOffset, n - kInlineMapBitmapOffset, Le32(row + kInlineMapFirstPageOffset),
+                     pager.page_count(), count, pages, &st);
     return st;
   }
-  if (row[0] != 0x01) return Status::Corrupt("unknown usage map type " + std::to_string(row[0]));
-  for (std::size_t k = (n - 1) / 4; k-- > 0;) {
-    const std::uint32_t map_page = Le32(row + 1 + 4 * k);
+  if (row[0] != kUsageMapReference) return Status::Corrupt("unknown usage map type " + std::to_string(row[0]));
+  for (std::size_t k = MapPagesIn(n); k-- > 0;) {
+    const std::uint32_t map_page = Le32(row + MapPageAt(k));
     if (map_page == 0) continue;
     PageRef mp;
     JET_RETURN_IF_ERROR(pager.Get(map_page, &mp));
     if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
-    if (!AddBitsBackwards(mp->data() + 4, kPageSize - 4, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
+    if (!AddBitsBackwards(mp->data() + kMapPageHeader, kPageSize - kMapPageHeader, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
                           pager.page_count(), count, pages, &st)) {
       break;
     }
@@ -84,19 +92,20 @@ Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::ui
   const std::uint8_t* row = page->data() + slot.start;
   std::size_t n = slot.end - slot.start;
   if (n < 1) return Status::Corrupt("a usage map row is empty");
-  if (row[0] == 0x00) {
-    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
-    return AddBits(row + 5, n - 5, Le32(row + 1), pager.page_count(), pages);
+  if (row[0] == kUsageMapInline) {
+    if (n < kInlineMapBitmapOffset) return Status::Corrupt("an inline usage map is cut short");
+    return AddBits(row + kInlineMapBitmapOffset, n - kInlineMapBitmapOffset, Le32(row + kInlineMapFirstPageOffset),
+                   pager.page_count(), pages);
   }
-  if (row[0] == 0x01) {
-    std::size_t refs = (n - 1) / 4;
+  if (row[0] == kUsageMapReference) {
+    std::size_t refs = MapPagesIn(n);
     for (std::size_t k = 0; k < refs; ++k) {
-      std::uint32_t map_page = Le32(row + 1 + 4 * k);
+      std::uint32_t map_page = Le32(row + MapPageAt(k));
       if (map_page == 0) continue;
       PageRef mp;
       JET_RETURN_IF_ERROR(pager.Get(map_page, &mp));
       if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
-      JET_RETURN_IF_ERROR(AddBits(mp->data() + 4, kPageSize - 4, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
+      JET_RETURN_IF_ERROR(AddBits(mp->data() + kMapPageHeader, kPageSize - kMapPageHeader, static_cast<std::uint64_t>(k) * kPagesPerMapPage,
                                   pager.page_count(), pages));
     }
     return Status::Ok();
@@ -110,6 +119,12 @@ namespace jet {
 
 namespace {
 
+// A new map page: its header, and no page named.
+void InitMapPage(Page* mp) {
+  (*mp)[0] = kPageTypeUsageMap;
+  (*mp)[1] = 0x01;
+}
+
 // An inline map whose window cannot name `page` becomes a reference map in the same row (as the
 // desktop product's own maps do when a table grows): map pages for what it named and for `page`.
 Status PromoteToReference(Pager& pager, std::uint32_t holder, const RowSlot& slot, std::uint32_t page) {
@@ -119,39 +134,39 @@ Status PromoteToReference(Pager& pager, std::uint32_t holder, const RowSlot& slo
     JET_RETURN_IF_ERROR(pager.Get(holder, &ref));
     const std::uint8_t* row = ref->data() + slot.start;
     std::size_t n = slot.end - slot.start;
-    JET_RETURN_IF_ERROR(AddBits(row + 5, n - 5, Le32(row + 1), pager.page_count(), &pages));
+    JET_RETURN_IF_ERROR(AddBits(row + kInlineMapBitmapOffset, n - kInlineMapBitmapOffset, Le32(row + kInlineMapFirstPageOffset),
+                                pager.page_count(), &pages));
   }
   pages.push_back(page);
   const std::size_t n = slot.end - slot.start;
-  std::vector<std::uint32_t> map_pages((n - 1) / 4, 0);
+  std::vector<std::uint32_t> map_pages(MapPagesIn(n), 0);
   for (std::uint32_t pg : pages) {
     std::size_t k = pg / kPagesPerMapPage;
     if (k >= map_pages.size()) return Status::Unsupported("the usage map cannot name page " + std::to_string(pg));
     if (map_pages[k] == 0) {
       Page* mp;
       JET_RETURN_IF_ERROR(pager.Allocate(&map_pages[k], &mp));
-      (*mp)[0] = kPageTypeUsageMap;
-      (*mp)[1] = 0x01;
+      InitMapPage(mp);
     }
     Page* mp;
     JET_RETURN_IF_ERROR(pager.Write(map_pages[k], &mp));
     std::uint32_t bit = pg % kPagesPerMapPage;
-    (*mp)[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+    (*mp)[kMapPageHeader + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
   }
   Page* p;
   JET_RETURN_IF_ERROR(pager.Write(holder, &p));
   std::uint8_t* row = p->data() + slot.start;
   std::fill(row, row + n, 0);
-  row[0] = 0x01;
-  for (std::size_t k = 0; k < map_pages.size(); ++k) PutLe32(row + 1 + 4 * k, map_pages[k]);
+  row[0] = kUsageMapReference;
+  for (std::size_t k = 0; k < map_pages.size(); ++k) PutLe32(row + MapPageAt(k), map_pages[k]);
   return Status::Ok();
 }
 
 }  // namespace
 
 Bytes NewReferenceMapRow() {
-  Bytes row(1 + 17 * 4, 0);
-  row[0] = 0x01;
+  Bytes row(MapPageAt(kReferenceMapPageCount), 0);
+  row[0] = kUsageMapReference;
   return row;
 }
 
@@ -160,14 +175,15 @@ Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t 
   RowSlot slot;
   JET_RETURN_IF_ERROR(ReadRowAt(pager, map_pointer, &ref, &slot));
   // ReadRowAt may have followed a moved-row pointer: find the page that really holds the map row.
-  std::uint32_t holder = map_pointer >> 8;
+  const RowPointer at = RowPointer::Decode(map_pointer);
+  std::uint32_t holder = at.page;
   {
     PageRef first;
     JET_RETURN_IF_ERROR(pager.Get(holder, &first));
     if (first.get() != ref.get()) {
       RowSlot s0;
-      JET_RETURN_IF_ERROR(DataPageRow(*first, map_pointer & 0xFF, &s0));
-      holder = Le32(first->data() + s0.start) >> 8;
+      JET_RETURN_IF_ERROR(DataPageRow(*first, at.slot, &s0));
+      holder = RowPointer::DecodeFrom(first->data() + s0.start).page;
     }
   }
   Page* p;
@@ -175,38 +191,38 @@ Status SetPageInUsageMap(Pager& pager, std::uint32_t map_pointer, std::uint32_t 
   std::uint8_t* row = p->data() + slot.start;
   std::size_t n = slot.end - slot.start;
   if (n < 1) return Status::Corrupt("a usage map row is empty");
-  if (row[0] == 0x00) {
-    if (n < 5) return Status::Corrupt("an inline usage map is cut short");
-    std::uint32_t first = Le32(row + 1);
+  if (row[0] == kUsageMapInline) {
+    if (n < kInlineMapBitmapOffset) return Status::Corrupt("an inline usage map is cut short");
+    std::uint32_t first = Le32(row + kInlineMapFirstPageOffset);
     std::uint64_t bit = static_cast<std::uint64_t>(page) - first;
-    if (page < first || bit >= (n - 5) * 8) {
+    if (page < first || bit >= (n - kInlineMapBitmapOffset) * 8) {
       if (!owned) return Status::Ok();  // outside the map: not named anyway
       return PromoteToReference(pager, holder, slot, page);
     }
     std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
-    row[5 + bit / 8] = owned ? (row[5 + bit / 8] | m) : (row[5 + bit / 8] & ~m);
+    std::uint8_t& byte = row[kInlineMapBitmapOffset + bit / 8];
+    byte = owned ? (byte | m) : (byte & ~m);
     return Status::Ok();
   }
-  if (row[0] != 0x01) return Status::Corrupt("unknown usage map type");
+  if (row[0] != kUsageMapReference) return Status::Corrupt("unknown usage map type");
   std::size_t k = page / kPagesPerMapPage;
-  if (1 + 4 * (k + 1) > n) return Status::Unsupported("the usage map cannot name page " + std::to_string(page));
-  std::uint32_t map_page = Le32(row + 1 + 4 * k);
+  if (MapPageAt(k + 1) > n) return Status::Unsupported("the usage map cannot name page " + std::to_string(page));
+  std::uint32_t map_page = Le32(row + MapPageAt(k));
   if (map_page == 0) {
     if (!owned) return Status::Ok();
     Page* mp;
     JET_RETURN_IF_ERROR(pager.Allocate(&map_page, &mp));
-    (*mp)[0] = kPageTypeUsageMap;
-    (*mp)[1] = 0x01;
+    InitMapPage(mp);
     JET_RETURN_IF_ERROR(pager.Write(holder, &p));  // the allocation may not move it, but stay safe
     row = p->data() + slot.start;
-    PutLe32(row + 1 + 4 * k, map_page);
+    PutLe32(row + MapPageAt(k), map_page);
   }
   Page* mp;
   JET_RETURN_IF_ERROR(pager.Write(map_page, &mp));
   if ((*mp)[0] != kPageTypeUsageMap) return Status::Corrupt("a usage map names a page that is not a map page");
   std::uint32_t bit = page % kPagesPerMapPage;
   std::uint8_t m = static_cast<std::uint8_t>(1u << (bit % 8));
-  std::uint8_t& byte = (*mp)[4 + bit / 8];
+  std::uint8_t& byte = (*mp)[kMapPageHeader + bit / 8];
   byte = owned ? (byte | m) : (byte & ~m);
   return Status::Ok();
 }

@@ -14,7 +14,14 @@
 namespace jet {
 
 constexpr std::uint8_t kPageTypeUsageMap = 0x05;
-constexpr std::uint32_t kPagesPerMapPage = (kPageSize - 4) * 8;
+// The first byte of a map row: its kind.
+enum UsageMapKind : std::uint8_t { kUsageMapInline = 0x00, kUsageMapReference = 0x01 };
+// An inline map: the kind, the 4-byte first page number, then the bitmap.
+enum : std::size_t { kInlineMapFirstPageOffset = 1, kInlineMapBitmapOffset = 5 };
+// A reference map names its map pages from byte 1 on, 4 bytes each (the engine's rows have room for
+// kReferenceMapPageCount); a map page's bitmap follows its 4 header bytes (type, 0x01, two unused).
+enum : std::size_t { kReferenceMapPagesOffset = 1, kReferenceMapPageCount = 17, kMapPageHeader = 4 };
+constexpr std::uint32_t kPagesPerMapPage = (kPageSize - kMapPageHeader) * 8;
 
 // The pages a map names, ascending. Pages past the end of the file are an error.
 Status ReadUsageMap(Pager& pager, std::uint32_t map_pointer, std::vector<std::uint32_t>* pages);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "jet/bytes.h"
 #include "jet/check.h"
 #include "jet/data_page.h"
 #include "jet/database.h"
+#include "jet/row_pointer.h"
 #include "jet/table_def.h"
 #include "jet/usage_map.h"
 #include "jet_test_util.h"
@@ -48,6 +50,32 @@ std::vector<bool> UnknownFields(const std::vector<std::uint8_t>& def) {
   return skip;
 }
 
+// The header's named offsets read a definition of the product's as ReadTableDef reports it, and write
+// its 63 bytes back unchanged (but for the page header's free space and next page, which the page layout
+// fills, and bytes 25 to 39, whose meaning is unknown).
+void ExpectHeaderReadsAndWritesBack(const std::uint8_t* first, const jet::TableDef& def) {
+  jet::TableDefHeader h;
+  ASSERT_TRUE(h.DecodeFrom(first, jet::kPageSize).ok());
+  EXPECT_EQ(h.length, jet::EncodeTableDef(def).size());
+  EXPECT_EQ(h.row_count, def.row_count);
+  EXPECT_EQ(h.last_auto_number, def.last_auto_number);
+  EXPECT_EQ(h.table_type, def.table_type);
+  EXPECT_EQ(h.max_columns, def.max_columns);
+  EXPECT_EQ(h.var_columns, def.var_columns);
+  EXPECT_EQ(h.column_count, def.columns.size());
+  EXPECT_EQ(h.index_count, def.indexes.size());
+  EXPECT_EQ(h.real_index_count, def.real_indexes.size());
+  EXPECT_EQ(h.usage_map, def.usage_map);
+  EXPECT_EQ(h.free_map, def.free_map);
+  jet::Bytes out;
+  h.EncodeTo(&out);
+  ASSERT_EQ(out.size(), jet::TableDefHeader::kEncodedLength);
+  for (std::size_t b = 0; b < out.size(); ++b) {
+    if ((b >= 2 && b < 8) || (b >= 25 && b < 40)) continue;
+    EXPECT_EQ(out[b], first[b]) << "byte " << b;
+  }
+}
+
 TEST(JetTableDef, EncoderReproducesTheProductsDefinitions) {
   std::size_t compared = 0, multi_page = 0, reordered = 0, long_value_maps = 0;
   for (const std::string& name : jettest::AllFixtures()) {
@@ -65,6 +93,7 @@ TEST(JetTableDef, EncoderReproducesTheProductsDefinitions) {
                     stored[i].begin());
         assembled.insert(assembled.end(), stored[i].begin() + (i == 0 ? 0 : 8), stored[i].end());
       }
+      ExpectHeaderReadsAndWritesBack(stored[0].data(), *def);
       const jet::Bytes bytes = jet::EncodeTableDef(*def);
       ASSERT_EQ(bytes.size(), jet::Le32(assembled.data() + 8));
       const std::vector<jet::Page> encoded = jet::LayOutTableDefPages(bytes, def->def_pages);
@@ -191,3 +220,32 @@ TEST(JetTableDef, InlinePageMapsGrowPastTheirWindow) {
 }
 
 }  // namespace
+
+// A row pointer's 32-bit number, its little-endian bytes (outside indexes) and its big-endian bytes (in
+// index entries), from the smallest pointer to the largest.
+TEST(JetRowPointer, BothStoredFormsOfPageAndSlot) {
+  struct Case {
+    std::uint32_t page;
+    std::uint16_t slot;
+    std::uint32_t stored;
+    std::array<std::uint8_t, 4> little, big;
+  };
+  const Case cases[] = {
+      {1, 0, 0x00000100, {0x00, 0x01, 0x00, 0x00}, {0x00, 0x00, 0x01, 0x00}},
+      {0x123456, 0xAB, 0x123456AB, {0xAB, 0x56, 0x34, 0x12}, {0x12, 0x34, 0x56, 0xAB}},
+      {0xFFFFFF, 0xFF, 0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const jet::RowPointer p{c.page, c.slot};
+    EXPECT_EQ(p.Encode(), c.stored);
+    EXPECT_EQ(jet::RowPointer::Decode(c.stored), p);
+    std::array<std::uint8_t, 4> bytes{};
+    p.EncodeTo(bytes.data());
+    EXPECT_EQ(bytes, c.little);
+    EXPECT_EQ(jet::RowPointer::DecodeFrom(c.little.data()), p);
+    p.EncodeToIndexEntry(bytes.data());
+    EXPECT_EQ(bytes, c.big);
+    EXPECT_EQ(jet::RowPointer::DecodeFromIndexEntry(c.big.data()), p);
+  }
+}
