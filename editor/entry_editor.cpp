@@ -92,7 +92,9 @@ std::optional<std::string> EntryEditor::Html() { return editorControl.ReadDocume
 
 void EntryEditor::SetHtml(const std::string& html) { editorControl.SetDocumentHTML(html); }
 
-void EntryEditor::SetBrowseMode(bool browse) { editorControl.SetBrowseMode(browse ? 1 : 0); }
+void EntryEditor::SetBrowseMode(bool browse) {
+  editorControl.SetMode(browse ? platform::EditorMode::Browse : platform::EditorMode::Edit);
+}
 
 bool EntryEditor::Working() const { return window_ && window_->IsLoaded() && editorControl.widget(); }
 
@@ -139,9 +141,9 @@ void EntryEditor::ExecCommand(int command, int option, const platform::CommandVa
   editorControl.ExecCommand(command, option, value);
 }
 
-std::int32_t EntryEditor::PickColor(platform::Window& window) {
+std::optional<std::int32_t> EntryEditor::PickColor(platform::Window& window) {
   const std::optional<platform::Rgb> chosen = platform::ShowColorDialog({.owner = window.widget()});
-  if (!chosen) return -1;
+  if (!chosen) return std::nullopt;
   const platform::Rgb rgb = *chosen;
   // 0xRRGGBB to 0x00BBGGRR.
   return static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
@@ -171,16 +173,16 @@ void EntryEditor::AlignCenter() { ExecCommand(cmd::kJustifyCenter, opt::kPromptU
 
 void EntryEditor::SetTextForeColor() {
   if (!window_) return;
-  const std::int32_t color = PickColor(*window_);
-  if (color == -1) return;
-  ExecCommand(cmd::kSetForeColor, opt::kDoDefault, color);
+  const std::optional<std::int32_t> color = PickColor(*window_);
+  if (!color) return;
+  ExecCommand(cmd::kSetForeColor, opt::kDoDefault, *color);
 }
 
 void EntryEditor::SetTextBackColor() {
   if (!window_) return;
-  const std::int32_t color = PickColor(*window_);
-  if (color == -1) return;
-  ExecCommand(cmd::kSetBackColor, opt::kDoDefault, color);
+  const std::optional<std::int32_t> color = PickColor(*window_);
+  if (!color) return;
+  ExecCommand(cmd::kSetBackColor, opt::kDoDefault, *color);
 }
 
 void EntryEditor::SetTextFontSize() {
@@ -198,6 +200,8 @@ void EntryEditor::MergeTableCells() { ExecCommand(cmd::kMergeCells, opt::kPrompt
 void EntryEditor::InsertTableRow() { ExecCommand(cmd::kInsertRow, opt::kDoDefault); }
 void EntryEditor::DeleteTableRows() { ExecCommand(cmd::kDeleteRows, opt::kDoDefault); }
 
-void EntryEditor::ToggleBrowseMode() { editorControl.SetBrowseMode((editorControl.BrowseMode() & 1) ^ 1); }
+void EntryEditor::ToggleBrowseMode() {
+  SetBrowseMode(editorControl.Mode() != platform::EditorMode::Browse);
+}
 
 }  // namespace editor

@@ -57,9 +57,9 @@ class EntryEditor {
 
   // Runs a command of the editing control; the toolbar's commands go through here too.
   void ExecCommand(int command, int option, const platform::CommandValue& value = {});
-  // The colour dialog, modal to the window: the chosen colour as a COLORREF (0x00BBGGRR), or -1 when
+  // The colour dialog, modal to the window: the chosen colour as a COLORREF (0x00BBGGRR); nothing when
   // none was chosen.
-  std::int32_t PickColor(platform::Window& window);
+  std::optional<std::int32_t> PickColor(platform::Window& window);
 
   // RightButtonDown of the editor: pops the context menu up at the mouse.
   void PopupEditorContextMenu();

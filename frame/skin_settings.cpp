@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <utility>
 
 #include "platform/files.h"
 #include "platform/ini.h"
@@ -30,32 +29,35 @@ constexpr ModeName kModeNames[] = {
     {PictureMode::Stretch, "缩放"},
 };
 
-void SetFace(platform::Button* button, int number, platform::Rgb color) {
-  if (button) button->SetFaceColor(number, color);
+using platform::FaceEnd;
+using platform::FrameLine;
+
+void SetFace(platform::Button* button, FaceEnd end, platform::Rgb color) {
+  if (button) button->SetFaceColor(end, color);
 }
 
 // Rows 1 to 8 of the targets.
 void ApplyMainRows(const BorderColorTargets& t, platform::Rgb color) {
   if (t.editingPanel) {
-    t.editingPanel->SetFrameColor(3, color);
-    t.editingPanel->SetFrameColor(1, color);
-    t.editingPanel->SetFrameColor(2, color);
+    t.editingPanel->SetFrameColor(FrameLine::Inner, color);
+    t.editingPanel->SetFrameColor(FrameLine::OuterTopLeft, color);
+    t.editingPanel->SetFrameColor(FrameLine::OuterBottomRight, color);
   }
-  SetFace(t.newButton, 1, color);
-  SetFace(t.printButton, 1, color);
-  SetFace(t.deleteButton, 1, color);
+  SetFace(t.newButton, FaceEnd::Top, color);
+  SetFace(t.printButton, FaceEnd::Top, color);
+  SetFace(t.deleteButton, FaceEnd::Top, color);
   if (t.moodPicture) t.moodPicture->SetBackColor(color);
   if (t.weatherPicture) t.weatherPicture->SetBackColor(color);
 }
 
 // Rows 9 to 14.
 void ApplyCaptionRows(const BorderColorTargets& t, platform::Rgb color) {
-  SetFace(t.minimizeButton, 1, color);
-  SetFace(t.maximizeButton, 1, color);
-  SetFace(t.closeButton, 1, color);
-  SetFace(t.minimizeButton, 2, color);
-  SetFace(t.maximizeButton, 2, color);
-  SetFace(t.closeButton, 2, color);
+  SetFace(t.minimizeButton, FaceEnd::Top, color);
+  SetFace(t.maximizeButton, FaceEnd::Top, color);
+  SetFace(t.closeButton, FaceEnd::Top, color);
+  SetFace(t.minimizeButton, FaceEnd::Bottom, color);
+  SetFace(t.maximizeButton, FaceEnd::Bottom, color);
+  SetFace(t.closeButton, FaceEnd::Bottom, color);
 }
 
 }  // namespace
@@ -132,37 +134,19 @@ SkinSettings ReadSkinSettings(const std::string& programFolder, const std::strin
 }
 
 bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings) {
-  const std::string path = SkinFilePath(programFolder);
-  const bool existed = platform::FileExists(path);
-  const platform::Bytes before = platform::ReadWholeFile(path);
-  const std::pair<const char*, std::string> items[] = {
-      {"1", std::to_string(settings.borderColor)},
-      {"2", settings.picturePath},
-      {"3", settings.modeText},
-  };
-  int written = 0;
-  for (const auto& [key, value] : items) {
-    if (!platform::WriteIniItem(path, kSection, key, value)) break;
-    ++written;
-  }
-  if (written == 3) return true;
-  // A key that could not be written (a picture path with a line break, a full disk): the keys written
-  // before it are taken back, so the file never holds half a save. A first key that failed changed
-  // nothing. (It was read whole before, since writing a key reads the whole file first.)
-  if (written > 0) {
-    if (existed) {
-      platform::WriteWholeFile(path, before);
-    } else {
-      platform::RemoveFile(path);
-    }
-  }
-  return false;
+  // One write of the whole new file: a key that cannot be written (a picture path with a line break)
+  // or a failed write (a full disk) leaves the file as it was, never half a save.
+  return platform::WriteIniItems(SkinFilePath(programFolder), kSection,
+                                 {{"1", std::to_string(settings.borderColor)},
+                                  {"2", settings.picturePath},
+                                  {"3", settings.modeText}});
 }
 
 void ApplyBorderColorAtStart(const BorderColorTargets& targets, std::int32_t colorRef) {
   ApplyMainRows(targets, ColorRefToRgb(colorRef));
   // The caption buttons take the colour the editing panel now shows.
-  const platform::Rgb shown = targets.editingPanel ? targets.editingPanel->FrameColor(1) : ColorRefToRgb(colorRef);
+  const platform::Rgb shown =
+      targets.editingPanel ? targets.editingPanel->FrameColor(FrameLine::OuterTopLeft) : ColorRefToRgb(colorRef);
   ApplyCaptionRows(targets, shown);
 }
 

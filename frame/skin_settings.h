@@ -14,9 +14,10 @@
 // window reads the keys the same way (but with "0" for a missing key 2) and writes all three back.
 //
 // The border colour goes to fourteen attributes of the main window, BorderColorTargets, always in the
-// same order: the editing panel's three frame colours, the first face colour of 新 建, 打 印 and 删 除,
-// the back colour of the mood and weather pictures (rows 1 to 8), then the first and the second face
-// colour of the caption buttons 最小化, 最大化 and 关闭 (rows 9 to 14).
+// same order: the editing panel's three frame colours (inner, outer top-left, outer bottom-right), the
+// top face colour of 新 建, 打 印 and 删 除, the back colour of the mood and weather pictures (rows 1 to
+// 8), then the top and the bottom face colour of the caption buttons 最小化, 最大化 and 关闭 (rows 9 to
+// 14).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -66,13 +67,13 @@ bool SkinFileIsReadable(const std::string& path);
 // start-up, "0" in the skin settings window.
 SkinSettings ReadSkinSettings(const std::string& programFolder, const std::string& missingPicturePath = "");
 // Writes the three keys, 1, 2 and 3 in this order, each as one INI item (key 1 in decimal), keeping
-// every other line of the file; a missing file or section is created. False when a key could not be
-// written: the file is then left as it was before (put back when an earlier key had been written).
+// every other line of the file, in one atomic replacement of the file; a missing file or section is
+// created. False when a key could not be written: the file is then left as it was before.
 bool WriteSkinSettings(const std::string& programFolder, const SkinSettings& settings);
 
 // The main window's units that take the border colour.
 struct BorderColorTargets {
-  platform::Label* editingPanel = nullptr;  // frame colours 3, 1, 2
+  platform::Label* editingPanel = nullptr;  // frame colours inner, outer top-left, outer bottom-right
   platform::Button* newButton = nullptr;
   platform::Button* printButton = nullptr;
   platform::Button* deleteButton = nullptr;
@@ -83,8 +84,8 @@ struct BorderColorTargets {
   platform::Button* closeButton = nullptr;
 };
 
-// Start-up: rows 1 to 8 take the colour, rows 9 to 14 the editing panel's first frame colour read back
-// (the same colour). A null unit is skipped.
+// Start-up: rows 1 to 8 take the colour, rows 9 to 14 the editing panel's outer top-left frame colour
+// read back (the same colour). A null unit is skipped.
 void ApplyBorderColorAtStart(const BorderColorTargets& targets, std::int32_t colorRef);
 // All fourteen rows take the colour (a preview of a chosen colour).
 void ApplyBorderColor(const BorderColorTargets& targets, std::int32_t colorRef);

@@ -39,7 +39,7 @@ SkinSettingsWindow::SkinSettingsWindow(std::string programFolder, WindowBackgrou
     pathCaption.Create(window, {.place = {16, 16, 64, 16}, .caption = "图片路径"});
     picturePathBox.Create(window, {.place = {80, 13, 104, 20}});
     pickPictureButton.Create(window, {.place = {181, 8, 64, 24}, .caption = "打开图片",
-                                      .faceColor1 = kButtonFaceTop, .faceColor2 = kButtonFaceBottom});
+                                      .faceTopColor = kButtonFaceTop, .faceBottomColor = kButtonFaceBottom});
     pickPictureButton.Clicked = [this] { PickSkinPicture(); };
     modeCaption.Create(window, {.place = {16, 56, 55, 24}, .caption = "背景方式"});
     modeBox.Create(window, {.place = {80, 58, 81, 20}, .items = {"左上", "平铺", "居中", "缩放"}, .currentIndex = -1});
@@ -48,7 +48,7 @@ SkinSettingsWindow::SkinSettingsWindow(std::string programFolder, WindowBackgrou
     borderColorPicker.Create(window, {.place = {80, 96, 80, 24}});
     borderColorPicker.ColorChanged = [this] { PreviewBorderColor(); };
     saveButton.Create(window, {.place = {99, 146, 60, 25}, .caption = "保存设置",
-                               .faceColor1 = kButtonFaceTop, .faceColor2 = kButtonFaceBottom});
+                               .faceTopColor = kButtonFaceTop, .faceBottomColor = kButtonFaceBottom});
     saveButton.Clicked = [this] { SaveSkinSettings(); };
   };
   window.Created = [this] { LoadSkinSettings(); };

@@ -259,43 +259,91 @@ void Database::NoteWriteTo(const TableDef& def) {
   if (def.page == kCatalogPage) catalog_changed_ = true;
 }
 
-Status Database::Columns(const TableDef& def, NamedValues values, std::vector<std::optional<Value>>* out) const {
-  out->assign(def.columns.size(), std::nullopt);
-  for (auto& [name, value] : values) {
-    int i = def.FindColumn(name);
+Status Database::ColumnNumbers(const TableDef& def, const NamedValues& values, std::vector<int>* out) {
+  out->clear();
+  out->reserve(values.size());
+  for (const auto& [name, value] : values) {
+    const int i = def.FindColumn(name);
     if (i < 0) return Status::NotFound("no column named " + name);
-    (*out)[static_cast<std::size_t>(i)] = std::move(value);
+    out->push_back(i);
   }
   return Status::Ok();
 }
 
+Status Database::InsertRow(TableDef def, const std::vector<int>& columns, std::vector<Value> values,
+                           std::int64_t* auto_value) {
+  if (columns.size() != values.size()) return Status::InvalidArgument("one value per column number is needed");
+  std::vector<Value> row(def.columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] < 0 || static_cast<std::size_t>(columns[i]) >= row.size()) {
+      return Status::InvalidArgument("no column number " + std::to_string(columns[i]));
+    }
+    row[static_cast<std::size_t>(columns[i])] = std::move(values[i]);
+  }
+  NoteWriteTo(def);
+  TableWriter w(*pager_, def, &sound_tables_);
+  return w.Insert(std::move(row), nullptr, auto_value);
+}
+
+Status Database::UpdateRow(TableDef def, std::uint32_t row_pointer, const std::vector<int>& columns,
+                           const std::vector<const Value*>& values, std::uint32_t* new_pointer) {
+  if (columns.size() != values.size()) return Status::InvalidArgument("one value per column number is needed");
+  // The writer reads each new value where it stands: a long text is encoded from the caller's own.
+  std::vector<const Value*> changes(def.columns.size(), nullptr);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i] < 0 || static_cast<std::size_t>(columns[i]) >= changes.size()) {
+      return Status::InvalidArgument("no column number " + std::to_string(columns[i]));
+    }
+    changes[static_cast<std::size_t>(columns[i])] = values[i];
+  }
+  NoteWriteTo(def);
+  TableWriter w(*pager_, def, &sound_tables_);
+  return w.Update(row_pointer, changes, new_pointer);
+}
+
 Status Database::Insert(std::string_view table, NamedValues values, std::int64_t* auto_value) {
   return Statement([&]() -> Status {
-    std::shared_ptr<const TableDef> cdef;
-    JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
-    TableDef def = *cdef;
-    std::vector<std::optional<Value>> cols;
-    JET_RETURN_IF_ERROR(Columns(def, std::move(values), &cols));
+    std::shared_ptr<const TableDef> def;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &def));
+    std::vector<int> columns;
+    JET_RETURN_IF_ERROR(ColumnNumbers(*def, values, &columns));
     std::vector<Value> row;
-    row.reserve(cols.size());
-    for (auto& c : cols) row.push_back(c ? std::move(*c) : Value::Null());
-    NoteWriteTo(def);
-    TableWriter w(*pager_, def, &sound_tables_);
-    return w.Insert(std::move(row), nullptr, auto_value);
+    row.reserve(values.size());
+    for (auto& named : values) row.push_back(std::move(named.second));
+    return InsertRow(*def, columns, std::move(row), auto_value);
+  });
+}
+
+Status Database::Insert(std::string_view table, const std::vector<int>& columns, std::vector<Value> values,
+                        std::int64_t* auto_value) {
+  return Statement([&]() -> Status {
+    std::shared_ptr<const TableDef> def;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &def));
+    return InsertRow(*def, columns, std::move(values), auto_value);
   });
 }
 
 Status Database::Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
                         std::uint32_t* new_pointer) {
   return Statement([&]() -> Status {
-    std::shared_ptr<const TableDef> cdef;
-    JET_RETURN_IF_ERROR(GetTableDef(table, &cdef));
-    TableDef def = *cdef;
-    std::vector<std::optional<Value>> cols;
-    JET_RETURN_IF_ERROR(Columns(def, values, &cols));
-    NoteWriteTo(def);
-    TableWriter w(*pager_, def, &sound_tables_);
-    return w.Update(row_pointer, cols, new_pointer);
+    std::shared_ptr<const TableDef> def;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &def));
+    std::vector<int> columns;
+    JET_RETURN_IF_ERROR(ColumnNumbers(*def, values, &columns));
+    std::vector<const Value*> changed;
+    for (const auto& named : values) changed.push_back(&named.second);
+    return UpdateRow(*def, row_pointer, columns, changed, new_pointer);
+  });
+}
+
+Status Database::Update(std::string_view table, std::uint32_t row_pointer, const std::vector<int>& columns,
+                        const std::vector<Value>& values, std::uint32_t* new_pointer) {
+  return Statement([&]() -> Status {
+    std::shared_ptr<const TableDef> def;
+    JET_RETURN_IF_ERROR(GetTableDef(table, &def));
+    std::vector<const Value*> changed;
+    for (const Value& value : values) changed.push_back(&value);
+    return UpdateRow(*def, row_pointer, columns, changed, new_pointer);
   });
 }
 

@@ -100,9 +100,16 @@ class Database {
   // Columns not named are null (auto-number columns draw their next number, returned in *auto_value).
   // The values are taken by value: moved in, their long texts are not copied.
   Status Insert(std::string_view table, NamedValues values, std::int64_t* auto_value = nullptr);
+  // The same with the columns by number (indexes into the table definition's columns, distinct):
+  // columns[i] receives values[i]. A number out of range fails with kInvalidArgument.
+  Status Insert(std::string_view table, const std::vector<int>& columns, std::vector<Value> values,
+                std::int64_t* auto_value = nullptr);
   // A row that no longer fits its page moves (*new_pointer): collect the rows to change before changing.
   Status Update(std::string_view table, std::uint32_t row_pointer, const NamedValues& values,
                 std::uint32_t* new_pointer = nullptr);
+  // The same with the columns by number, as for Insert. The values are read where they are, not copied.
+  Status Update(std::string_view table, std::uint32_t row_pointer, const std::vector<int>& columns,
+                const std::vector<Value>& values, std::uint32_t* new_pointer = nullptr);
   Status Delete(std::string_view table, std::uint32_t row_pointer);
   Status CreateTable(const TableSpec& table_spec, double date);
 
@@ -119,7 +126,13 @@ class Database {
   // Runs `body` inside the open transaction, or inside one of its own.
   template <class F>
   Status Statement(F body);
-  Status Columns(const TableDef& def, NamedValues values, std::vector<std::optional<Value>>* out) const;
+  // The numbers of the named columns in def.
+  static Status ColumnNumbers(const TableDef& def, const NamedValues& values, std::vector<int>* out);
+  // Insert and Update by column number inside the statement under way, on the table's definition.
+  Status InsertRow(TableDef def, const std::vector<int>& columns, std::vector<Value> values, std::int64_t* auto_value);
+  // values[i] (not copied) is the new value of columns[i].
+  Status UpdateRow(TableDef def, std::uint32_t row_pointer, const std::vector<int>& columns,
+                   const std::vector<const Value*>& values, std::uint32_t* new_pointer);
   // A statement writes to a table: writes to the catalog's own table mean the catalog must be reloaded.
   void NoteWriteTo(const TableDef& def);
 

@@ -79,19 +79,17 @@ class EngineTable : public Table {
     return Status::Ok();
   }
 
+  // The column numbers are those of the table's definition (Columns() lists its columns in order), so
+  // they go down to the engine as they are.
   Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) override {
-    NamedValues named;
-    if (!Name(columns, std::move(values), &named)) return Status::InvalidArgument("a column number is out of range");
     std::int64_t drawn = 0;
-    JET_RETURN_IF_ERROR(db_.Insert(name_, std::move(named), &drawn));
+    JET_RETURN_IF_ERROR(db_.Insert(name_, columns, std::move(values), &drawn));
     return drawn;
   }
 
   Status Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) override {
-    NamedValues named;
-    if (!Name(columns, values, &named)) return Status::InvalidArgument("a column number is out of range");
     if (row > 0xFFFFFFFFu) return Status::NotFound("no such row");
-    return db_.Update(name_, static_cast<std::uint32_t>(row), named);
+    return db_.Update(name_, static_cast<std::uint32_t>(row), columns, values);
   }
 
   Status Delete(RowId row) override {
@@ -100,15 +98,6 @@ class EngineTable : public Table {
   }
 
  private:
-  bool Name(const std::vector<int>& columns, std::vector<Value> values, NamedValues* out) const {
-    if (columns.size() != values.size()) return false;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (columns[i] < 0 || static_cast<std::size_t>(columns[i]) >= columns_.size()) return false;
-      out->emplace_back(columns_[static_cast<std::size_t>(columns[i])].name, std::move(values[i]));
-    }
-    return true;
-  }
-
   Database& db_;
   std::string name_;
   std::vector<ColumnInfo> columns_;

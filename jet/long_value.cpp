@@ -182,7 +182,7 @@ Status DeleteRowAt(Pager& pager, std::uint32_t pointer) {
 
 }  // namespace
 
-Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
+Status WriteLongValue(Pager& pager, std::span<const std::uint8_t> data, Bytes* field) {
   if (data.size() > kLongValueLengthMask) return Status::InvalidArgument("a long value larger than 1 GB");
   field->assign(kLongValueHeader, 0);
   std::uint32_t len = static_cast<std::uint32_t>(data.size());
@@ -193,7 +193,7 @@ Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field) {
   }
   std::uint32_t pointer = 0;
   if (data.size() <= kDataPageCapacity - kRowOffsetSize) {
-    JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, data, &pointer));
+    JET_RETURN_IF_ERROR(PlaceLongValueRow(pager, Bytes(data.begin(), data.end()), &pointer));
     PutLe32(field->data(), LongValueWord(len, kLongValueSingle));
   } else {
     // Last piece first, so that each piece knows the pointer to the next.

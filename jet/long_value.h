@@ -8,6 +8,7 @@
 // Long-value pages are data pages whose owner field holds "LVAL".
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "jet/pager.h"
@@ -42,7 +43,8 @@ constexpr std::size_t kLongValueInlineMax = 64;
 
 // Stores a long value and returns the 12-byte field for the row: inline when small, else one row on a
 // long-value page, else a chain of rows over as many pages as it needs. Needs an open write transaction.
-Status WriteLongValue(Pager& pager, const Bytes& data, Bytes* field);
+// The data is read where it stands: a long value is copied only into the pages that store it.
+Status WriteLongValue(Pager& pager, std::span<const std::uint8_t> data, Bytes* field);
 // Deletes the long-value rows a field points to (nothing for inline values).
 Status FreeLongValue(Pager& pager, const std::uint8_t* field, std::size_t n);
 

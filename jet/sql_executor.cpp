@@ -144,7 +144,7 @@ Status NumberToColumn(const ColumnInfo& column, const Value& number, Value* out)
 
 }  // namespace
 
-Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out) {
+Status ConvertToColumn(const ColumnInfo& column, Value value, Value* out) {
   using K = Value::Kind;
   if (value.kind == K::Null) {
     *out = Value::Null();
@@ -156,7 +156,7 @@ Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out)
       case K::Text:
       case K::Currency:
       case K::Decimal:
-      case K::Guid: text = value.text; break;
+      case K::Guid: text = std::move(value.text); break;
       case K::Int:
       case K::Double: text = NumberText(value); break;
       default: return Mismatch(column, value);
@@ -192,7 +192,7 @@ Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out)
     case ColumnType::Ole:
     case ColumnType::Binary:
       if (value.kind != K::Bytes) return Mismatch(column, value);
-      *out = value;
+      *out = std::move(value);
       return Status::Ok();
     case ColumnType::Boolean:
       if (value.kind == K::Bool) {
@@ -253,6 +253,13 @@ Result<Table*> FindTable(TableSource& source, std::string_view name, std::size_t
 // The value an operand stands for, with parameters bound.
 const Value& OperandValue(const sql::Operand& operand, const std::vector<Value>& parameters) {
   return operand.is_parameter ? parameters[static_cast<std::size_t>(operand.parameter)] : operand.literal;
+}
+
+// The value an operand of a statement's column list or SET stands for, taken out of the parameters when
+// it is one: each ? mark has its own parameter, read once, so a long text is moved on, never copied.
+Value TakeOperandValue(const sql::Operand& operand, std::vector<Value>& parameters) {
+  if (!operand.is_parameter) return operand.literal;
+  return std::move(parameters[static_cast<std::size_t>(operand.parameter)]);
 }
 
 // A WHERE condition made ready for testing rows.
@@ -438,19 +445,19 @@ struct Targets {
 
 // Adds column number `index`, named `named` in the statement, with its value. Each column may be named
 // once; `twice` completes the message for one named again ("named twice", "set twice").
-Status AddTarget(const ColumnInfo& column, int index, std::string_view named, const Value& value, const char* twice,
+Status AddTarget(const ColumnInfo& column, int index, std::string_view named, Value value, const char* twice,
                  Targets* targets) {
   for (int seen : targets->indexes) {
     if (seen == index) return Status::InvalidArgument("Column '" + std::string(named) + "' is " + twice);
   }
   Value converted;
-  JET_RETURN_IF_ERROR(ConvertToColumn(column, value, &converted));
+  JET_RETURN_IF_ERROR(ConvertToColumn(column, std::move(value), &converted));
   targets->indexes.push_back(index);
   targets->values.push_back(std::move(converted));
   return Status::Ok();
 }
 
-Status RunInsert(TableSource& source, const sql::InsertStatement& insert, const std::vector<Value>& parameters,
+Status RunInsert(TableSource& source, const sql::InsertStatement& insert, std::vector<Value>& parameters,
                  ExecuteSummary* summary) {
   Result<Table*> table = FindTable(source, insert.table, insert.table_position);
   if (!table.ok()) return table.status();
@@ -461,8 +468,8 @@ Status RunInsert(TableSource& source, const sql::InsertStatement& insert, const 
     const int index = FindColumn(columns, insert.columns[i]);
     if (index < 0) return UnknownColumn(insert.columns[i], insert.column_positions[i], insert.table);
     const ColumnInfo& info = columns[static_cast<std::size_t>(index)];
-    JET_RETURN_IF_ERROR(AddTarget(info, index, insert.columns[i], OperandValue(insert.values[i], parameters), "named twice",
-                                  &targets));
+    JET_RETURN_IF_ERROR(AddTarget(info, index, insert.columns[i], TakeOperandValue(insert.values[i], parameters),
+                                  "named twice", &targets));
     if (info.auto_number && targets.values.back().kind == Value::Kind::Int) given_id = targets.values.back().i;
   }
   // The values go on moved: given_id was read from them above.
@@ -473,7 +480,7 @@ Status RunInsert(TableSource& source, const sql::InsertStatement& insert, const 
   return Status::Ok();
 }
 
-Status RunUpdate(TableSource& source, const sql::UpdateStatement& update, const std::vector<Value>& parameters,
+Status RunUpdate(TableSource& source, const sql::UpdateStatement& update, std::vector<Value>& parameters,
                  ExecuteSummary* summary) {
   Result<Table*> found = FindTable(source, update.table, update.table_position);
   if (!found.ok()) return found.status();
@@ -487,8 +494,8 @@ Status RunUpdate(TableSource& source, const sql::UpdateStatement& update, const 
     if (info.auto_number) {
       return Status::InvalidArgument("Column '" + info.name + "' is an AutoNumber and cannot be updated");
     }
-    JET_RETURN_IF_ERROR(AddTarget(info, index, assignment.column, OperandValue(assignment.value, parameters), "set twice",
-                                  &targets));
+    JET_RETURN_IF_ERROR(AddTarget(info, index, assignment.column, TakeOperandValue(assignment.value, parameters),
+                                  "set twice", &targets));
   }
   Filter filter;
   JET_RETURN_IF_ERROR(filter.Prepare(update.where, table, update.table, parameters));
@@ -583,8 +590,7 @@ Result<QueryRows> RunQuery(TableSource& source, std::string_view sql, const std:
   return result;
 }
 
-Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql,
-                                        const std::vector<Value>& parameters) {
+Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql, std::vector<Value> parameters) {
   Result<sql::Statement> statement = Prepare(sql, parameters);
   if (!statement.ok()) return statement.status();
   if (std::holds_alternative<sql::SelectStatement>(statement->body)) {

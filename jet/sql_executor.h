@@ -77,12 +77,13 @@ Status RunQueryEach(TableSource& source, std::string_view sql, const std::vector
                     const std::function<void(const std::vector<ColumnInfo>&)>& on_columns,
                     const std::function<bool(const std::vector<Value>&)>& on_row);
 
-// Runs an INSERT, UPDATE or DELETE as one atomic statement. A SELECT fails here.
-Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql,
-                                        const std::vector<Value>& parameters);
+// Runs an INSERT, UPDATE or DELETE as one atomic statement. A SELECT fails here. The parameters are
+// taken by value: a caller that moves them in hands a long text on to the storage side without a copy.
+Result<ExecuteSummary> ExecuteStatement(TableSource& source, std::string_view sql, std::vector<Value> parameters);
 
 // The conversion of a value to a column's type described above, for callers that store values
-// themselves. A value that does not convert gives kInvalidArgument with the reason.
-Status ConvertToColumn(const ColumnInfo& column, const Value& value, Value* out);
+// themselves. A value that does not convert gives kInvalidArgument with the reason. The value is taken by
+// value: one moved in gives its text or bytes on to *out without a copy.
+Status ConvertToColumn(const ColumnInfo& column, Value value, Value* out);
 
 }  // namespace jet

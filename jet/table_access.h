@@ -81,7 +81,8 @@ class Table {
   // text is not copied on its way to the storage side.
   virtual Result<std::int64_t> Insert(const std::vector<int>& columns, std::vector<Value> values) = 0;
 
-  // Sets columns[i] of the row to values[i]; the other columns keep their values.
+  // Sets columns[i] of the row to values[i]; the other columns keep their values. The values are read
+  // where they stand (the same values may go to several rows), so a long text is not copied either.
   virtual Status Update(RowId row, const std::vector<int>& columns, const std::vector<Value>& values) = 0;
 
   virtual Status Delete(RowId row) = 0;

@@ -1,6 +1,7 @@
 #include "jet/table_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -247,28 +248,34 @@ Status TableWriter::ChangeIndexes(const std::vector<Value>* old_row, std::uint32
   return Status::Ok();
 }
 
-Status TableWriter::EncodeFields(const std::vector<Value>& values, std::vector<bool> encode, std::vector<FieldBytes>* out) {
+Status TableWriter::EncodeFields(const std::vector<const Value*>& values, std::vector<FieldBytes>* out) {
   out->resize(def_.columns.size());
   for (std::size_t i = 0; i < def_.columns.size(); ++i) {
-    if (!encode[i]) continue;
+    if (!values[i]) continue;
     const ColumnDef& c = def_.columns[i];
-    const Value& v = values[i];
+    const Value& v = *values[i];
     FieldBytes& f = (*out)[i];
     if (c.type == ColumnType::Memo || c.type == ColumnType::Ole) {
       f = FieldBytes{};
       if (v.IsNull()) continue;
-      Bytes data;
-      if (c.type == ColumnType::Memo) {
-        if (v.kind == Value::Kind::Bytes) return Status::InvalidArgument("a byte value for memo column " + c.name);
-        std::u16string u = Utf8ToUtf16(v.kind == Value::Kind::Text ? v.text : ValueText(v));
-        // The format compresses memo values of at most 1024 characters only.
-        data = EncodeJetText(u, c.IsCompressedUnicode() && u.size() <= 1024);
-      } else {
-        if (v.kind != Value::Kind::Bytes) return Status::InvalidArgument("OLE column " + c.name + " takes bytes");
-        data = v.bytes;
-      }
       f.null = false;
-      JET_RETURN_IF_ERROR(WriteLongValue(pager_, data, &f.data));
+      if (c.type == ColumnType::Ole) {
+        if (v.kind != Value::Kind::Bytes) return Status::InvalidArgument("OLE column " + c.name + " takes bytes");
+        JET_RETURN_IF_ERROR(WriteLongValue(pager_, v.bytes, &f.data));
+        continue;
+      }
+      if (v.kind == Value::Kind::Bytes) return Status::InvalidArgument("a byte value for memo column " + c.name);
+      const std::u16string u = v.kind == Value::Kind::Text ? Utf8ToUtf16(v.text) : Utf8ToUtf16(ValueText(v));
+      // The format compresses memo values of at most 1024 characters only. Any other is stored as its
+      // UTF-16LE code units, which on a little-endian machine are the bytes of u itself: a long document
+      // is then converted once on its way to the pages, and not copied again.
+      const bool compress = c.IsCompressedUnicode() && u.size() <= 1024;
+      if (std::endian::native == std::endian::little && !compress) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(u.data());
+        JET_RETURN_IF_ERROR(WriteLongValue(pager_, std::span(bytes, u.size() * sizeof(char16_t)), &f.data));
+      } else {
+        JET_RETURN_IF_ERROR(WriteLongValue(pager_, EncodeJetText(u, compress), &f.data));
+      }
       continue;
     }
     JET_RETURN_IF_ERROR(EncodeFieldValue(c, v, &f));
@@ -347,7 +354,9 @@ Status TableWriter::Insert(std::vector<Value> values, std::uint32_t* row_pointer
     }
   }
   std::vector<FieldBytes> fields;
-  JET_RETURN_IF_ERROR(EncodeFields(values, std::vector<bool>(values.size(), true), &fields));
+  std::vector<const Value*> encode;
+  for (const Value& v : values) encode.push_back(&v);
+  JET_RETURN_IF_ERROR(EncodeFields(encode, &fields));
   Bytes row;
   JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
   std::uint32_t ptr = 0;
@@ -424,7 +433,7 @@ Status TableWriter::Delete(std::uint32_t pointer) {
   return UpdateTableCounts(pager_, def_);
 }
 
-Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optional<Value>>& changes,
+Status TableWriter::Update(std::uint32_t pointer, const std::vector<const Value*>& changes,
                            std::uint32_t* new_pointer) {
   JET_RETURN_IF_ERROR(CheckWritable());
   JET_RETURN_IF_ERROR(CheckSound());
@@ -433,13 +442,17 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
   std::vector<FieldBytes> fields;
   std::uint32_t stored_at = 0;
   JET_RETURN_IF_ERROR(ReadRowValues(pointer, &old_values, &fields, &stored_at));
+  // The row's values after the change, for its index keys. Long values are not kept there (no index
+  // covers them): they are encoded from the caller's values as they stand.
   std::vector<Value> new_values = old_values;
-  std::vector<bool> encode(def_.columns.size(), false);
+  std::vector<const Value*> encode(def_.columns.size(), nullptr);
   for (std::size_t i = 0; i < changes.size(); ++i) {
     if (!changes[i]) continue;
     const ColumnDef& c = def_.columns[i];
-    if ((c.type == ColumnType::Memo || c.type == ColumnType::Ole) && !fields[i].null) {
-      JET_RETURN_IF_ERROR(FreeLongValue(pager_, fields[i].data.data(), fields[i].data.size()));
+    if (c.type == ColumnType::Memo || c.type == ColumnType::Ole) {
+      if (!fields[i].null) JET_RETURN_IF_ERROR(FreeLongValue(pager_, fields[i].data.data(), fields[i].data.size()));
+      encode[i] = changes[i];
+      continue;
     }
     new_values[i] = *changes[i];
     if (c.type == ColumnType::Long && !new_values[i].IsNull()) {
@@ -447,9 +460,9 @@ Status TableWriter::Update(std::uint32_t pointer, const std::vector<std::optiona
       JET_RETURN_IF_ERROR(EncodeFieldValue(c, new_values[i], &probe));
       new_values[i] = Value::FromInt(static_cast<std::int32_t>(Le32(probe.data.data())));
     }
-    encode[i] = true;
+    encode[i] = &new_values[i];
   }
-  JET_RETURN_IF_ERROR(EncodeFields(new_values, encode, &fields));
+  JET_RETURN_IF_ERROR(EncodeFields(encode, &fields));
   Bytes row;
   JET_RETURN_IF_ERROR(EncodeRow(def_, fields, &row));
   // In place when the page still has room. Else the row moves to another page and its indexes follow

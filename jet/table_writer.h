@@ -15,7 +15,6 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "jet/pager.h"
@@ -41,9 +40,10 @@ class TableWriter {
   // number is returned in *auto_value when given). Returns where the row went.
   // The values are taken by value: a caller that moves them in spares the copy of its long texts.
   Status Insert(std::vector<Value> values, std::uint32_t* row_pointer = nullptr, std::int64_t* auto_value = nullptr);
-  // Changes the columns given (nullopt: unchanged) of the row at row_pointer. A row that no longer fits
-  // its page moves: *new_pointer tells where it is now.
-  Status Update(std::uint32_t row_pointer, const std::vector<std::optional<Value>>& changes,
+  // Changes the columns given (one pointer per column of def.columns; null: unchanged) of the row at
+  // row_pointer. The new values are read where they stand, not copied. A row that no longer fits its
+  // page moves: *new_pointer tells where it is now.
+  Status Update(std::uint32_t row_pointer, const std::vector<const Value*>& changes,
                 std::uint32_t* new_pointer = nullptr);
   Status Delete(std::uint32_t row_pointer);
 
@@ -53,7 +53,8 @@ class TableWriter {
   Status CheckSound();
   // A data page of the table about to be written: its own, and its layout whole.
   Status CheckPageToWrite(std::uint32_t pgno);
-  Status EncodeFields(const std::vector<Value>& values, std::vector<bool> encode, std::vector<FieldBytes>* out);
+  // The stored bytes of the columns whose value is given (null: left as *out holds it).
+  Status EncodeFields(const std::vector<const Value*>& values, std::vector<FieldBytes>* out);
   Status PlaceRow(const Bytes& row, std::uint16_t flags, std::uint32_t* pointer);
   Status IndexKey(const RealIndexDef& ix, const std::vector<Value>& row, Bytes* key) const;
   Status ReadRowValues(std::uint32_t pointer, std::vector<Value>* values, std::vector<FieldBytes>* raw,

@@ -353,11 +353,12 @@ std::string DecodeJetText(const std::uint8_t* p, std::size_t n) {
   return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-  // Written by index into a string as long as the input (never too short: no UTF-8 sequence gives more
-  // UTF-16 units than it has bytes), then cut to length; runs of ASCII eight bytes at a time.
-  std::u16string out(s.size(), u'\0');
-  char16_t* o = out.data();
+namespace {
+
+// Decodes UTF-8 to UTF-16 code units, handing each to put(index, unit); returns how many there are.
+// Runs of ASCII go eight bytes at a time.
+template <class Put>
+std::size_t DecodeUtf8(std::string_view s, Put put) {
   std::size_t n = 0;
   std::size_t i = 0;
   const auto* b = reinterpret_cast<const unsigned char*>(s.data());
@@ -366,14 +367,14 @@ std::u16string Utf8ToUtf16(std::string_view s) {
       std::uint64_t word;
       std::memcpy(&word, b + i, 8);
       if (word & 0x8080808080808080ull) break;
-      for (int k = 0; k < 8; ++k) o[n + k] = static_cast<char16_t>(b[i + k]);
+      for (int k = 0; k < 8; ++k) put(n + static_cast<std::size_t>(k), static_cast<char16_t>(b[i + k]));
       n += 8;
       i += 8;
     }
     // Runs of three-byte sequences (Chinese text) without the tests for the other lengths.
     while (i + 3 <= s.size() && (b[i] & 0xF0) == 0xE0 && (b[i + 1] & 0xC0) == 0x80 && (b[i + 2] & 0xC0) == 0x80) {
       const std::uint32_t cp = ((b[i] & 0x0Fu) << 12) | ((b[i + 1] & 0x3Fu) << 6) | (b[i + 2] & 0x3Fu);
-      o[n++] = cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? u'\uFFFD' : static_cast<char16_t>(cp);
+      put(n++, cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? u'\uFFFD' : static_cast<char16_t>(cp));
       i += 3;
     }
     if (i >= s.size()) break;
@@ -399,13 +400,24 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     i += len;
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      o[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      o[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      put(n++, static_cast<char16_t>(0xD800 + (cp >> 10)));
+      put(n++, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      o[n++] = static_cast<char16_t>(cp);
+      put(n++, static_cast<char16_t>(cp));
     }
   }
-  out.resize(n);
+  return n;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+  // Counted first and written by index into a string of that size: a long document's UTF-16 text takes
+  // the memory it needs and no more (room for one unit per input byte would be half again as much for
+  // Chinese text, twice as much for ASCII).
+  std::u16string out(DecodeUtf8(s, [](std::size_t, char16_t) {}), u'\0');
+  char16_t* o = out.data();
+  DecodeUtf8(s, [o](std::size_t k, char16_t unit) { o[k] = unit; });
   return out;
 }
 

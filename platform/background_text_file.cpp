@@ -16,7 +16,9 @@ BackgroundTextFile::~BackgroundTextFile() {
   if (writer_.joinable()) writer_.join();
 }
 
-void BackgroundTextFile::Write(std::string text) {
+void BackgroundTextFile::Write(std::string text) { Write(std::make_shared<const std::string>(std::move(text))); }
+
+void BackgroundTextFile::Write(std::shared_ptr<const std::string> text) {
   {
     std::lock_guard lock(mutex_);
     waiting_ = std::move(text);
@@ -54,11 +56,11 @@ void BackgroundTextFile::Run() {
   for (;;) {
     changed_.wait(lock, [this] { return (waiting_ && !writing_) || (stopping_ && !waiting_); });
     if (!waiting_) return;  // stopping, nothing left to write
-    std::string text = std::move(*waiting_);
+    const std::shared_ptr<const std::string> text = std::move(waiting_);
     waiting_.reset();
     writing_ = true;
     lock.unlock();
-    const bool ok = WriteWholeFile(path_, ToBytes(text));
+    const bool ok = WriteWholeFile(path_, ToBytes(*text));
     lock.lock();
     writing_ = false;
     lastWriteOk_ = ok;

@@ -4,8 +4,8 @@
 // replaces the waiting one (only the latest text matters), and writes happen in the order given.
 #pragma once
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +23,8 @@ class BackgroundTextFile {
 
   // Replaces the file with the text on the writing thread; returns at once.
   void Write(std::string text);
+  // The same with a text the caller keeps too: the thread reads it where it is, without a copy.
+  void Write(std::shared_ptr<const std::string> text);
   // Replaces the file with the text now, on the caller's thread, after a write in progress has ended;
   // a text still waiting is dropped. True when the file was written.
   bool WriteNow(const std::string& text);
@@ -35,7 +37,7 @@ class BackgroundTextFile {
   const std::string path_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::optional<std::string> waiting_;
+  std::shared_ptr<const std::string> waiting_;  // null: nothing waits
   bool writing_ = false;
   bool stopping_ = false;
   bool lastWriteOk_ = true;

@@ -52,17 +52,18 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-jet::Value ToEngine(const DbValue& value) {
-  if (auto s = std::get_if<std::string>(&value.v)) return jet::Value::FromText(*s);
-  if (auto b = std::get_if<Bytes>(&value.v)) return jet::Value::FromBytes(*b);
+// The value in the engine's form; a text or bytes moved on, not copied.
+jet::Value ToEngine(DbValue&& value) {
+  if (auto s = std::get_if<std::string>(&value.v)) return jet::Value::FromText(std::move(*s));
+  if (auto b = std::get_if<Bytes>(&value.v)) return jet::Value::FromBytes(std::move(*b));
   if (auto n = std::get_if<double>(&value.v)) return jet::Value::FromDouble(*n);
   return jet::Value::Null();
 }
 
-std::vector<jet::Value> ToEngine(const std::vector<DbValue>& params) {
+std::vector<jet::Value> ToEngine(std::vector<DbValue> params) {
   std::vector<jet::Value> out;
   out.reserve(params.size());
-  for (const DbValue& p : params) out.push_back(ToEngine(p));
+  for (DbValue& p : params) out.push_back(ToEngine(std::move(p)));
   return out;
 }
 
@@ -207,9 +208,9 @@ Status DiaryConnection::QueryEach(const std::string& sql, const std::vector<DbVa
       });
 }
 
-Result<ExecuteSummary> DiaryConnection::Execute(const std::string& sql, const std::vector<DbValue>& params) {
+Result<ExecuteSummary> DiaryConnection::Execute(const std::string& sql, std::vector<DbValue> params) {
   if (!impl_->tables) return NotOpen();
-  Result<jet::ExecuteSummary> done = jet::ExecuteStatement(*impl_->tables, sql, ToEngine(params));
+  Result<jet::ExecuteSummary> done = jet::ExecuteStatement(*impl_->tables, sql, ToEngine(std::move(params)));
   if (!done.ok()) return done.status();
   return ExecuteSummary{done->rows_affected, done->new_id};
 }

@@ -100,8 +100,9 @@ class DiaryConnection {
   Status QueryEach(const std::string& sql, const std::vector<DbValue>& params,
                    const std::function<bool(const std::vector<DbValue>& row)>& onRow);
   // Executes an INSERT, UPDATE or DELETE with its `?` values in order as one atomic, durable statement.
-  // A later query sees the change.
-  Result<ExecuteSummary> Execute(const std::string& sql, const std::vector<DbValue>& params = {});
+  // A later query sees the change. The values are taken by value: moved in, a long text goes on to the
+  // engine without a copy.
+  Result<ExecuteSummary> Execute(const std::string& sql, std::vector<DbValue> params = {});
   // Closes the connection; harmless when not open.
   void Close();
   bool IsOpen() const;

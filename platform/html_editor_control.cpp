@@ -187,7 +187,7 @@ class HtmlEditorControl::InputFilter : public QObject {
       }
       case QEvent::KeyPress:
         // A paste too large for the page is refused before it gets there.
-        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && !control_.browseMode_ &&
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) && control_.mode_ != EditorMode::Browse &&
             !control_.ClipboardFits()) {
           control_.RefusePaste();
           return true;
@@ -323,7 +323,7 @@ void HtmlEditorControl::OnLoaded(bool ok) {
   writtenSinceRead_ = false;
   RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3, %4)")
                 .arg(first)
-                .arg(browseMode_ ? "true" : "false")
+                .arg(mode_ == EditorMode::Browse ? "true" : "false")
                 .arg(topInset_)
                 .arg(kLargestPaste));
   if (pendingDocument_) {
@@ -585,9 +585,9 @@ void HtmlEditorControl::RefusePaste() {
        Icon::Warning, "粘贴");
 }
 
-void HtmlEditorControl::SetBrowseMode(int mode) {
-  browseMode_ = mode & 1;
-  RunScript(QStringLiteral("__diaryEditor.setBrowse(%1)").arg(browseMode_ ? "true" : "false"));
+void HtmlEditorControl::SetMode(EditorMode mode) {
+  mode_ = mode;
+  RunScript(QStringLiteral("__diaryEditor.setBrowse(%1)").arg(mode_ == EditorMode::Browse ? "true" : "false"));
 }
 
 void HtmlEditorControl::InsertHTML(std::string_view html) {
@@ -612,7 +612,7 @@ void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue&
     case editcmd::kCut: run("cut"); break;
     case editcmd::kCopy: run("copy"); break;
     case editcmd::kPaste:
-      if (browseMode_) break;
+      if (mode_ == EditorMode::Browse) break;
       if (!ClipboardFits()) {
         RefusePaste();
         break;
@@ -659,7 +659,7 @@ void HtmlEditorControl::ExecCommand(int command, int option, const CommandValue&
 }
 
 void HtmlEditorControl::AskAndInsert(int command, int option, const CommandValue& value) {
-  if (browseMode_) return;  // nothing can be inserted into a page in browse mode
+  if (mode_ == EditorMode::Browse) return;  // nothing can be inserted into a page in browse mode
   const bool image = command == editcmd::kImage;
   std::string address = TextOf(value);
   if (option == execopt::kPromptUser || address.empty()) {

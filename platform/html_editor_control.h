@@ -92,6 +92,9 @@ struct HtmlEditorDesign {
   int topInset = 0;
 };
 
+// How the control shows its document: editable, or as a page that cannot be edited (browse mode).
+enum class EditorMode { Edit, Browse };
+
 class HtmlEditorControl : public Unit {
  public:
   HtmlEditorControl();
@@ -120,10 +123,9 @@ class HtmlEditorControl : public Unit {
   // Replaces the whole document (any size); the caret goes to its start.
   void SetDocumentHTML(std::string_view html);
 
-  // 1: the document is shown as a page and cannot be edited; 0: it can be edited. Only the lowest bit
-  // of a value written counts.
-  int BrowseMode() const { return browseMode_; }
-  void SetBrowseMode(int mode);
+  // Browse: the document is shown as a page and cannot be edited; Edit: it can be edited.
+  EditorMode Mode() const { return mode_; }
+  void SetMode(EditorMode mode);
 
   // Runs a command on the selection or at the caret, as the DHTML editing control runs it:
   //   cut, copy, paste, select all; bold, italic, underline; justify left, centre, right; bulleted list;
@@ -218,7 +220,7 @@ class HtmlEditorControl : public Unit {
   std::uint64_t pageSerial_ = 0;       // which page answers belong to
   int loadAttempts_ = 0;
   bool ready_ = false;
-  int browseMode_ = 0;
+  EditorMode mode_ = EditorMode::Edit;
   int topInset_ = 0;
   bool readInFlight_ = false;
   qint64 keysSent_ = 0;                // key presses passed to the page since it loaded

@@ -32,10 +32,11 @@
 // - a missing section is appended at the end of the file as "[section]" CR LF "key=value" CR LF, with no
 //   blank line before it (that is what Windows writes); a last line without an end first gets CR LF;
 // - a missing file is created with just that section and key.
-// The file is replaced atomically (WriteWholeFile). A write is refused (false, file untouched) when the
+// The file is replaced atomically (WriteWholeFile), once for all the items of a WriteIniItems. A write
+// is refused (false, file untouched) when the
 // result would not read back as written: a section or key name that is empty or holds CR or LF, a
 // section name holding "]", a key holding "=" or beginning with "[" or ";", a value holding CR or LF;
-// and when an existing file cannot be read. Blanks before a value, and a pair of quotes around it, are
+// and when an existing file cannot be read; a WriteIniItems with one item refused writes none. Blanks before a value, and a pair of quotes around it, are
 // written but, as on Windows, not read back; blanks after it read back.
 #include "platform/ini.h"
 
@@ -159,35 +160,47 @@ std::string ReadIniItem(const std::string& path, const std::string& section, con
 
 bool WriteIniItem(const std::string& path, const std::string& section, const std::string& key,
                   const std::string& value) {
-  if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-      section.find(']') != std::string::npos || key.find('=') != std::string::npos)
-    return false;
-  std::string trimmedKey = TrimSpaces(key);
-  if (trimmedKey.empty() || trimmedKey[0] == '[' || trimmedKey[0] == ';') return false;
+  return WriteIniItems(path, section, {{key, value}});
+}
+
+bool WriteIniItems(const std::string& path, const std::string& section, const std::vector<IniItem>& items) {
+  if (section.empty() || HasLineBreak(section) || section.find(']') != std::string::npos) return false;
+  std::string trimmedSection = TrimSpaces(section);
+  if (trimmedSection.empty()) return false;
+  for (const IniItem& item : items) {
+    if (item.key.empty() || HasLineBreak(item.key) || HasLineBreak(item.value) ||
+        item.key.find('=') != std::string::npos)
+      return false;
+    std::string trimmedKey = TrimSpaces(item.key);
+    if (trimmedKey.empty() || trimmedKey[0] == '[' || trimmedKey[0] == ';') return false;
+  }
 
   Bytes old = ReadWholeFile(path);
   struct stat st;
   if (old.empty() && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) return false;  // unreadable
 
   std::vector<Line> lines = SplitLines(old);
-  std::string trimmedSection = TrimSpaces(section);
-  if (trimmedSection.empty()) return false;
-  Location loc = Find(lines, trimmedSection, trimmedKey);
-  if (loc.key) {
-    lines[*loc.key].content = ToBytes(loc.keyAsWritten + "=" + value);
-  } else if (loc.section) {
-    Line& after = lines[loc.lastNonBlank];
-    if (after.end.empty()) after.end = kCrLf;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.lastNonBlank) + 1,
-                 Line{ToBytes(trimmedKey + "=" + value), kCrLf});
-  } else {
-    if (!lines.empty() && lines.back().end.empty()) lines.back().end = kCrLf;
-    lines.push_back({ToBytes("[" + trimmedSection + "]"), kCrLf});
-    lines.push_back({ToBytes(trimmedKey + "=" + value), kCrLf});
+  std::size_t added = 0;
+  for (const IniItem& item : items) {
+    const std::string trimmedKey = TrimSpaces(item.key);
+    added += item.key.size() + item.value.size() + section.size() + 8;
+    Location loc = Find(lines, trimmedSection, trimmedKey);
+    if (loc.key) {
+      lines[*loc.key].content = ToBytes(loc.keyAsWritten + "=" + item.value);
+    } else if (loc.section) {
+      Line& after = lines[loc.lastNonBlank];
+      if (after.end.empty()) after.end = kCrLf;
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(loc.lastNonBlank) + 1,
+                   Line{ToBytes(trimmedKey + "=" + item.value), kCrLf});
+    } else {
+      if (!lines.empty() && lines.back().end.empty()) lines.back().end = kCrLf;
+      lines.push_back({ToBytes("[" + trimmedSection + "]"), kCrLf});
+      lines.push_back({ToBytes(trimmedKey + "=" + item.value), kCrLf});
+    }
   }
 
   Bytes out;
-  out.reserve(old.size() + key.size() + value.size() + section.size() + 8);
+  out.reserve(old.size() + added);
   for (const Line& line : lines) {
     out.insert(out.end(), line.content.begin(), line.content.end());
     out.insert(out.end(), line.end.begin(), line.end.end());

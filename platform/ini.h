@@ -3,6 +3,7 @@
 // created when missing; CR LF line ends; GB18030 bytes; no byte-order mark.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +15,14 @@ std::string ReadIniItem(const std::string& path, const std::string& section, con
 // empty name); the file is then unchanged. The format and every rule are described in ini.cpp.
 bool WriteIniItem(const std::string& path, const std::string& section, const std::string& key,
                   const std::string& value);
+
+struct IniItem {
+  std::string key;
+  std::string value;
+};
+// Sets each key in section to its value, in order, as WriteIniItem would one after the other, and
+// writes the file once. False when the file could not be read or written or when any item is refused;
+// the file is then unchanged (a missing file stays missing).
+bool WriteIniItems(const std::string& path, const std::string& section, const std::vector<IniItem>& items);
 
 }  // namespace platform

@@ -196,9 +196,9 @@ void SuperEditBox::OnKeyPress(int key, Qt::KeyboardModifiers modifiers) {
 // --- Label, TransparentLabel
 
 void Label::CreateLabel(Window& window, const LabelDesign& design, bool transparent) {
-  frameColors_[0] = design.frameColor1;
-  frameColors_[1] = design.frameColor2;
-  frameColors_[2] = design.frameColor3;
+  frameColors_[static_cast<int>(FrameLine::OuterTopLeft)] = design.frameOuterTopLeftColor;
+  frameColors_[static_cast<int>(FrameLine::OuterBottomRight)] = design.frameOuterBottomRightColor;
+  frameColors_[static_cast<int>(FrameLine::Inner)] = design.frameInnerColor;
   QLabel* label = design.framed ? new FramedLabel : new QLabel;
   label->setTextFormat(Qt::PlainText);  // a caption is text, never markup
   label->setWordWrap(design.wordWrap);
@@ -229,11 +229,10 @@ void Label::OnLeftButtonDown() {
   if (LeftButtonDown) LeftButtonDown();
 }
 
-Rgb Label::FrameColor(int number) const { return number >= 1 && number <= 3 ? frameColors_[number - 1] : 0; }
+Rgb Label::FrameColor(FrameLine line) const { return frameColors_[static_cast<int>(line)]; }
 
-void Label::SetFrameColor(int number, Rgb color) {
-  if (number < 1 || number > 3) return;
-  frameColors_[number - 1] = color;
+void Label::SetFrameColor(FrameLine line, Rgb color) {
+  frameColors_[static_cast<int>(line)] = color;
   ShowFrame();
 }
 
@@ -286,8 +285,8 @@ void Button::Create(Window& window, const ButtonDesign& design) {
   }
   caption_ = design.caption;
   textColor_ = design.textColor;
-  faceColors_[0] = design.faceColor1;
-  faceColors_[1] = design.faceColor2;
+  faceColors_[static_cast<int>(FaceEnd::Top)] = design.faceTopColor;
+  faceColors_[static_cast<int>(FaceEnd::Bottom)] = design.faceBottomColor;
   picture_.clear();
   if (!Attach(window, button, design.place, design.visible, design.font)) return;
   new EnterPressesButton(button);  // owned by the button
@@ -297,25 +296,26 @@ void Button::Create(Window& window, const ButtonDesign& design) {
   });
 }
 
-Rgb Button::FaceColor(int number) const { return number >= 1 && number <= 2 ? faceColors_[number - 1] : kDefaultColor; }
+Rgb Button::FaceColor(FaceEnd end) const { return faceColors_[static_cast<int>(end)]; }
 
-void Button::SetFaceColor(int number, Rgb color) {
-  if (number < 1 || number > 2) return;
-  faceColors_[number - 1] = color;
+void Button::SetFaceColor(FaceEnd end, Rgb color) {
+  faceColors_[static_cast<int>(end)] = color;
   ShowLook();
 }
 
 void Button::ShowLook() {
   auto* button = qobject_cast<QPushButton*>(widget_.data());
   if (!button) return;
-  if (faceColors_[0] == kDefaultColor && faceColors_[1] == kDefaultColor) {
+  const Rgb ownTop = FaceColor(FaceEnd::Top);
+  const Rgb ownBottom = FaceColor(FaceEnd::Bottom);
+  if (ownTop == kDefaultColor && ownBottom == kDefaultColor) {
     button->setStyleSheet(QString());
     return;
   }
   // A face of its own: a vertical gradient between the two colours (one unset colour takes the other),
   // a thin darker border, and the text colour of the design; pressed, the gradient turns over.
-  const Rgb top = faceColors_[0] != kDefaultColor ? faceColors_[0] : faceColors_[1];
-  const Rgb bottom = faceColors_[1] != kDefaultColor ? faceColors_[1] : faceColors_[0];
+  const Rgb top = ownTop != kDefaultColor ? ownTop : ownBottom;
+  const Rgb bottom = ownBottom != kDefaultColor ? ownBottom : ownTop;
   const QString border = ToQColor(top).darker(140).name();
   QString css = QStringLiteral(
                     "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"

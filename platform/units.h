@@ -133,13 +133,16 @@ struct LabelDesign {
   bool wrapAtSpacesOnly = false;
   bool centred = false;
   bool handCursor = false;  // the pointer is a hand over the label (it acts on a click)
-  // A framed label draws a two-pixel frame inside its edges: the outer line's top and left in
-  // frameColor1, its bottom and right in frameColor2, the inner line in frameColor3.
+  // A framed label draws a two-pixel frame inside its edges: an outer line, its top and left in one
+  // colour and its bottom and right in another, and an inner line.
   bool framed = false;
-  Rgb frameColor1 = 0xA0A0A8;
-  Rgb frameColor2 = 0xFFFFFF;
-  Rgb frameColor3 = 0xDCDCE2;
+  Rgb frameOuterTopLeftColor = 0xA0A0A8;
+  Rgb frameOuterBottomRightColor = 0xFFFFFF;
+  Rgb frameInnerColor = 0xDCDCE2;
 };
+
+// The lines of a framed label's frame, each with a colour of its own.
+enum class FrameLine { OuterTopLeft, OuterBottomRight, Inner };
 
 class Label : public Unit {
  public:
@@ -149,9 +152,9 @@ class Label : public Unit {
   void Create(Window& window, const LabelDesign& design);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view caption);
-  // The colours of a framed label's frame, by number (1, 2 or 3, as in LabelDesign); shown at once.
-  Rgb FrameColor(int number) const;
-  void SetFrameColor(int number, Rgb color);
+  // The colour of a line of a framed label's frame; shown at once.
+  Rgb FrameColor(FrameLine line) const;
+  void SetFrameColor(FrameLine line, Rgb color);
 
  protected:
   void CreateLabel(Window& window, const LabelDesign& design, bool transparent);
@@ -179,11 +182,14 @@ struct ButtonDesign {
   bool visible = true;
   FontDesign font{};
   Rgb textColor = kDefaultColor;
-  // The face runs from faceColor1 at the top to faceColor2 at the bottom; with neither set the button
-  // has the system's look.
-  Rgb faceColor1 = kDefaultColor;
-  Rgb faceColor2 = kDefaultColor;
+  // The face runs from faceTopColor at the top to faceBottomColor at the bottom; with neither set the
+  // button has the system's look.
+  Rgb faceTopColor = kDefaultColor;
+  Rgb faceBottomColor = kDefaultColor;
 };
+
+// The two ends of a button face's gradient.
+enum class FaceEnd { Top, Bottom };
 
 // A click, Space or Return (Enter) on the focused button presses it.
 class Button : public Unit {
@@ -193,9 +199,9 @@ class Button : public Unit {
   void Create(Window& window, const ButtonDesign& design);
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string_view caption);
-  // The face colours by number (1 the top, 2 the bottom); shown at once. kDefaultColor when unset.
-  Rgb FaceColor(int number) const;
-  void SetFaceColor(int number, Rgb color);
+  // The face colour at one end of the gradient; shown at once. kDefaultColor when unset.
+  Rgb FaceColor(FaceEnd end) const;
+  void SetFaceColor(FaceEnd end, Rgb color);
   // A picture on the face at its own size, centred when the caption is empty, else before it; empty
   // bytes (or bytes that are no picture) show none. Each load starts without one.
   const Bytes& Picture() const { return picture_; }

@@ -12,7 +12,9 @@
 #   - the main window's entry work on the N-entry diary through the workspace classes
 #     (bench_main_window, as scripts/bench-workspace.sh runs it): fill, sort, content query against
 #     SQLite, open a 1 MB entry, memory with every entry listed;
-#   - mirror sync with a 1 MB document (bench_editor): a key typed until mirror and draft hold it.
+#   - mirror sync with a 1 MB document (bench_editor): a key typed until mirror and draft hold it;
+#   - a 4 MB entry saved and changed through the store (bench_save_memory): copies of the document and
+#     peak memory of the call.
 # The program's times come from the program itself: with DIARY_TRACE naming a file it appends one line
 # per named moment with CLOCK_MONOTONIC milliseconds (platform/trace.h). Programs are started through
 # bench/startup/trace-launch, which writes the moment "launch" on that clock right before exec, so the
@@ -47,7 +49,8 @@ if [ -z "${FIGURES_INSIDE_X:-}" ]; then
   jobs=$(( $(nproc) < 3 ? $(nproc) : 3 ))
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIARY_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j "$jobs" \
-    --target diary bare-window trace-launch diary-gen bench_main_window bench_editor >/dev/null
+    --target diary bare-window trace-launch diary-gen bench_main_window bench_editor \
+    bench_save_memory >/dev/null
   data="$build/diary-data"
   mkdir -p "$data"
   if [ ! -f "$data/diary-$n.mdb" ] || [ ! -f "$data/diary-$n.sqlite" ] || [ "$build/bench/diary/diary-gen" -nt "$data/diary-$n.mdb" ]; then
@@ -259,6 +262,9 @@ log "running bench_editor (1 MB document) ..."
 env -u DISPLAY QTWEBENGINE_DISABLE_SANDBOX=1 "$build/bench/editor/bench_editor" \
   --benchmark_filter='ChangeToMirrorAndDraft|TypingToDraftOnDisk' --benchmark_format=json \
   --benchmark_out="$work/editor.json" --benchmark_out_format=json >/dev/null 2>&1
+log "running bench_save_memory (4 MB entry) ..."
+"$build/bench/store/bench_save_memory" --benchmark_format=json --benchmark_out="$work/save-memory.json" \
+  --benchmark_out_format=json >/dev/null 2>&1
 load_after=$(uptime)
 
 node - "$work" "$n" "$large_n" "$large_mb" "$width" "$height" "$reps" "$load_before" "$load_after" <<'EOF'
@@ -270,6 +276,7 @@ const load = (f) => JSON.parse(readFileSync(`${work}/${f}`, 'utf8')).benchmarks;
 const times = load('workspace-times.json');
 const memory = load('workspace-memory.json');
 const editor = load('editor.json');
+const saveMemory = load('save-memory.json');
 const median = (name) => times.find((b) => b.run_name === name && b.aggregate_name === 'median');
 const ms = (b) => (b ? b.real_time : NaN);
 const f1 = (x) => Number(x).toFixed(1);
@@ -311,6 +318,10 @@ const change = editor.find((b) => b.name.startsWith('ChangeToMirrorAndDraft'));
 const typing = editor.find((b) => b.name.startsWith('TypingToDraftOnDisk'));
 line('mirror sync, 1 MB document (key -> mirror + draft)', `${f1(change?.real_time)} ms`, `UI thread ${f1(change?.cpu_time)} ms`, '<= 100 ms (assumed)', change?.real_time <= 100);
 line('typing -> draft on disk, 1 MB document', `${f1(typing?.real_time)} ms`, 'includes the settling delay', '', undefined);
+for (const [name, what] of [['BM_Save4MB', 'save'], ['BM_Change4MB', 'change']]) {
+  const b = saveMemory.find((x) => x.name.startsWith(name));
+  line(`${what} of a 4 MB entry (store): copies of 2 MB or more`, `${b?.big_copies ?? '?'} (${f1(b?.big_MB)} MB)`, `peak ${f1(b?.peak_MB)} MB above the start`, '<= 2 copies', (b?.big_copies ?? Infinity) <= 2);
+}
 const mem = memory.find((b) => b.run_name === 'ReloadAllEntries' || b.name === 'ReloadAllEntries');
 line(`peak memory, workspace with ${mem?.rows ?? '?'} entries listed`, `${f1(mem?.peak_MB)} MB`, 'bench_main_window, no web engine', '<= 150 MB', (mem?.peak_MB ?? Infinity) <= 150);
 

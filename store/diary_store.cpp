@@ -52,6 +52,15 @@ Status CheckWritable(const std::string& path) {
   return st.code() == jet::StatusCode::kReadOnly ? st : Status::Ok();
 }
 
+// The bound values of a statement, each moved in: an entry's document goes on to the engine uncopied.
+template <class... V>
+std::vector<platform::DbValue> Values(V&&... values) {
+  std::vector<platform::DbValue> out;
+  out.reserve(sizeof...(values));
+  (out.emplace_back(std::forward<V>(values)), ...);
+  return out;
+}
+
 Status NoEntry(std::int32_t id) { return Status::NotFound("no diary entry has the id " + std::to_string(id)); }
 
 }  // namespace
@@ -458,18 +467,19 @@ Result<DiaryEntry> DiaryStore::ReadEntry(std::int32_t id) {
   return EntryFrom(*rows);
 }
 
-Result<std::int32_t> DiaryStore::InsertEntry(const DiaryEntry& e) {
+Result<std::int32_t> DiaryStore::InsertEntry(DiaryEntry e) {
   Result<platform::ExecuteSummary> done = connection_.Execute(
       "insert into rj (标题, 日期, 背景颜色, 内容, 表情, 天气) values (?, ?, ?, ?, ?, ?)",
-      {e.title, e.date, e.musicPath, e.html, e.mood, e.weather});
+      Values(std::move(e.title), std::move(e.date), std::move(e.musicPath), std::move(e.html), std::move(e.mood),
+             std::move(e.weather)));
   if (!done.ok()) return done.status();
   return static_cast<std::int32_t>(done->newId);
 }
 
-Status DiaryStore::UpdateEntry(const DiaryEntry& e) {
+Status DiaryStore::UpdateEntry(DiaryEntry e) {
   Result<platform::ExecuteSummary> done =
       connection_.Execute("update rj set 标题 = ?, 日期 = ?, 背景颜色 = ?, 内容 = ? where 编号 = ?",
-                          {e.title, e.date, e.musicPath, e.html, e.id});
+                          Values(std::move(e.title), std::move(e.date), std::move(e.musicPath), std::move(e.html), e.id));
   if (!done.ok()) return done.status();
   return done->rowsAffected == 0 ? NoEntry(e.id) : Status::Ok();
 }

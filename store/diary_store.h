@@ -138,11 +138,12 @@ class DiaryStore {
   Result<bool> HasEntryTitled(const std::string& title);
   // One whole entry; kNotFound when there is no entry with that id.
   Result<DiaryEntry> ReadEntry(std::int32_t id);
-  // Adds the entry (its id is ignored) and returns the id it got.
-  Result<std::int32_t> InsertEntry(const DiaryEntry& entry);
+  // Adds the entry (its id is ignored) and returns the id it got. The entry is taken by value: moved
+  // in, its document goes down to the file without a copy (it is converted once, to the stored text).
+  Result<std::int32_t> InsertEntry(DiaryEntry entry);
   // Writes title, date, music path and document of the entry with entry.id; its pictures stay as they
-  // were stored. kNotFound when there is no such entry.
-  Status UpdateEntry(const DiaryEntry& entry);
+  // were stored. kNotFound when there is no such entry. Taken by value as for InsertEntry.
+  Status UpdateEntry(DiaryEntry entry);
   // kNotFound when there is no such entry.
   Status DeleteEntry(std::int32_t id);
 

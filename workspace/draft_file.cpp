@@ -13,20 +13,20 @@ DraftFile::DraftFile(const std::string& programFolder, platform::Observable<std:
 void DraftFile::SaveDraftFile() {
   const std::string& text = htmlMirror_.Get();
   if (fileText_ && *fileText_ == text) return;
-  fileText_ = text;
+  fileText_ = std::make_shared<const std::string>(text);
   if (text.size() <= kWriteAtOnceLimit) {
-    file_.WriteNow(text);
+    file_.WriteNow(*fileText_);
   } else {
-    file_.Write(text);
+    file_.Write(fileText_);
   }
 }
 
 void DraftFile::RestoreDraft(EntryDocument& document) {
-  const std::string draft = platform::ToText(platform::ReadWholeFile(file_.path()));
-  if (draft.empty() && htmlMirror_.Get().empty()) return;
+  auto draft = std::make_shared<const std::string>(platform::ToText(platform::ReadWholeFile(file_.path())));
+  if (draft->empty() && htmlMirror_.Get().empty()) return;
   // The file holds this text already: the mirror's change leaves it as it is.
   fileText_ = draft;
-  htmlMirror_.Set(draft);
+  htmlMirror_.Set(*draft);
   if (document.SetHtml) document.SetHtml(htmlMirror_.Get());
 }
 

@@ -13,7 +13,7 @@
 // go on, and the last draft written stays.
 #pragma once
 #include <cstddef>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "platform/background_text_file.h"
@@ -45,7 +45,9 @@ class DraftFile {
  private:
   platform::Observable<std::string>& htmlMirror_;
   platform::BackgroundTextFile file_;
-  std::optional<std::string> fileText_;  // the text the file holds (or is being given), when known
+  // The text the file holds (or is being given), when known; shared with the writing thread, so a long
+  // draft is copied once from the mirror.
+  std::shared_ptr<const std::string> fileText_;
 };
 
 }  // namespace workspace

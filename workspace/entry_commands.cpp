@@ -16,7 +16,7 @@ EntryCommands::EntryCommands(store::DiaryStore& diary, EntryForm& form, EntryLis
 
 void EntryCommands::Create(platform::Window& window) {
   deleteButton.Create(window, {.place = {297, 170, 35, 25}, .caption = "删 除", .tip = "删除日记",
-                               .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+                               .faceTopColor = 0xFFFFFF, .faceBottomColor = 0xE4E4EA});
   deleteButton.Clicked = [this] { DeleteSelectedEntry(); };
   saveButton.Create(window, {.place = {900, 202, 35, 24}, .caption = "保 存", .tip = "添加新日记"});
   saveButton.Clicked = [this] { SaveNewEntry(); };
@@ -59,7 +59,7 @@ bool EntryCommands::InsertEntry() {
     Report("日记保存失败");
     return false;
   }
-  const store::DiaryEntry entry{
+  store::DiaryEntry entry{
       .title = form_.titleBox.Text(),
       .date = form_.entryDate,
       .musicPath = form_.musicPath.Get(),
@@ -67,7 +67,8 @@ bool EntryCommands::InsertEntry() {
       .mood = form_.pictures.Mood(),
       .weather = form_.pictures.Weather(),
   };
-  if (!diary_.InsertEntry(entry).ok()) {
+  // Moved into the store: the document's copy here is the one that goes down to the file.
+  if (!diary_.InsertEntry(std::move(entry)).ok()) {
     Report("日记保存失败");
     return false;
   }
@@ -101,14 +102,14 @@ void EntryCommands::UpdateSelectedEntry() {
     Report("修改失败");
     return;
   }
-  const store::DiaryEntry entry{
+  store::DiaryEntry entry{
       .id = *form_.openedEntryId,
       .title = form_.titleBox.Text(),
       .date = form_.entryDate,
       .musicPath = form_.musicPath.Get(),
-      .html = html,
+      .html = std::move(html),
   };
-  if (!diary_.UpdateEntry(entry).ok()) {
+  if (!diary_.UpdateEntry(std::move(entry)).ok()) {
     Report("修改失败");
     return;
   }

@@ -11,7 +11,7 @@ EntryForm::EntryForm(store::DiaryStore& diary, EntryDocument& document, platform
 
 void EntryForm::Create(platform::Window& window) {
   newButton.Create(window, {.place = {182, 170, 35, 25}, .caption = "新 建", .tip = "新建日记",
-                            .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+                            .faceTopColor = 0xFFFFFF, .faceBottomColor = 0xE4E4EA});
   newButton.Clicked = [this] { StartNewEntry(); };
   titleCaption.Create(window, {.place = {384, 174, 32, 12}, .caption = "标题：", .font = {.pixelSize = 10}});
   titleBox.Create(window, {.place = {424, 168, 160, 25}, .centred = true});

@@ -1,28 +1,12 @@
 #include "workspace/entry_list.h"
 
+#include <iterator>
+
 #include "platform/cursor.h"
 #include "platform/dates.h"
 #include "platform/dialogs.h"
-#include "workspace/list_sorting.h"
 
 namespace workspace {
-namespace {
-
-std::string RemoveAll(std::string text, const std::string& sought) {
-  for (std::size_t at = text.find(sought); at != std::string::npos; at = text.find(sought, at)) text.erase(at, sought.size());
-  return text;
-}
-
-std::string ReplaceAll(std::string text, const std::string& sought, const std::string& replacement) {
-  for (std::size_t at = text.find(sought); at != std::string::npos; at = text.find(sought, at + replacement.size())) {
-    text.replace(at, sought.size(), replacement);
-  }
-  return text;
-}
-
-bool Contains(const std::string& text, const std::string& sought) { return text.find(sought) != std::string::npos; }
-
-}  // namespace
 
 EntryList::EntryList(store::DiaryStore& diary, EntryForm& form) : diary_(diary), form_(form) {}
 
@@ -44,6 +28,8 @@ void EntryList::Create(platform::Window& window) {
   calendar.Create(window, {.place = {182, 292, 110, 25}});
   calendar.DateChanged = [this] { RunEntryQueryByDate(); };
 
+  // A new list shows no arrow: the next click sorts descending.
+  lastSort_.reset();
   list.Create(window, {.place = {167, 328, 190, 354},
                        .columns = {{kNumberTitle, 1, platform::Alignment::Left},
                                    {kTitleTitle, 85, platform::Alignment::Right},
@@ -101,26 +87,27 @@ void EntryList::RunEntryQueryOnEnter(int key, Qt::KeyboardModifiers) {
 void EntryList::SortEntryListByHeader(int column) {
   platform::ShowWaitCursor();
   // A first pass in the column's own order: text for the titles, dates for the dates.
-  if (column == 1) SortListBoxByColumn(list, 1, static_cast<int>(SortMode::Text));
-  if (column == 2) SortListBoxByColumn(list, 2, static_cast<int>(SortMode::Date));
+  if (column == 1) SortListBoxByColumn(list, 1, SortMode::Text);
+  if (column == 2) SortListBoxByColumn(list, 2, SortMode::Date);
   platform::RestoreCursor();
-  for (int i = 0; i < list.ColumnCount(); ++i) {
-    if (i == column) continue;
-    list.SetColumnTitle(i, RemoveAll(list.ColumnTitle(i), kAscendingArrow));
-    list.SetColumnTitle(i, RemoveAll(list.ColumnTitle(i), kDescendingArrow));
-  }
-  // The second pass, numeric, in the direction the arrow asks for. The titles' and the dates' numbers
-  // (their leading decimal numbers) keep the first pass's order in place where they never fall.
-  const std::string title = list.ColumnTitle(column);
-  if (Contains(title, kAscendingArrow)) {
-    SortListBoxByColumn(list, column, static_cast<int>(SortMode::Numeric), true, false);
-    list.SetColumnTitle(column, ReplaceAll(list.ColumnTitle(column), kAscendingArrow, kDescendingArrow));
-  } else if (Contains(title, kDescendingArrow)) {
-    SortListBoxByColumn(list, column, static_cast<int>(SortMode::Numeric), true, true);
-    list.SetColumnTitle(column, ReplaceAll(list.ColumnTitle(column), kDescendingArrow, kAscendingArrow));
-  } else {
-    SortListBoxByColumn(list, column, static_cast<int>(SortMode::Numeric), true, false);
-    list.SetColumnTitle(column, title + kDescendingArrow);
+  // The second pass, numeric: descending on a first click on the column, then turned round on each
+  // further click. The titles' and the dates' numbers (their leading decimal numbers) keep the first
+  // pass's order in place where they never fall.
+  const bool turnRound = lastSort_ && lastSort_->column == column && lastSort_->direction == SortDirection::Descending;
+  const SortDirection direction = turnRound ? SortDirection::Ascending : SortDirection::Descending;
+  SortListBoxByColumn(list, column, SortMode::Numeric, true, direction);
+  lastSort_ = ColumnSort{column, direction};
+  ShowSortArrow();
+}
+
+void EntryList::ShowSortArrow() {
+  const char* const titles[] = {kNumberTitle, kTitleTitle, kDateTitle};
+  for (int i = 0; i < list.ColumnCount() && i < static_cast<int>(std::size(titles)); ++i) {
+    std::string title = titles[i];
+    if (lastSort_ && lastSort_->column == i) {
+      title += lastSort_->direction == SortDirection::Descending ? kDescendingArrow : kAscendingArrow;
+    }
+    list.SetColumnTitle(i, title);
   }
 }
 

@@ -6,8 +6,8 @@
 //
 // A click on a column title sorts the rows listed, by that column, in place (list_sorting.h): the first
 // click on a column sorts it descending and puts "↑" at the end of its title, each further click turns
-// the order and the arrow round ("↓" after an ascending sort); the arrow is the only record of the
-// direction and stays through later fills.
+// the order and the arrow round ("↓" after an ascending sort). The list remembers the column and the
+// direction of its last sort (the arrow only shows them); both stay through later fills.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "store/diary_store.h"
 #include "workspace/entry_form.h"
+#include "workspace/list_sorting.h"
 
 namespace workspace {
 
@@ -76,10 +77,19 @@ class EntryList {
   platform::ListView list;             // the entry list (超级列表框1)
 
  private:
+  // The column the last click sorted, and in which direction.
+  struct ColumnSort {
+    int column;
+    SortDirection direction;
+  };
+
   void OpenSelectedEntry();
+  // Each column's title, with the arrow of the last sort on its column.
+  void ShowSortArrow();
 
   store::DiaryStore& diary_;
   EntryForm& form_;
+  std::optional<ColumnSort> lastSort_;  // none before the first click
 };
 
 }  // namespace workspace

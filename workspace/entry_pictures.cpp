@@ -8,46 +8,60 @@ namespace {
 // The small captions beside the pictures: three characters in 32 x 12 pixels.
 constexpr platform::FontDesign kCaptionFont{.pixelSize = 10};
 
+enum class PictureKind { Mood, Weather };
+
+// The built-in pictures, each kind in its menu order; a picture's caption names its resource.
+struct BuiltIn {
+  PictureKind kind;
+  const char* caption;
+};
+constexpr BuiltIn kBuiltIns[] = {
+    {PictureKind::Mood, "发呆"},    {PictureKind::Mood, "小哭"},    {PictureKind::Mood, "大哭"},
+    {PictureKind::Mood, "愤怒"},    {PictureKind::Mood, "高兴"},    {PictureKind::Mood, "害怕"},
+    {PictureKind::Mood, "害羞"},    {PictureKind::Mood, "痛苦"},    {PictureKind::Mood, "冤枉"},
+    {PictureKind::Mood, "爱情1"},   {PictureKind::Mood, "爱情2"},   {PictureKind::Weather, "晴"},
+    {PictureKind::Weather, "阴"},   {PictureKind::Weather, "多云"}, {PictureKind::Weather, "雨"},
+    {PictureKind::Weather, "雪"},
+};
+
+std::vector<std::string> CaptionsOf(PictureKind kind) {
+  std::vector<std::string> captions;
+  for (const BuiltIn& b : kBuiltIns) {
+    if (b.kind == kind) captions.emplace_back(b.caption);
+  }
+  return captions;
+}
+
 }  // namespace
 
 const std::vector<std::string>& EntryPictures::MoodCaptions() {
-  static const std::vector<std::string> captions = {"发呆", "小哭", "大哭", "愤怒",  "高兴", "害怕",
-                                                     "害羞", "痛苦", "冤枉", "爱情1", "爱情2"};
+  static const std::vector<std::string> captions = CaptionsOf(PictureKind::Mood);
   return captions;
 }
 
 const std::vector<std::string>& EntryPictures::WeatherCaptions() {
-  static const std::vector<std::string> captions = {"晴", "阴", "多云", "雨", "雪"};
+  static const std::vector<std::string> captions = CaptionsOf(PictureKind::Weather);
   return captions;
 }
 
 platform::Bytes EntryPictures::BuiltInPicture(const std::string& caption) {
-  const auto& moods = MoodCaptions();
-  const auto& weathers = WeatherCaptions();
-  if (std::find(moods.begin(), moods.end(), caption) == moods.end() &&
-      std::find(weathers.begin(), weathers.end(), caption) == weathers.end()) {
-    return {};
+  for (const BuiltIn& b : kBuiltIns) {
+    if (caption == b.caption) return resources::ResourceBytes(":/pictures/" + caption + ".gif");
   }
-  return resources::ResourceBytes(":/pictures/" + caption + ".gif");
+  return {};
 }
 
 platform::Bytes EntryPictures::DefaultMood() { return BuiltInPicture("发呆"); }
 platform::Bytes EntryPictures::DefaultWeather() { return BuiltInPicture("晴"); }
 
 EntryPictures::EntryPictures() {
-  const std::vector<void (EntryPictures::*)()> moods = {
-      &EntryPictures::ChooseMoodDazed,  &EntryPictures::ChooseMoodCry,    &EntryPictures::ChooseMoodCryLoud,
-      &EntryPictures::ChooseMoodAngry,  &EntryPictures::ChooseMoodHappy,  &EntryPictures::ChooseMoodScared,
-      &EntryPictures::ChooseMoodShy,    &EntryPictures::ChooseMoodInPain, &EntryPictures::ChooseMoodWronged,
-      &EntryPictures::ChooseMoodLove1,  &EntryPictures::ChooseMoodLove2};
-  for (std::size_t i = 0; i < moods.size(); ++i) {
-    moodMenu.items.push_back({MoodCaptions()[i], [this, choose = moods[i]] { (this->*choose)(); }});
-  }
-  const std::vector<void (EntryPictures::*)()> weathers = {
-      &EntryPictures::ChooseWeatherSunny, &EntryPictures::ChooseWeatherOvercast, &EntryPictures::ChooseWeatherCloudy,
-      &EntryPictures::ChooseWeatherRain, &EntryPictures::ChooseWeatherSnow};
-  for (std::size_t i = 0; i < weathers.size(); ++i) {
-    weatherMenu.items.push_back({WeatherCaptions()[i], [this, choose = weathers[i]] { (this->*choose)(); }});
+  for (const BuiltIn& b : kBuiltIns) {
+    const std::string caption = b.caption;
+    if (b.kind == PictureKind::Mood) {
+      moodMenu.items.push_back({caption, [this, caption] { ChooseMood(caption); }});
+    } else {
+      weatherMenu.items.push_back({caption, [this, caption] { ChooseWeather(caption); }});
+    }
   }
 }
 
@@ -77,21 +91,8 @@ void EntryPictures::PopupWeatherMenu() {
   if (window_) platform::PopupMenu(*window_, weatherMenu);
 }
 
-void EntryPictures::ChooseMoodDazed() { moodPicture.SetPicture(BuiltInPicture("发呆")); }
-void EntryPictures::ChooseMoodCry() { moodPicture.SetPicture(BuiltInPicture("小哭")); }
-void EntryPictures::ChooseMoodCryLoud() { moodPicture.SetPicture(BuiltInPicture("大哭")); }
-void EntryPictures::ChooseMoodAngry() { moodPicture.SetPicture(BuiltInPicture("愤怒")); }
-void EntryPictures::ChooseMoodHappy() { moodPicture.SetPicture(BuiltInPicture("高兴")); }
-void EntryPictures::ChooseMoodScared() { moodPicture.SetPicture(BuiltInPicture("害怕")); }
-void EntryPictures::ChooseMoodShy() { moodPicture.SetPicture(BuiltInPicture("害羞")); }
-void EntryPictures::ChooseMoodInPain() { moodPicture.SetPicture(BuiltInPicture("痛苦")); }
-void EntryPictures::ChooseMoodWronged() { moodPicture.SetPicture(BuiltInPicture("冤枉")); }
-void EntryPictures::ChooseMoodLove1() { moodPicture.SetPicture(BuiltInPicture("爱情1")); }
-void EntryPictures::ChooseMoodLove2() { moodPicture.SetPicture(BuiltInPicture("爱情2")); }
-void EntryPictures::ChooseWeatherSunny() { weatherPicture.SetPicture(BuiltInPicture("晴")); }
-void EntryPictures::ChooseWeatherOvercast() { weatherPicture.SetPicture(BuiltInPicture("阴")); }
-void EntryPictures::ChooseWeatherCloudy() { weatherPicture.SetPicture(BuiltInPicture("多云")); }
-void EntryPictures::ChooseWeatherRain() { weatherPicture.SetPicture(BuiltInPicture("雨")); }
-void EntryPictures::ChooseWeatherSnow() { weatherPicture.SetPicture(BuiltInPicture("雪")); }
+void EntryPictures::ChooseMood(const std::string& caption) { moodPicture.SetPicture(BuiltInPicture(caption)); }
+
+void EntryPictures::ChooseWeather(const std::string& caption) { weatherPicture.SetPicture(BuiltInPicture(caption)); }
 
 }  // namespace workspace

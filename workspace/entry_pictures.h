@@ -44,23 +44,10 @@ class EntryPictures {
   void PopupMoodMenu();
   void PopupWeatherMenu();
 
-  // The menus' items, in menu order.
-  void ChooseMoodDazed();
-  void ChooseMoodCry();
-  void ChooseMoodCryLoud();
-  void ChooseMoodAngry();
-  void ChooseMoodHappy();
-  void ChooseMoodScared();
-  void ChooseMoodShy();
-  void ChooseMoodInPain();
-  void ChooseMoodWronged();
-  void ChooseMoodLove1();
-  void ChooseMoodLove2();
-  void ChooseWeatherSunny();
-  void ChooseWeatherOvercast();
-  void ChooseWeatherCloudy();
-  void ChooseWeatherRain();
-  void ChooseWeatherSnow();
+  // A menu item chosen: the built-in picture with that caption shown (an empty box for a caption that
+  // names none).
+  void ChooseMood(const std::string& caption);
+  void ChooseWeather(const std::string& caption);
 
   platform::TransparentLabel weatherCaption;    // "天气："
   platform::PictureBox weatherPicture;          // the WeatherPicture (图片框2)

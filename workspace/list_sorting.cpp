@@ -204,9 +204,9 @@ std::vector<int> InsertionOrder(const std::vector<std::string>& keys, SortMode m
   return rows.ToVector();
 }
 
-std::int64_t SortListBoxByColumn(platform::ListView& list, int column, int mode, bool caseSensitive, bool ascending) {
+std::int64_t SortListBoxByColumn(platform::ListView& list, int column, SortMode mode, bool caseSensitive,
+                                 SortDirection direction) {
   const auto start = std::chrono::steady_clock::now();
-  const SortMode sortMode = SortModeFromNumber(mode);
 
   // 0 stands for "no row selected", so a selected row must not carry it.
   std::int32_t saved = 0;
@@ -219,8 +219,8 @@ std::int64_t SortListBoxByColumn(platform::ListView& list, int column, int mode,
   std::vector<std::string> keys;
   keys.reserve(rows.size());
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) keys.push_back(TrimSpaces(list.CellText(r, column)));
-  std::vector<int> order = InsertionOrder(keys, sortMode, caseSensitive);
-  if (!ascending) std::reverse(order.begin(), order.end());
+  std::vector<int> order = InsertionOrder(keys, mode, caseSensitive);
+  if (direction == SortDirection::Descending) std::reverse(order.begin(), order.end());
 
   std::vector<platform::ListRow> sorted;
   sorted.reserve(order.size());

@@ -30,6 +30,8 @@ enum class SortMode { Numeric = 0, Text = 1, Date = 2, Logical = 3 };
 // The mode a number names: 0 to 3 as listed; any other number sorts as text.
 SortMode SortModeFromNumber(int mode);
 
+enum class SortDirection { Ascending, Descending };
+
 // Below zero, zero or above zero as the key sorts before, with or after the other text: by their
 // GB18030 bytes (so ASCII comes first and the common Chinese characters stand in pinyin order), with
 // ASCII letters of either case equal when caseSensitive is false.
@@ -48,7 +50,7 @@ std::vector<int> InsertionOrder(const std::vector<std::string>& keys, SortMode m
 // and trailing spaces. A selected row whose item data is 0 gets 1 first; afterwards the first row that
 // carries the selected row's item data is selected and scrolled into view. Returns the milliseconds the
 // sort took.
-std::int64_t SortListBoxByColumn(platform::ListView& list, int column, int mode = 0, bool caseSensitive = true,
-                                 bool ascending = true);
+std::int64_t SortListBoxByColumn(platform::ListView& list, int column, SortMode mode = SortMode::Numeric,
+                                 bool caseSensitive = true, SortDirection direction = SortDirection::Ascending);
 
 }  // namespace workspace

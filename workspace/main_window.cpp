@@ -116,7 +116,7 @@ void MainWindow::BuildOwnUnits() {
 
   entryForm.Create(window);
   printButton.Create(window, {.place = {238, 170, 35, 25}, .caption = "打 印", .tip = "日记打印",
-                              .faceColor1 = 0xFFFFFF, .faceColor2 = 0xE4E4EA});
+                              .faceTopColor = 0xFFFFFF, .faceBottomColor = 0xE4E4EA});
   printButton.Clicked = [this] {
     if (OpenPrintWindow) OpenPrintWindow();
   };
@@ -158,12 +158,12 @@ void MainWindow::BuildOwnUnits() {
   // The caption buttons beside 关闭: white glyphs on black faces until the skin colours them.
   minimizeButton.Create(window, {.place = {906, 5, 30, 22}, .caption = "-", .tip = "最小化",
                                  .font = {.family = "黑体", .pixelSize = 24, .bold = true}, .textColor = 0xFFFFFF,
-                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+                                 .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
   maximizeButton.Create(window, {.place = {936, 5, 30, 22}, .caption = "口", .tip = "最大化",
                                  .font = {.family = "幼圆", .pixelSize = 14, .bold = true}, .textColor = 0xFFFFFF,
-                                 .faceColor1 = 0x000000, .faceColor2 = 0x000000});
-  closeButton.SetFaceColor(1, 0x000000);
-  closeButton.SetFaceColor(2, 0x000000);
+                                 .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
+  closeButton.SetFaceColor(platform::FaceEnd::Top, 0x000000);
+  closeButton.SetFaceColor(platform::FaceEnd::Bottom, 0x000000);
   // 关闭 was made before the panels; it stays above the top strip.
   closeButton.widget()->raise();
 
@@ -194,38 +194,40 @@ std::vector<MainWindow::StartUpStep> MainWindow::StartUpSteps() {
 
 void MainWindow::RegisterAnchoredUnits() {
   const auto unit = [](const std::function<QWidget*()>& part) { return part ? part() : nullptr; };
-  // Registered where the window was designed (1001 x 688); a unit of a feature that does not exist yet
-  // is null and left out. -1 keeps the distance to the window's edge, -2 the registered size, -3 scales
-  // the size with the window.
-  const struct {
-    QWidget* widget;
-    int left, top, right, bottom;
-  } registrations[] = {
-      {editingPanel.widget(), -1, -1, -1, -1},
-      {entryList.list.widget(), -1, -1, -2, -1},
-      {unit(EditorUnit), -1, -1, -1, -1},
-      {divider.widget(), -1, -1, -2, -1},
-      {unit(ToolbarUnit), -1, -1, -1, -2},
-      {userSettingsLink.widget(), -1, -3, -2, -2},
-      {skinSettingsLink.widget(), -1, -3, -2, -2},
-      {usageHelpLink.widget(), -1, -3, -2, -2},
-      {onlineToolsLink.widget(), -1, -3, -2, -2},
-      {forumLink.widget(), -1, -3, -2, -2},
-      {aboutLink.widget(), -1, -3, -2, -2},
-      {userNameLabel.widget(), -1, -3, -2, -2},
-      {diarySiteLink.widget(), -1, -3, -2, -2},
-      {liteEditionLink.widget(), -1, -3, -2, -2},
-      {leftStrip.widget(), -1, -1, -2, -1},
-      {rightStrip.widget(), -3, -1, -2, -1},
-      {topStrip.widget(), -1, -1, -1, -2},
-      {unit(AdvertPaneUnit), -1, -3, -2, -2},
-      {bottomLeftStrip.widget(), -1, -3, -2, -2},
-      {minimizeButton.widget(), -3, -1, -1, -2},
-      {maximizeButton.widget(), -3, -1, -1, -2},
-      {closeButton.widget(), -3, -1, -1, -2},
+  constexpr std::int32_t edge = frame::kAnchorParentEdge;  // keep the distance to the window's edge
+  constexpr std::int32_t size = frame::kAnchorKeepSize;    // keep the registered size
+  constexpr std::int32_t scale = frame::kAnchorScaleSize;  // scale the size with the window
+  // The rules of the four edges (left, top, right, bottom), by the part a unit plays.
+  struct Rules {
+    std::int32_t left, top, right, bottom;
   };
-  for (const auto& r : registrations) {
-    if (r.widget) anchorLayout.Register(r.widget, r.left, r.top, r.right, r.bottom);
+  constexpr Rules everySide{edge, edge, edge, edge};         // grows with the window both ways
+  constexpr Rules fullHeight{edge, edge, size, edge};        // keeps its width, grows in height
+  constexpr Rules fullWidth{edge, edge, edge, size};         // keeps its height, grows in width
+  constexpr Rules lowerLeftPanel{edge, scale, size, size};   // keeps its size, moves down with the window
+  constexpr Rules rightStripRules{scale, edge, size, edge};  // the right frame strip
+  constexpr Rules captionButton{scale, edge, edge, size};    // the buttons at the top right
+  // Registered where the window was designed (1001 x 688), in this order; a unit of a feature that does
+  // not exist yet is null and left out.
+  const auto add = [this](QWidget* widget, const Rules& r) {
+    if (widget) anchorLayout.Register(widget, r.left, r.top, r.right, r.bottom);
+  };
+  add(editingPanel.widget(), everySide);
+  add(entryList.list.widget(), fullHeight);
+  add(unit(EditorUnit), everySide);
+  add(divider.widget(), fullHeight);
+  add(unit(ToolbarUnit), fullWidth);
+  for (const platform::Label* label : {&userSettingsLink, &skinSettingsLink, &usageHelpLink, &onlineToolsLink,
+                                       &forumLink, &aboutLink, &userNameLabel, &diarySiteLink, &liteEditionLink}) {
+    add(label->widget(), lowerLeftPanel);
+  }
+  add(leftStrip.widget(), fullHeight);
+  add(rightStrip.widget(), rightStripRules);
+  add(topStrip.widget(), fullWidth);
+  add(unit(AdvertPaneUnit), lowerLeftPanel);
+  add(bottomLeftStrip.widget(), lowerLeftPanel);
+  for (const platform::Button* button : {&minimizeButton, &maximizeButton, &closeButton}) {
+    add(button->widget(), captionButton);
   }
 }
 

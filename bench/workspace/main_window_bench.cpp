@@ -62,14 +62,11 @@ void ReloadAllEntries(benchmark::State& state) {
 }
 
 void SortBy(benchmark::State& state, int column) {
-  auto& list = g_main->entryList.list;
-  const std::string title = list.ColumnTitle(column);
   for (auto _ : state) {
     state.PauseTiming();
-    g_main->entryList.ReloadAllEntries();  // the rows in the diary's order, no arrow yet
-    for (int c = 0; c < list.ColumnCount(); ++c) {
-      list.SetColumnTitle(c, c == 1 ? "标 题" : c == 2 ? "日 期" : "序号");
-    }
+    // The rows in the diary's order; the clicks sort descending and ascending in turn, each with the
+    // same two passes.
+    g_main->entryList.ReloadAllEntries();
     state.ResumeTiming();
     g_main->entryList.SortEntryListByHeader(column);
   }
@@ -148,7 +145,7 @@ bool Prepare() {
   main.document.Html = [] { return g_document; };
   main.document.SetHtml = [](const std::string& h) { g_document = h; };
   main.document.SetBrowseMode = [](bool) {};
-  main.document.SyncHtmlMirror = [] {};
+  main.document.SyncHtmlMirror = [] { return true; };
   main.window.Created = [] { g_main->PrepareForWork(); };
   g_main = &main;
   platform::LoadWindow(main.window, false);

@@ -26,6 +26,7 @@
 
 namespace {
 
+using platform::EditorMode;
 using testsupport::BodyOf;
 using testsupport::WaitFor;
 
@@ -75,9 +76,9 @@ TEST_F(EditorInTheProgram, TheEditorIsOnTheMainWindowAndItsDocumentIsTheMainWind
   main().document.SetHtml("<p>打开的日记</p>");
   EXPECT_EQ(BodyOf(main().document.Html().value_or("")), "<p>打开的日记</p>");
   main().document.SetBrowseMode(true);
-  EXPECT_EQ(control().BrowseMode(), 1);
+  EXPECT_EQ(control().Mode(), EditorMode::Browse);
   main().document.SetBrowseMode(false);
-  EXPECT_EQ(control().BrowseMode(), 0);
+  EXPECT_EQ(control().Mode(), EditorMode::Edit);
   main().document.SyncHtmlMirror();
   EXPECT_EQ(BodyOf(main().htmlMirror.Get()), "<p>打开的日记</p>");
   platform::DestroyWindow(main().window);

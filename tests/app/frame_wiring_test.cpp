@@ -23,6 +23,7 @@
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "links/web_links.h"
+#include "support/border_colours.h"
 #include "support/event_loop.h"
 #include "support/recording_launcher.h"
 #include "support/scripted_dialogs.h"
@@ -31,6 +32,7 @@
 namespace {
 
 using platform::Bytes;
+using platform::FaceEnd;
 
 const std::vector<std::string> kTrayCaptions = {
     "隐藏", "打开", "用户设置", "皮肤设置", "-", "备份数据", "还原数据", "自动还原(上次登录)", "-",
@@ -76,12 +78,7 @@ class FrameWiring : public ::testing::Test {
     emit main().trayIcon.icon()->activated(reason);
   }
   std::vector<platform::Rgb> BorderColours() {
-    const frame::BorderColorTargets t = main().BorderColorTargets();
-    return {t.editingPanel->FrameColor(3), t.editingPanel->FrameColor(1), t.editingPanel->FrameColor(2),
-            t.newButton->FaceColor(1),     t.printButton->FaceColor(1),   t.deleteButton->FaceColor(1),
-            t.moodPicture->BackColor(),    t.weatherPicture->BackColor(), t.minimizeButton->FaceColor(1),
-            t.maximizeButton->FaceColor(1), t.closeButton->FaceColor(1),  t.minimizeButton->FaceColor(2),
-            t.maximizeButton->FaceColor(2), t.closeButton->FaceColor(2)};
+    return testsupport::BorderColours(main().BorderColorTargets());
   }
   std::vector<int> CaptionButtonWidths() {
     return {main().minimizeButton.widget()->width(), main().maximizeButton.widget()->width(),
@@ -124,8 +121,8 @@ TEST_F(FrameWiring, TheCaptionButtonsShowTheirCaptionsInWhiteOnTheBorderColour) 
     EXPECT_EQ(w->font().family(), QString::fromUtf8(c.family));
     EXPECT_EQ(w->font().pixelSize(), c.pixelSize);
     EXPECT_TRUE(w->font().bold());
-    EXPECT_EQ(c.button->FaceColor(1), orange);
-    EXPECT_EQ(c.button->FaceColor(2), orange);
+    EXPECT_EQ(c.button->FaceColor(FaceEnd::Top), orange);
+    EXPECT_EQ(c.button->FaceColor(FaceEnd::Bottom), orange);
     const QImage face = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int white = 0, faceColoured = 0;
     for (int y = 0; y < face.height(); ++y)

@@ -23,6 +23,7 @@
 
 namespace {
 
+using platform::EditorMode;
 using testsupport::BodyOf;
 using testsupport::LoadMarkedDocument;
 using testsupport::SelectedText;
@@ -74,7 +75,7 @@ TEST_F(EditorOnWindow, UnitsStandAtTheirPlaces) {
   EXPECT_EQ(context, kContextMenu);
   EXPECT_EQ(table, kTableMenu);
   EXPECT_EQ(std::string(editor::kTableTemplate).size(), 588u);
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
 }
 
 TEST_F(EditorOnWindow, TheRightButtonOpensTheContextMenuInEitherMode) {
@@ -193,14 +194,14 @@ TEST_F(EditorOnWindow, ClipboardAndSelectionItemsAndFind) {
   EXPECT_EQ(SelectedText(editor.editorControl), "three");
 }
 
-TEST_F(EditorOnWindow, PickColorAnswersACOLORREFOrMinusOne) {
+TEST_F(EditorOnWindow, PickColorAnswersACOLORREFOrNothing) {
   testsupport::ScriptedDialogs dialogs;
   dialogs.AnswerColorDialog(0x123456);
   dialogs.AnswerColorDialog(0x000000);
   dialogs.AnswerColorDialog(std::nullopt);
   EXPECT_EQ(editor.PickColor(window), 0x563412);
   EXPECT_EQ(editor.PickColor(window), 0);
-  EXPECT_EQ(editor.PickColor(window), -1);
+  EXPECT_EQ(editor.PickColor(window), std::nullopt);
   ASSERT_EQ(dialogs.colorDialogs().size(), 3u);
   EXPECT_EQ(dialogs.colorDialogs()[0].owner, window.widget());
 }
@@ -242,14 +243,14 @@ TEST_F(EditorOnWindow, TheBrowseButtonSwitchesModesBackAndForth) {
   auto* button = qobject_cast<QPushButton*>(editor.previewButton.widget());
   ASSERT_NE(button, nullptr);
   button->click();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 1);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Browse);
   EXPECT_EQ(testsupport::EvaluateInEditor(editor.editorControl, "document.designMode").toString(), QStringLiteral("off"));
   button->click();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
   EXPECT_EQ(testsupport::EvaluateInEditor(editor.editorControl, "document.designMode").toString(), QStringLiteral("on"));
   editor.SetBrowseMode(true);
   editor.ToggleBrowseMode();
-  EXPECT_EQ(editor.editorControl.BrowseMode(), 0);
+  EXPECT_EQ(editor.editorControl.Mode(), EditorMode::Edit);
 }
 
 TEST_F(EditorOnWindow, TheMirrorFollowsTypingWithTheMouseElsewhere) {

@@ -29,7 +29,7 @@ class CaptionButtonsTest : public ::testing::Test {
   void SetUp() override {
     resources::LoadProgramResources();
     window.Build = [this] {
-      const platform::ButtonDesign look{.textColor = 0xFFFFFF, .faceColor1 = 0x000000, .faceColor2 = 0x000000};
+      const platform::ButtonDesign look{.textColor = 0xFFFFFF, .faceTopColor = 0x000000, .faceBottomColor = 0x000000};
       auto make = [&](platform::Button& b, platform::Place place, const char* caption) {
         platform::ButtonDesign design = look;
         design.place = place;

@@ -3,8 +3,13 @@
 // colour.
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "frame/skin_settings.h"
@@ -22,6 +27,7 @@ namespace {
 using frame::PictureMode;
 using frame_test::Png;
 using platform::Bytes;
+using platform::FrameLine;
 
 TEST(SkinSettings, TheDefaultTextHasFourLinesAndAPathThatNamesNoFile) {
   const std::string text = frame::DefaultSkinText();
@@ -35,6 +41,62 @@ TEST(SkinSettings, TheDefaultTextHasFourLinesAndAPathThatNamesNoFile) {
   EXPECT_FALSE(platform::FileExists(path));
   // 32 bytes besides the path, in the file's encoding.
   EXPECT_EQ(platform::ToBytes(text).size(), 32 + platform::ToBytes(path).size());
+}
+
+// How many times a file of that name was put in place in the folder (renamed onto its name) while `act`
+// ran; a write that replaces the file atomically counts once.
+int ReplacementsOf(const std::string& folder, const std::string& name, const std::function<void()>& act) {
+  const int fd = ::inotify_init1(IN_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  // The temporary files' creations are watched too: they stand between two renames, which the kernel
+  // would otherwise merge into one event.
+  EXPECT_GE(::inotify_add_watch(fd, folder.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  act();
+  int count = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) ++count;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(fd);
+  return count;
+}
+
+// A save of the skin settings replaces Skin.ini once, with all three keys; a key that cannot be written
+// leaves the file as it was without writing it at all (a missing file stays missing).
+TEST(SkinSettings, ASaveWritesTheWholeFileOnceOrNotAtAll) {
+  const std::string before = "; 皮肤\r\n[history]\r\n1=255\r\n2=/旧.jpg\r\n3=平铺\r\n[other]\r\nx=1\r\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // the file before the save; none: missing
+    std::string picturePath;
+    int replacements;
+    std::optional<std::string> after;  // none: missing
+  };
+  const Case cases[] = {
+      {"existing", before, "/新.jpg", 1,
+       "; 皮肤\r\n[history]\r\n1=33023\r\n2=/新.jpg\r\n3=居中\r\n[other]\r\nx=1\r\n"},
+      {"missing", std::nullopt, "/新.jpg", 1, "[history]\r\n1=33023\r\n2=/新.jpg\r\n3=居中\r\n"},
+      {"existing, a path with a line break", before, "/新\n.jpg", 0, before},
+      {"missing, a path with a line break", std::nullopt, "/新\n.jpg", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempFolder folder;
+    const std::string path = frame::SkinFilePath(folder.path());
+    if (c.file) ASSERT_TRUE(platform::WriteWholeFile(path, platform::ToBytes(*c.file)));
+    bool saved = false;
+    EXPECT_EQ(ReplacementsOf(folder.path(), "Skin.ini", [&] {
+                saved = frame::WriteSkinSettings(folder.path(), {33023, c.picturePath, "居中"});
+              }),
+              c.replacements);
+    EXPECT_EQ(saved, c.replacements == 1);
+    EXPECT_EQ(platform::FileExists(path), c.after.has_value());
+    if (c.after) EXPECT_EQ(platform::ReadWholeFile(path), platform::ToBytes(*c.after));
+  }
 }
 
 TEST(SkinSettings, ColourTextsAndModeTexts) {
@@ -202,7 +264,7 @@ TEST_F(SkinWindow, TheFourPictureModesDrawUnderTheUnits) {
     EXPECT_EQ(Pixel(c.point.x(), c.point.y()), c.want);
   }
   // The units stand above the picture: the panel keeps its own colour.
-  panel.SetFrameColor(1, 0x00FF00);
+  panel.SetFrameColor(FrameLine::OuterTopLeft, 0x00FF00);
   EXPECT_EQ(Pixel(200, 152), 0x00FF00u);
   // Bytes that are no picture show none.
   background.SetPicture(Bytes(100, 1));

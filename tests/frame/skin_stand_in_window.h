@@ -14,6 +14,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
+#include "support/border_colours.h"
 
 namespace frame_test {
 
@@ -49,12 +50,7 @@ class SkinStandInWindow {
     return {&panel, &newButton, &printButton, &deleteButton, &mood, &weather, &minimize, &maximize, &close};
   }
   // Every target's colour, in the rows' order.
-  std::vector<platform::Rgb> TargetColours() {
-    return {panel.FrameColor(3),      panel.FrameColor(1),        panel.FrameColor(2),  newButton.FaceColor(1),
-            printButton.FaceColor(1), deleteButton.FaceColor(1), mood.BackColor(),     weather.BackColor(),
-            minimize.FaceColor(1),    maximize.FaceColor(1),      close.FaceColor(1),   minimize.FaceColor(2),
-            maximize.FaceColor(2),    close.FaceColor(2)};
-  }
+  std::vector<platform::Rgb> TargetColours() { return testsupport::BorderColours(Targets()); }
 
   platform::Window window{platform::WindowDesign{.width = 400, .height = 300, .backgroundColor = 0x0000FF}};
   platform::Label panel;

@@ -32,6 +32,7 @@
 namespace {
 
 using platform::CommandValue;
+using platform::EditorMode;
 using testsupport::BodyOf;
 using testsupport::EditorWindow;
 using testsupport::EvaluateInEditor;
@@ -213,10 +214,10 @@ TEST(HtmlEditorControl, TableCommandsRewriteTheTableAroundTheSelection) {
 
 TEST(HtmlEditorControl, BrowseModeShowsThePageReadOnlyWhileCopyAndSelectAllStillWork) {
   EditorWindow w;
-  EXPECT_EQ(w.editor.BrowseMode(), 0);
+  EXPECT_EQ(w.editor.Mode(), EditorMode::Edit);
   LoadMarkedDocument(w.editor, "<p>one {two} three</p>");
-  w.editor.SetBrowseMode(3);  // only the lowest bit counts
-  EXPECT_EQ(w.editor.BrowseMode(), 1);
+  w.editor.SetMode(EditorMode::Browse);
+  EXPECT_EQ(w.editor.Mode(), EditorMode::Browse);
   EXPECT_EQ(EvaluateInEditor(w.editor, "document.designMode").toString(), QStringLiteral("off"));
   QApplication::clipboard()->setText("clip");
   for (int command : {cmd::kBold, cmd::kCut, cmd::kPaste, cmd::kUnorderedList, cmd::kJustifyCenter}) {
@@ -239,7 +240,7 @@ TEST(HtmlEditorControl, BrowseModeShowsThePageReadOnlyWhileCopyAndSelectAllStill
   w.editor.ExecCommand(cmd::kSelectAll, opt::kPromptUser);
   EXPECT_EQ(SelectedText(w.editor), "one two three");
 
-  w.editor.SetBrowseMode(0);
+  w.editor.SetMode(EditorMode::Edit);
   EXPECT_EQ(EvaluateInEditor(w.editor, "document.designMode").toString(), QStringLiteral("on"));
   w.editor.ExecCommand(cmd::kBold, opt::kPromptUser);
   EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p><b>one two three</b></p>");
@@ -323,7 +324,7 @@ TEST(HtmlEditorControl, FindSelectsTheNextMatchForEachPressOfTheFindDialog) {
   EXPECT_EQ(dialogs.findDialogs()[0].found, (std::vector<bool>{true, false, true, false, true, false}));
   EXPECT_EQ(SelectedText(w.editor), "One");
   // Browse mode: the find still works.
-  w.editor.SetBrowseMode(1);
+  w.editor.SetMode(EditorMode::Browse);
   dialogs.AnswerFindDialog({{"three", false, false}});
   w.editor.ExecCommand(cmd::kFindText, opt::kPromptUser);
   EXPECT_EQ(dialogs.findDialogs()[1].found, std::vector<bool>{true});
@@ -645,9 +646,9 @@ TEST(HtmlEditorControl, DocumentScriptsNeverRunAndLinksNeverReplaceThePage) {
       "<form action=\"https://example.com/\"><button id=\"post\">post</button></form>"
       "<script>document.body.setAttribute('data-ran', 'body')</script></body></html>";
   const QUrl start = w.editor.view()->page()->url();
-  for (int browse : {1, 0}) {
-    SCOPED_TRACE(browse);
-    w.editor.SetBrowseMode(browse);
+  for (EditorMode mode : {EditorMode::Browse, EditorMode::Edit}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    w.editor.SetMode(mode);
     w.editor.SetDocumentHTML(doc);
     const std::string written = w.editor.DocumentHTML();
     for (const char* id : {"web", "js", "blank", "post"}) {
@@ -705,7 +706,7 @@ TEST(HtmlEditorControl, KeepsTheDocumentBeforeThePageLoadsAndAcrossLoadsOfItsWin
   platform::LoadWindow(window, false);
   EXPECT_FALSE(editor.IsReady());
   editor.SetDocumentHTML("<p>还没好</p>");
-  editor.SetBrowseMode(1);
+  editor.SetMode(EditorMode::Browse);
   EXPECT_EQ(editor.DocumentHTML(), "<p>还没好</p>");
   ASSERT_TRUE(WaitFor([&] { return editor.IsReady(); }));
   EXPECT_EQ(editor.DocumentHTML(), "<html><head></head><body><p>还没好</p></body></html>");
@@ -718,7 +719,7 @@ TEST(HtmlEditorControl, KeepsTheDocumentBeforeThePageLoadsAndAcrossLoadsOfItsWin
   platform::LoadWindow(window, false);
   ASSERT_TRUE(WaitFor([&] { return editor.IsReady(); }));
   EXPECT_EQ(editor.DocumentHTML(), "<html><head></head><body><p>还没好</p></body></html>");
-  EXPECT_EQ(editor.BrowseMode(), 1);
+  EXPECT_EQ(editor.Mode(), EditorMode::Browse);
   platform::DestroyWindow(window);
   testsupport::ProcessDeferredDeletes();
 }
@@ -735,7 +736,7 @@ TEST(HtmlEditorControl, StartedLaterMakesItsPageOnlyOnStartPageAndKeepsTheDocume
   EXPECT_FALSE(editor.IsReady());
   EXPECT_EQ(editor.inputWidget(), nullptr);
   editor.SetDocumentHTML("<p>稍后</p>");
-  editor.SetBrowseMode(1);
+  editor.SetMode(EditorMode::Browse);
   EXPECT_EQ(editor.DocumentHTML(), "<p>稍后</p>");
   editor.StartPage();
   ASSERT_TRUE(WaitFor([&] { return editor.IsReady(); }));

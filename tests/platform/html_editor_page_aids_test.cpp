@@ -16,6 +16,7 @@
 
 namespace {
 
+using platform::EditorMode;
 using testsupport::EditorWindow;
 using testsupport::EvaluateInEditor;
 using testsupport::WaitFor;
@@ -75,7 +76,7 @@ TEST(HtmlEditorPageAids, AClickedPictureShowsHandlesInEditModeOnlyAndNoneAreInTh
   EXPECT_EQ(EvaluateInEditor(w.editor, "document.querySelectorAll('[style],[class],style').length").toInt(), 0);
 
   // Browse mode shows no handles, and a click there selects no picture.
-  w.editor.SetBrowseMode(1);
+  w.editor.SetMode(EditorMode::Browse);
   EXPECT_TRUE(WaitFor([&] { return !HandlesShown(w.editor); }));
   ASSERT_EQ(EvaluateInEditor(w.editor, "document.designMode").toString(), "off");
   ClickAt(w.editor, picture.center());
@@ -84,7 +85,7 @@ TEST(HtmlEditorPageAids, AClickedPictureShowsHandlesInEditModeOnlyAndNoneAreInTh
   EXPECT_EQ(EvaluateInEditor(w.editor, "getComputedStyle(document.getElementById('pic')).paddingLeft").toString(), "0px");
 
   // Back in edit mode a click on the text takes the handles away again.
-  w.editor.SetBrowseMode(0);
+  w.editor.SetMode(EditorMode::Edit);
   ASSERT_TRUE(WaitFor([&] { return EvaluateInEditor(w.editor, "document.designMode").toString() == "on"; }));
   ClickAt(w.editor, picture.center());
   ASSERT_TRUE(WaitFor([&] { return HandlesShown(w.editor); }));
@@ -170,7 +171,7 @@ TEST(HtmlEditorPageAids, DraggingAColumnBorderSetsTheWidthOfTheColumnsCells) {
     bool rightEdge;  // else the left edge
     int dx;
     const char* widths;  // a1 b1 a2 b2
-    int browse = 0;
+    EditorMode mode = EditorMode::Edit;
   };
   const std::vector<Case> cases = {
       {"right edge of the first column", "a2", true, 40, "140 100 140 100"},
@@ -178,12 +179,12 @@ TEST(HtmlEditorPageAids, DraggingAColumnBorderSetsTheWidthOfTheColumnsCells) {
       {"right edge of the last column", "b1", true, 25, "100 125 100 125"},
       {"narrower than the smallest", "a1", true, -200, "8 100 8 100"},
       {"the table's left edge", "a1", false, 40, "100 100 100 100"},
-      {"in browse mode", "a2", true, 40, "100 100 100 100", 1},
+      {"in browse mode", "a2", true, 40, "100 100 100 100", EditorMode::Browse},
   };
   EditorWindow w;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    w.editor.SetBrowseMode(c.browse);
+    w.editor.SetMode(c.mode);
     w.editor.SetDocumentHTML(table);
     ASSERT_EQ(w.editor.DocumentHTML(), table);
     const QRectF cell = BoxOf(w.editor, c.cell);
@@ -228,34 +229,35 @@ TEST(HtmlEditorPageAids, LinksOpenThroughTheLauncherOnABrowseClickOrAnEditCtrlCl
       "<a id=\"relative\" href=\"notes.html\">relative</a> "
       "<a id=\"marker\" href=\"http://marker.example/\">marker</a></p></body></html>";
   struct Case {
-    int browse;
+    EditorMode mode;
     const char* id;
     bool ctrl;
     std::string opened;  // the address the launcher gets, or none
   };
   const std::vector<Case> cases = {
-      {1, "web", false, "https://example.com/page?a=1"},
-      {1, "plain", false, "http://example.org/"},
-      {1, "mail", false, "mailto:someone@example.com"},
-      {1, "script", false, ""},
-      {1, "file", false, ""},
-      {1, "relative", false, ""},
-      {0, "web", false, ""},
-      {0, "web", true, "https://example.com/page?a=1"},
-      {0, "mail", true, "mailto:someone@example.com"},
-      {0, "script", true, ""},
-      {0, "file", true, ""},
+      {EditorMode::Browse, "web", false, "https://example.com/page?a=1"},
+      {EditorMode::Browse, "plain", false, "http://example.org/"},
+      {EditorMode::Browse, "mail", false, "mailto:someone@example.com"},
+      {EditorMode::Browse, "script", false, ""},
+      {EditorMode::Browse, "file", false, ""},
+      {EditorMode::Browse, "relative", false, ""},
+      {EditorMode::Edit, "web", false, ""},
+      {EditorMode::Edit, "web", true, "https://example.com/page?a=1"},
+      {EditorMode::Edit, "mail", true, "mailto:someone@example.com"},
+      {EditorMode::Edit, "script", true, ""},
+      {EditorMode::Edit, "file", true, ""},
   };
   const QUrl start = w.editor.view()->page()->url();
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id) + (c.browse ? " browse" : c.ctrl ? " edit ctrl" : " edit"));
-    w.editor.SetBrowseMode(c.browse);
+    const bool browse = c.mode == EditorMode::Browse;
+    SCOPED_TRACE(std::string(c.id) + (browse ? " browse" : c.ctrl ? " edit ctrl" : " edit"));
+    w.editor.SetMode(c.mode);
     w.editor.SetDocumentHTML(doc);
     const std::string written = w.editor.DocumentHTML();
     launcher.Clear();
     ClickAt(w.editor, BoxOf(w.editor, c.id).topLeft() + QPointF(3, 3), c.ctrl ? Qt::ControlModifier : Qt::NoModifier);
     // A link that opens after it: once its address is there, the click before has had its effect.
-    ClickAt(w.editor, BoxOf(w.editor, "marker").topLeft() + QPointF(3, 3), c.browse ? Qt::NoModifier : Qt::ControlModifier);
+    ClickAt(w.editor, BoxOf(w.editor, "marker").topLeft() + QPointF(3, 3), browse ? Qt::NoModifier : Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return !launcher.addresses().empty() && launcher.addresses().back() == "http://marker.example/"; }));
     std::vector<std::string> expected;
     if (!c.opened.empty()) expected.push_back(c.opened);
@@ -267,7 +269,7 @@ TEST(HtmlEditorPageAids, LinksOpenThroughTheLauncherOnABrowseClickOrAnEditCtrlCl
     EXPECT_FALSE(EvaluateInEditor(w.editor, "document.title === 'ran'").toBool());
   }
   // A plain click on a link in edit mode places the caret in it.
-  w.editor.SetBrowseMode(0);
+  w.editor.SetMode(EditorMode::Edit);
   w.editor.SetDocumentHTML(doc);
   ClickAt(w.editor, BoxOf(w.editor, "web").center());
   EXPECT_TRUE(WaitFor([&] {
@@ -281,9 +283,9 @@ TEST(HtmlEditorPageAids, AFlashMovieShowsAsABoxWithItsFileNameThatIsNotInTheDocu
       "<html><head></head><body><embed src=\"/home/用户/动画 &quot;一&quot;.swf\"; width=\"300\" height=\"200\" "
       "quality=\"high\" wmode=\"transparent\" align=\"right\" style=\"position: absolute; left:0; top:0\">"
       "<p>text</p><embed src=\"C:\\flash\\clock.swf\" width=\"120\" height=\"60\"></body></html>";
-  for (int browse : {0, 1}) {
-    SCOPED_TRACE(browse);
-    w.editor.SetBrowseMode(browse);
+  for (EditorMode mode : {EditorMode::Edit, EditorMode::Browse}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    w.editor.SetMode(mode);
     w.editor.SetDocumentHTML(doc);
     const std::string written = w.editor.DocumentHTML();
     const std::string labels =

@@ -28,6 +28,8 @@
 
 namespace {
 
+using platform::FaceEnd;
+using platform::FrameLine;
 using platform::ListRow;
 
 struct ListWindow {
@@ -225,23 +227,24 @@ TEST(UnitLooks, FramedLabelFaceColouredButtonPictureBackAndLabelClicks) {
   platform::TransparentLabel link;
   window.Build = [&] {
     panel.Create(window, {.place = {0, 0, 100, 80}, .backColor = 0xF4F4F7, .framed = true});
-    button.Create(window, {.place = {110, 10, 40, 24}, .caption = "新 建", .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+    button.Create(window, {.place = {110, 10, 40, 24}, .caption = "新 建",
+                           .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
     picture.Create(window, {.place = {110, 50, 30, 30}, .backColor = 0x00FF00});
     link.Create(window, {.place = {10, 100, 60, 20}, .caption = "皮肤设置", .handCursor = true});
   };
   platform::LoadWindow(window, false);
   EXPECT_EQ(qRed(PixelOf(panel.widget(), {50, 40})), 0xF4);
-  panel.SetFrameColor(1, 0xFF8000);
-  panel.SetFrameColor(2, 0x0000FF);
-  panel.SetFrameColor(3, 0x00FF00);
-  EXPECT_EQ(panel.FrameColor(1), 0xFF8000u);
+  panel.SetFrameColor(FrameLine::OuterTopLeft, 0xFF8000);
+  panel.SetFrameColor(FrameLine::OuterBottomRight, 0x0000FF);
+  panel.SetFrameColor(FrameLine::Inner, 0x00FF00);
+  EXPECT_EQ(panel.FrameColor(FrameLine::OuterTopLeft), 0xFF8000u);
   EXPECT_EQ(PixelOf(panel.widget(), {50, 0}) & 0xFFFFFF, 0xFF8000u);   // outer top
   EXPECT_EQ(PixelOf(panel.widget(), {99, 40}) & 0xFFFFFF, 0x0000FFu);  // outer right
   EXPECT_EQ(PixelOf(panel.widget(), {50, 1}) & 0xFFFFFF, 0x00FF00u);   // inner line
   EXPECT_EQ(PixelOf(button.widget(), {20, 20}) & 0xFFFFFF, 0x000000u);
-  button.SetFaceColor(1, 0xFF8000);
-  button.SetFaceColor(2, 0xFF8000);
-  EXPECT_EQ(button.FaceColor(2), 0xFF8000u);
+  button.SetFaceColor(FaceEnd::Top, 0xFF8000);
+  button.SetFaceColor(FaceEnd::Bottom, 0xFF8000);
+  EXPECT_EQ(button.FaceColor(FaceEnd::Bottom), 0xFF8000u);
   EXPECT_EQ(PixelOf(button.widget(), {5, 12}) & 0xFFFFFF, 0xFF8000u);
   EXPECT_EQ(PixelOf(picture.widget(), {15, 15}) & 0xFFFFFF, 0x00FF00u);
   picture.SetBackColor(0x0000FF);
@@ -275,7 +278,7 @@ TEST(UnitLooks, AButtonShowsItsPictureCentredUntilItIsTakenAwayAndEachLoadStarts
   platform::Button button;
   window.Build = [&] {
     button.Create(window, {.place = {10, 10, 30, 22}, .caption = "口", .textColor = 0xFFFFFF,
-                           .faceColor1 = 0x000000, .faceColor2 = 0x000000});
+                           .faceTopColor = 0x000000, .faceBottomColor = 0x000000});
   };
   platform::LoadWindow(window, false);
   const platform::Bytes picture = TwoColourPng();

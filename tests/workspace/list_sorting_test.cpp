@@ -160,7 +160,7 @@ class SortedList : public ::testing::Test {
 TEST_F(SortedList, RowsMoveWholeWithTheirItemDataAndTheSelectionFollows) {
   Fill({" c ", "a", "b"});
   list.SetCurrentRow(1);  // "a", id 11
-  workspace::SortListBoxByColumn(list, 1, static_cast<int>(SortMode::Text), true, false);
+  workspace::SortListBoxByColumn(list, 1, SortMode::Text, true, workspace::SortDirection::Descending);
   EXPECT_EQ(Column(1), " c ,b,a,");  // keys without their spaces: c, b, a
   EXPECT_EQ(Column(0), "1,3,2,");    // the sequence numbers travel with their rows
   EXPECT_EQ(list.ItemData(0), 10);
@@ -176,7 +176,7 @@ TEST_F(SortedList, RowsMoveWholeWithTheirItemDataAndTheSelectionFollows) {
 TEST_F(SortedList, ASelectedRowWithItemDataZeroGetsOneAndNoSelectionStaysNone) {
   Fill({"b", "a"}, 0);  // ids 0 and 1
   list.SetCurrentRow(0);
-  workspace::SortListBoxByColumn(list, 1, static_cast<int>(SortMode::Text));
+  workspace::SortListBoxByColumn(list, 1, SortMode::Text);
   // Both rows now carry 1; the first of them is selected.
   EXPECT_EQ(list.ItemData(0), 1);
   EXPECT_EQ(list.ItemData(1), 1);
@@ -184,11 +184,11 @@ TEST_F(SortedList, ASelectedRowWithItemDataZeroGetsOneAndNoSelectionStaysNone) {
   EXPECT_EQ(Column(1), "a,b,");
 
   Fill({"b", "a"});
-  workspace::SortListBoxByColumn(list, 1, static_cast<int>(SortMode::Text));
+  workspace::SortListBoxByColumn(list, 1, SortMode::Text);
   EXPECT_EQ(list.CurrentRow(), -1);
   // An empty list: nothing to do.
   list.SetRows({});
-  EXPECT_GE(workspace::SortListBoxByColumn(list, 2, 2), 0);
+  EXPECT_GE(workspace::SortListBoxByColumn(list, 2, SortMode::Date), 0);
   EXPECT_EQ(list.RowCount(), 0);
 }
 
@@ -209,7 +209,7 @@ TEST_F(SortedList, TheSelectedRowIsScrolledIntoViewAtItsNewPlace) {
   ASSERT_TRUE(inView(0));
   ASSERT_FALSE(inView(59));
   // Descending by the sequence numbers: the first row goes last.
-  workspace::SortListBoxByColumn(list, 0, 0, true, false);
+  workspace::SortListBoxByColumn(list, 0, SortMode::Numeric, true, workspace::SortDirection::Descending);
   EXPECT_EQ(list.CurrentRow(), 59);
   EXPECT_EQ(list.ItemData(59), 10);
   EXPECT_TRUE(inView(59));
@@ -225,7 +225,7 @@ TEST_F(SortedList, ModesOutsideTheFourSortAsTextAndAnOmittedModeIsNumeric) {
   for (int mode : {4, -1, 1}) {
     SCOPED_TRACE(mode);
     Fill({"10", "9", "b"});
-    workspace::SortListBoxByColumn(list, 1, mode);
+    workspace::SortListBoxByColumn(list, 1, workspace::SortModeFromNumber(mode));
     EXPECT_EQ(Column(1), "10,9,b,");
   }
   Fill({"10", "9", "b"});
@@ -233,7 +233,7 @@ TEST_F(SortedList, ModesOutsideTheFourSortAsTextAndAnOmittedModeIsNumeric) {
   EXPECT_EQ(Column(1), "b,9,10,");
   // A column the list does not have: every key is empty and equal.
   Fill({"10", "9", "b"});
-  workspace::SortListBoxByColumn(list, 7, 1, true, false);
+  workspace::SortListBoxByColumn(list, 7, SortMode::Text, true, workspace::SortDirection::Descending);
   EXPECT_EQ(Column(1), "b,9,10,");
 }
 

@@ -37,6 +37,8 @@ namespace {
 
 using platform::Answer;
 using platform::Bytes;
+using platform::FaceEnd;
+using platform::FrameLine;
 using workspace::EntryList;
 using workspace::EntryPictures;
 
@@ -165,8 +167,8 @@ TEST_F(Workspace, StartUpPreparesTheFormTheSkinTheDialogsAndTheTrayButListsNothi
   EXPECT_EQ(platform::ReadWholeFile(folder.file("Skin.ini")), platform::ToBytes(frame::DefaultSkinText()));
   EXPECT_EQ(m.background.Picture(), frame::DefaultSkinPicture());
   EXPECT_EQ(m.background.Mode(), frame::PictureMode::Stretch);
-  EXPECT_EQ(m.editingPanel.FrameColor(1), 0xFF8000u);
-  EXPECT_EQ(m.closeButton.FaceColor(2), 0xFF8000u);
+  EXPECT_EQ(m.editingPanel.FrameColor(FrameLine::OuterTopLeft), 0xFF8000u);
+  EXPECT_EQ(m.closeButton.FaceColor(FaceEnd::Bottom), 0xFF8000u);
   EXPECT_EQ(form().pictures.moodPicture.BackColor(), 0xFF8000u);
   EXPECT_EQ(form().pictures.Mood(), EntryPictures::BuiltInPicture("发呆"));
   EXPECT_EQ(form().pictures.Weather(), EntryPictures::BuiltInPicture("晴"));
@@ -204,8 +206,10 @@ TEST_F(Workspace, TheStartUpStepsRunInTheirOrderEachDoingItsOwnPart) {
       {"registrations", [&] { return m.anchorLayout.records().size() == 19u; }},
       {"skin",
        [&] {
-         return platform::FileExists(folder.file("Skin.ini")) && m.background.Picture() == frame::DefaultSkinPicture() &&
-                m.editingPanel.FrameColor(1) == 0xFF8000u && m.closeButton.FaceColor(2) == 0xFF8000u;
+         return platform::FileExists(folder.file("Skin.ini")) &&
+                m.background.Picture() == frame::DefaultSkinPicture() &&
+                m.editingPanel.FrameColor(FrameLine::OuterTopLeft) == 0xFF8000u &&
+                m.closeButton.FaceColor(FaceEnd::Bottom) == 0xFF8000u;
        }},
       {"pictures",
        [&] {
@@ -401,7 +405,7 @@ TEST_F(Workspace, AReloadListsEveryEntryNumberedFromOneAndClearsTheForm) {
   Load();
   form().titleBox.SetText("写了一半");
   documentHtml = "<p>半</p>";
-  form().pictures.ChooseMoodAngry();
+  form().pictures.ChooseMood("愤怒");
   form().openedEntryId = a;
   Click(entries().reloadButton);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1 岚笺日记帮助 2009-1-24 539", "2 春游 2012-2-25 " + std::to_string(a),
@@ -578,7 +582,7 @@ TEST_F(Workspace, ANewEntryStartsEmptyInEditModeWithTodayAndTheDefaultPictures) 
   Load();
   entries().ReloadAllEntries();
   ClickRow(RowOf(id));
-  form().pictures.ChooseWeatherSnow();
+  form().pictures.ChooseWeather("雪");
   form().datePicker.SetDateValue(platform::MakeDateTime(2011, 5, 5));
   main->htmlMirror.Set("<p>mirror</p>");
   draftWrites.clear();
@@ -634,8 +638,8 @@ TEST_F(Workspace, SavingANewEntryStoresTheFormAndTheMirrorThenListsEverything) {
   Click(form().newButton);
   Type(form().titleBox, "春游");
   form().musicPath.Set(folder.file("无.mp3"));
-  form().pictures.ChooseMoodHappy();
-  form().pictures.ChooseWeatherSnow();
+  form().pictures.ChooseMood("高兴");
+  form().pictures.ChooseWeather("雪");
   form().datePicker.SetDateValue(platform::MakeDateTime(2012, 2, 25));
   documentHtml = "<p>春天来了</p>";
   testsupport::ScriptedDialogs dialogs;
@@ -691,7 +695,7 @@ TEST_F(Workspace, ATitleThatIsTakenIsAddedOnlyOnYesAndThenTheListStays) {
   Type(entries().queryBox, "帮助");
   Click(entries().queryButton);
   const std::vector<std::int32_t> listed = ListedIds();
-  form().pictures.ChooseMoodShy();
+  form().pictures.ChooseMood("害羞");
   documentHtml = "<p>又一篇</p>";
   Type(form().titleBox, "春游");
 
@@ -777,7 +781,7 @@ TEST_F(Workspace, ASaveThatFailsKeepsTheFormTheDocumentTheMirrorAndTheDraft) {
   Load();
   const std::string longTitle(300, 'x');  // longer than the title column holds
   Type(form().titleBox, longTitle);
-  form().pictures.ChooseWeatherRain();
+  form().pictures.ChooseWeather("雨");
   documentHtml = "<p>不能丢</p>";
   testsupport::ScriptedDialogs dialogs;
   Click(commands().saveButton);
@@ -802,7 +806,7 @@ TEST_F(Workspace, AChangeWritesTheTextsBackToTheOpenedEntryButNotItsPictures) {
   ClickRow(RowOf(id));
   Type(form().titleBox, "秋游");
   documentHtml = "<p>新</p>";
-  form().pictures.ChooseMoodAngry();
+  form().pictures.ChooseMood("愤怒");
   form().musicPath.Set(folder.file("秋.mp3"));
   main->htmlMirror.Set("<p>新</p>");
   testsupport::ScriptedDialogs dialogs;
