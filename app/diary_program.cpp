@@ -10,15 +10,14 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "backup/start_messages.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
 #include "platform/single_instance.h"
 #include "platform/trace.h"
 #include "platform/web_views.h"
 #include "platform/window.h"
 #include "resources/program_resources.h"
 #include "store/database_file.h"
-#include "store/diary_file_check.h"
 
 namespace app {
 
@@ -28,7 +27,6 @@ DiaryProgram::DiaryProgram(std::string programFolder)
       entryEditor(mainWindow.htmlMirror) {
   resources::LoadProgramResources();  // the windows' icon and pictures
   mainWindow.RunLogin = [this] { platform::LoadWindow(loginWindow.window, true); };
-  mainWindow.CloseOtherWindows = [this] { CloseOtherWindows(); };
   mainWindow.window.Shown = [this] { CloseMainWindowUnlessLoggedIn(); };
   loginWindow.Opening = [this] {
     InitLoginWindow();
@@ -69,14 +67,19 @@ DiaryProgram::DiaryProgram(std::string programFolder)
   mainWindow.StartParts = [this] { advertPane.LoadPage(); };
   mainWindow.EndParts = [this] { advertPane.RestoreRightClick(); };
 
-  // The side links of the lower left panel.
-  mainWindow.userSettingsLink.LeftButtonDown = [this] { OpenUserSettingsWindow(); };
-  mainWindow.usageHelpLink.LeftButtonDown = [this] { webLinks.OpenUsageHelpPage(); };
-  mainWindow.onlineToolsLink.LeftButtonDown = [this] { PopupOnlineToolsMenu(); };
-  mainWindow.forumLink.LeftButtonDown = [this] { webLinks.OpenForumPage(); };
-  mainWindow.aboutLink.LeftButtonDown = [this] { OpenAboutWindow(); };
-  mainWindow.liteEditionLink.LeftButtonDown = [this] { webLinks.OpenLiteEditionPage(); };
-  mainWindow.diarySiteLink.LeftButtonDown = [this] { webLinks.OpenDiarySitePage(); };
+  // What the side links of the lower left panel ask for.
+  mainWindow.OpenUserSettings = [this] { OpenUserSettingsWindow(); };
+  mainWindow.PopupOnlineTools = [this] { PopupOnlineToolsMenu(); };
+  mainWindow.OpenAbout = [this] { OpenAboutWindow(); };
+  mainWindow.OpenPage = [this](workspace::MainWindow::Page page) {
+    using Page = workspace::MainWindow::Page;
+    switch (page) {
+      case Page::UsageHelp: webLinks.OpenPage(links::WebPage::UsageHelp); break;
+      case Page::Forum: webLinks.OpenPage(links::WebPage::Forum); break;
+      case Page::LiteEdition: webLinks.OpenPage(links::WebPage::LiteEdition); break;
+      case Page::DiarySite: webLinks.OpenPage(links::WebPage::DiarySite); break;
+    }
+  };
 
   // An import or a restore has replaced rj.fdb: the run ends as the tray menu's exit ends it, keeping
   // the draft for the next start.
@@ -178,8 +181,8 @@ void DiaryProgram::InitLoginWindow() {
   if (!opened.ok()) {
     // The user learns what is wrong, and the run ends (the end writes nothing either), so no file is
     // harmed.
-    platform::Tell(StartFailureMessage(opened, diary.programFolder(), diary.startWrites()), platform::Icon::Stop,
-                   "岚笺日记本");
+    platform::Tell(backup::StartFailureMessage(opened, diary.programFolder(), diary.startWrites()),
+                   platform::Icon::Stop, "岚笺日记本");
     platform::DestroyWindow(loginWindow.window);
     platform::DestroyWindow(mainWindow.window);
     return;
@@ -188,7 +191,7 @@ void DiaryProgram::InitLoginWindow() {
   // only if it made the same file in the same moment through a link; that copy keeps it.)
   if (instance_) instance_->LockDiaryFile(store::DiaryDatabasePath(diary.programFolder())).IgnoreError();
   if (diary.KeptBackupOfMissingDiary()) {
-    platform::Tell(MissingDiaryMessage(diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
+    platform::Tell(backup::MissingDiaryMessage(diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
   }
   const jet::Result<store::UserAccount> user = diary.FirstUser();
   if (!user.ok()) return;
@@ -207,96 +210,19 @@ bool DiaryProgram::FinishStart() {
   if (diary.StartRefused()) return false;
   const jet::Status finished = diary.FinishStart([this] { WaitForLoginBackup(); });
   // Told once: the run goes on with the older backup.
-  if (const jet::Status backup = diary.LoginBackupFailure(); !backup.ok()) {
-    platform::Tell(LoginBackupFailureMessage(backup, diary.programFolder()), platform::Icon::Warning, "岚笺日记本");
+  if (const jet::Status failure = diary.LoginBackupFailure(); !failure.ok()) {
+    platform::Tell(backup::LoginBackupFailureMessage(failure, diary.programFolder()), platform::Icon::Warning,
+                   "岚笺日记本");
   }
   if (finished.ok()) return true;
-  platform::Tell(StartFailureMessage(finished, diary.programFolder(), diary.startWrites()), platform::Icon::Stop,
+  platform::Tell(backup::StartFailureMessage(finished, diary.programFolder(), diary.startWrites()), platform::Icon::Stop,
                  "岚笺日记本");
   platform::DestroyWindow(mainWindow.window);
   return false;
 }
 
-std::string LoginBackupFailureMessage(const jet::Status& failure, const std::string& programFolder) {
-  return "登录时的自动备份没有做成（" + store::WhyNotWritten(failure) + "）：\n" + store::LoginBackupPath(programFolder) +
-         "\n上一次的备份仍然保留着，日记可以照常使用。";
-}
-
-std::string MissingDiaryMessage(const std::string& programFolder) {
-  return "日记文件不见了：\n" + store::DiaryDatabasePath(programFolder) +
-         "\n程序新建了一个空的日记。原来的日记还保存在“自动备份.数据”中，这次启动没有覆盖它：登录后用“在线工具”"
-         "→“日记数据”→“自动还原(登录前)”（或托盘菜单中的“自动还原”），就能把它还原回来。";
-}
-
-std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder,
-                                const store::StartWrites& written) {
-  const std::string database = store::DiaryDatabasePath(programFolder);
-  const std::string backup = store::LoginBackupPath(programFolder);
-  using jet::StatusCode;
-  std::string text;
-  switch (failure.code()) {
-    case StatusCode::kReadOnly:
-      // The folder can be written but the file cannot (made read-only): the file is what to change.
-      if (platform::FolderIsWritable(programFolder)) {
-        text = "日记文件是只读的，无法写入：\n" + database +
-               "\n请去掉它的只读属性（或取得写入它的权限）后再启动。";
-        break;
-      }
-      [[fallthrough]];
-    case StatusCode::kDiskFull:
-      text = "程序所在的文件夹无法写入：\n" + programFolder +
-             "\n日记无法在这里保存任何内容。请把程序放到可以写入的文件夹中（或腾出磁盘空间）后再启动。";
-      break;
-    case StatusCode::kBusy:
-      text = "日记文件正被其他程序使用：\n" + database + "\n请关闭使用它的程序后再启动。";
-      break;
-    default: {
-      std::string why;
-      switch (failure.code()) {
-        case StatusCode::kNotJet: why = "它不是日记数据库（也可能是空文件或已被其他内容覆盖）"; break;
-        case StatusCode::kWrongPassword: why = "它的数据库密码与本程序不符"; break;
-        case StatusCode::kNotFound: why = "它缺少日记的数据表，不是本程序的日记数据库"; break;
-        case StatusCode::kUnsupported: why = "它是本程序不支持的数据库版本"; break;
-        default: why = "文件已损坏或无法读取"; break;
-      }
-      text = "日记文件无法使用：\n" + database + "\n" + why + "。";
-      // The backup is offered as the good copy only when it is one: a damaged backup named as the way
-      // out would send the user to replace one unusable file with another.
-      if (platform::FileExists(backup)) {
-        if (store::CheckDiaryDatabase(backup).ok()) {
-          text += "\n上次登录时的完好副本保存在“自动备份.数据”中：关闭程序后，可以用它换下损坏的文件。";
-          if (failure.code() == StatusCode::kCorrupt) {
-            text += "换好后登录，也可以用“数据还原”导入以前用“数据备份”保存的副本。";
-          }
-        } else {
-          text += "\n上次登录时的副本“自动备份.数据”也无法使用，不能用它换下损坏的文件；请保留这两个文件，"
-                  "用其他备份还原。";
-        }
-      }
-    }
-  }
-  if (!written.createdDiary && !written.replacedBackup && !written.wroteSignature) {
-    return text + "\n为免丢失内容，程序没有改动任何文件，现在将退出。";
-  }
-  // What the start did before it failed; the diary's entries were not touched by any of it.
-  text += "\n程序在启动时已经做了这些改动：";
-  if (written.createdDiary) text += "\n· 新建了空的日记文件 rj.fdb；";
-  if (written.replacedBackup) text += "\n· 用日记文件启动时的副本更新了登录备份“自动备份.数据”；";
-  if (written.wroteSignature) text += "\n· 在日记文件的开头写回了数据库标志（日记的内容没有改动）；";
-  return text + "\n其余的文件都保持原样，现在将退出。";
-}
-
 void DiaryProgram::CloseMainWindowUnlessLoggedIn() {
   if (!gate.Admits(loginWindow.TypedPasswordDigest())) platform::DestroyWindow(mainWindow.window);
-}
-
-void DiaryProgram::CloseOtherWindows() {
-  // Every window but the main one is modal and must not outlive it; the skin window closes last
-  // (CloseLastWindows).
-  platform::UnloadWindow(printWindow.window);
-  platform::UnloadWindow(aboutWindow.window);
-  platform::UnloadWindow(userSettingsWindow.window);
-  platform::UnloadWindow(loginWindow.window);
 }
 
 void DiaryProgram::WireEntryEditor() {
@@ -315,31 +241,17 @@ void DiaryProgram::WireEntryEditor() {
   document.SetHtml = [this](const std::string& html) { entryEditor.SetHtml(html); };
   document.SetBrowseMode = [this](bool browse) { entryEditor.SetBrowseMode(browse); };
   document.SyncHtmlMirror = [this] { return entryEditor.SyncHtmlMirror(); };
-  // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
-  // still there; then the main window's own end steps.
-  auto endSteps = mainWindow.window.Destroying;
-  mainWindow.window.Destroying = [this, endSteps] {
-    entryEditor.SyncHtmlMirror();
-    if (endSteps) endSteps();
-  };
-}
-
-void DiaryProgram::CloseLastWindows() {
-  // The skin window's place at the end of a run: after the login window (CloseOtherWindows) and after
-  // the close button has emptied the draft.
-  platform::UnloadWindow(skinSettingsWindow.window);
 }
 
 void DiaryProgram::WireFrame() {
   // The caption buttons' widths follow each layout pass while the window is maximised.
   mainWindow.AfterLayoutPass = [this] { captionButtons.KeepCaptionWidthsWhileMaximized(); };
-  mainWindow.CloseLastWindows = [this] { CloseLastWindows(); };
   // Any mouse action on the tray icon pops the tray menu up.
-  mainWindow.trayIcon.TrayEvent = [this] { trayMenu.PopupTrayMenu(); };
+  mainWindow.PopupTrayMenu = [this] { trayMenu.PopupTrayMenu(); };
   trayMenu.MinimizeMainWindowFromTrayMenu = [this] { captionButtons.MinimizeMainWindowFromTrayMenu(); };
   trayMenu.RestoreMainWindow = [this] { captionButtons.RestoreMainWindow(); };
   trayMenu.OpenSkinSettingsWindowFromTrayMenu = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
-  mainWindow.skinSettingsLink.LeftButtonDown = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
+  mainWindow.OpenSkinSettings = [this] { platform::LoadWindow(skinSettingsWindow.window, true); };
   trayMenu.ExitWithoutAsking = [this] { mainWindow.ExitWithoutAsking(); };
 }
 

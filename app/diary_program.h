@@ -3,14 +3,15 @@
 // callbacks set here.
 //
 // Adding a window: give it a class in its feature folder that owns its units and handlers and reports
-// outward through callbacks; make it a member here, set its callbacks in the constructor, and close it
-// in CloseOtherWindows in the order the end of a run closes windows.
+// outward through callbacks; make it a member here and set its callbacks in the constructor. The end of
+// a run closes it with every other window still open (platform::UnloadAllWindows).
 #pragma once
 #include <memory>
 #include <string>
 
 #include "accounts/login_window.h"
 #include "accounts/password_gate.h"
+#include "backup/backup_commands.h"
 #include "editor/editor_toolbar.h"
 #include "editor/entry_editor.h"
 #include "frame/caption_buttons.h"
@@ -23,7 +24,6 @@
 #include "platform/dialogs.h"
 #include "platform/printers.h"
 #include "platform/single_instance.h"
-#include "store/backup_commands.h"
 #include "store/diary_store.h"
 #include "workspace/main_window.h"
 #include "workspace/print_window.h"
@@ -72,7 +72,7 @@ class DiaryProgram {
   // The web page at the foot of the main window's left panel.
   links::AdvertPane advertPane;
   // Export, import and restore of rj.fdb, from the 在线工具 menu and the tray menu.
-  store::BackupCommands backupCommands{diary};
+  backup::BackupCommands backupCommands{diary};
   // The pop-up menu of the side label "在线工具": 日记数据 (the backup commands), 信 纸, 搜索引擎,
   // 网址导航, 在线翻译.
   platform::Menu onlineToolsMenu;
@@ -96,9 +96,6 @@ class DiaryProgram {
   void WaitForLoginBackup();
   // Shown: the main window stays only for a login the gate admits.
   void CloseMainWindowUnlessLoggedIn();
-  void CloseOtherWindows();
-  // The windows closed at the very end of a run, after the draft is settled.
-  void CloseLastWindows();
   // The caption buttons, the tray menu and the skin settings window joined to the main window.
   void WireFrame();
   // The tray menu's items that open other features' windows, commands and pages.
@@ -112,15 +109,6 @@ class DiaryProgram {
   // document as the main window's.
   void WireEntryEditor();
 };
-
-// What the user is told when the diary cannot be opened at the start: which file or folder, why, where
-// the last good copy is, and what the start changed before it failed (as a rule nothing).
-std::string StartFailureMessage(const jet::Status& failure, const std::string& programFolder,
-                                const store::StartWrites& written = {});
-// What the user is told when the login backup could not be written: the older backup stays.
-std::string LoginBackupFailureMessage(const jet::Status& failure, const std::string& programFolder);
-// What the user is told when rj.fdb was missing and the backup beside it, which holds a diary, was kept.
-std::string MissingDiaryMessage(const std::string& programFolder);
 
 // Prepares the Qt application for the diary: resources, icon, name, and Qt's own Chinese texts.
 void PrepareApplication();

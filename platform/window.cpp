@@ -184,6 +184,12 @@ void UnloadWindow(Window& window) { DestroyWindow(window); }
 
 int LoadedWindowCount() { return static_cast<int>(LoadedWindows().size()); }
 
+void UnloadAllWindows() {
+  // A copy: each close takes its window off the list (and a Destroying handler may close others).
+  const std::vector<Window*> loaded = LoadedWindows();
+  for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) DestroyWindow(**it);
+}
+
 namespace {
 // Waits for the top-level widget's next paint; once it has been painted (and its picture handed to the
 // screen on the way back to the event loop) the action runs, and the watcher goes.

@@ -129,6 +129,9 @@ void DestroyWindow(Window& window);
 void UnloadWindow(Window& window);
 // The number of windows loaded now.
 int LoadedWindowCount();
+// Closes every window still loaded, the most recently loaded first (each as DestroyWindow). The
+// toolkit's own list of loaded windows is what is walked, so no window is left out, whoever opened it.
+void UnloadAllWindows();
 // Runs `then` once, from the event loop, after the loaded window's next paint: once it is shown, it is
 // on the screen when `then` runs. Nothing runs when the window is destroyed first.
 void AfterNextPaint(Window& window, std::function<void()> then);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the #include lines of the product's folders against the layers of the program:
-#   app -> features (workspace, editor, accounts, frame, links) -> store -> platform -> jet
+#   app -> features (workspace, editor, accounts, frame, links, backup) -> store -> platform -> jet
 # (resources, the compiled-in pictures, sits beside platform). A folder may include only the folders
 # listed for it below; jet, platform and store include nothing of the features, features meet only in
 # app, and no two folders include each other. Prints every include that breaks the rule; exit 1 then.
@@ -21,7 +21,8 @@ declare -A allowed=(
   [accounts]="store platform jet resources"
   [frame]="platform jet resources"
   [links]="platform jet resources"
-  [app]="workspace editor accounts frame links store platform jet resources"
+  [backup]="store platform jet"
+  [app]="workspace editor accounts frame links backup store platform jet resources"
 )
 
 status=0

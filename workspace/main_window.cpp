@@ -54,6 +54,9 @@ MainWindow::MainWindow(store::DiaryStore& diary)
     if (AfterLayoutPass) AfterLayoutPass();
   };
   window.Moved = [this] { frame::FixMaximizedHeight(window.widget()); };
+  trayIcon.TrayEvent = [this] {
+    if (PopupTrayMenu) PopupTrayMenu();
+  };
 }
 
 void MainWindow::ShowUserName(const std::string& name) { userNameLabel.SetCaption(name + "日记本"); }
@@ -75,23 +78,25 @@ void MainWindow::ConfirmExit() {
   if (!platform::Ask(platform::Icon::Question, platform::Buttons::YesNo, "真的要退出吗？“是”或“否”。", "退出")) {
     return;
   }
-  EndRun();
-  // Emptying the HTML mirror empties the draft file: this exit keeps no unsaved text.
-  htmlMirror.Set("");
-  if (CloseLastWindows) CloseLastWindows();
+  EndRun(/*keepDraft=*/false);
 }
 
-void MainWindow::ExitWithoutAsking() {
-  EndRun();
-  if (CloseLastWindows) CloseLastWindows();
-}
+void MainWindow::ExitWithoutAsking() { EndRun(/*keepDraft=*/true); }
 
-void MainWindow::EndRun() {
+void MainWindow::EndRun(bool keepDraft) {
   platform::DestroyWindow(window);
-  if (CloseOtherWindows) CloseOtherWindows();
+  // Emptying the HTML mirror empties the draft file: the close button's exit keeps no unsaved text.
+  if (!keepDraft) htmlMirror.Set("");
+  // Every other window is modal and must not outlive the main window; they close once the draft is
+  // settled.
+  platform::UnloadAllWindows();
 }
 
 void MainWindow::ShutdownStore() {
+  // Whatever way the run ends, the mirror (and so the draft) takes the document while the editor is
+  // still there. A document that cannot be read leaves the mirror as it was: the draft keeps the last
+  // text that could be read, and there is nothing more to do about it at the end.
+  if (document.SyncHtmlMirror) document.SyncHtmlMirror();
   music.Stop();
   trayIcon.Remove();
   diary_.CloseAtEnd();
@@ -131,6 +136,24 @@ void MainWindow::BuildOwnUnits() {
   link(aboutLink, {87, 540, 50, 20}, "关于日记", 12);
   link(liteEditionLink, {40, 584, 64, 20}, "下载精简版", 12);
   link(diarySiteLink, {48, 614, 50, 12}, "官方网站", 11);
+  const auto report = [](const std::function<void()>& asked) {
+    return [&asked] {
+      if (asked) asked();
+    };
+  };
+  const auto reportPage = [this](Page page) {
+    return [this, page] {
+      if (OpenPage) OpenPage(page);
+    };
+  };
+  userSettingsLink.LeftButtonDown = report(OpenUserSettings);
+  skinSettingsLink.LeftButtonDown = report(OpenSkinSettings);
+  usageHelpLink.LeftButtonDown = reportPage(Page::UsageHelp);
+  onlineToolsLink.LeftButtonDown = report(PopupOnlineTools);
+  forumLink.LeftButtonDown = reportPage(Page::Forum);
+  aboutLink.LeftButtonDown = report(OpenAbout);
+  liteEditionLink.LeftButtonDown = reportPage(Page::LiteEdition);
+  diarySiteLink.LeftButtonDown = reportPage(Page::DiarySite);
 
   // The caption buttons beside 关闭: white glyphs on black faces until the skin colours them.
   minimizeButton.Create(window, {.place = {906, 5, 30, 22}, .caption = "-", .tip = "最小化",

@@ -10,16 +10,17 @@
 //
 // What the main window needs from the rest of the program comes in through callbacks that the program
 // sets when it wires the windows together: RunLogin (the modal login), StartParts (the other features'
-// steps of the start-up, after the login), EndParts (their steps at the end of a run), CloseOtherWindows
-// and CloseLastWindows (every other window, when the run ends), AfterLayoutPass (the caption buttons'
-// part of a resize).
+// steps of the start-up, after the login), EndParts (their steps at the end of a run), AfterLayoutPass
+// (the caption buttons' part of a resize). The end of a run closes every other window itself, from the
+// toolkit's list of loaded windows (platform::UnloadAllWindows), so no window needs a callback for it. What the user asks for on the window that another feature does (the user settings,
+// the skin, the about window, the online tools, a web page, the tray menu) goes out through callbacks
+// too: OpenUserSettings, OpenSkinSettings, OpenAbout, PopupOnlineTools, OpenPage, PopupTrayMenu.
 //
 // Its own work is split by concept: the entry list with its queries and sorting (EntryList), the entry
 // form with its pictures and music (EntryForm), and the commands that write entries (EntryCommands).
 // The window itself holds the frame around them: the panels and strips, the side links, the caption
 // buttons, the background picture of the skin and the tray icon. Units whose behaviour another feature
-// supplies (the side links, the caption buttons but 关闭, the tray icon's events) are public members
-// whose events that feature sets.
+// supplies (the caption buttons but 关闭) are public members whose events that feature sets.
 #pragma once
 #include <functional>
 #include <string>
@@ -60,16 +61,22 @@ class MainWindow {
   std::function<void()> StartParts;
   // The other features' steps at the end of a run, run by ShutdownStore after the diary's.
   std::function<void()> EndParts;
-  // Closes every other window of the program, in the order the end of a run closes them.
-  std::function<void()> CloseOtherWindows;
-  // Closes the windows that the end of a run closes last, once the draft is settled (emptied by the
-  // close button, kept by the tray menu's exit): the skin settings window.
-  std::function<void()> CloseLastWindows;
   // Runs after the layout pass of each change of the window's size (the caption buttons' widths while
   // the window is maximised).
   std::function<void()> AfterLayoutPass;
   // "打 印": opens the print window for the entry in the editor.
   std::function<void()> OpenPrintWindow;
+
+  // What the user asked for through the side links and the tray icon; the program opens it.
+  std::function<void()> OpenUserSettings;  // "用户设置"
+  std::function<void()> OpenSkinSettings;  // "皮肤设置"
+  std::function<void()> OpenAbout;         // "关于日记"
+  std::function<void()> PopupOnlineTools;  // "在线工具": its menu at the mouse
+  // The side links that open a web page.
+  enum class Page { UsageHelp, Forum, LiteEdition, DiarySite };  // 使用帮助, 官方论坛, 下载精简版, 官方网站
+  std::function<void(Page)> OpenPage;
+  // Any mouse action on the tray icon: its menu.
+  std::function<void()> PopupTrayMenu;
 
   // The user's name at the left: "<name>日记本".
   void ShowUserName(const std::string& name);
@@ -81,8 +88,9 @@ class MainWindow {
   void ConfirmExit();
   // The tray menu's exit: ends the run at once, keeping the draft.
   void ExitWithoutAsking();
-  // Destroying: the music stopped, the tray icon taken away, then the diary's steps at the end of a run,
-  // then the other features' (EndParts).
+  // Destroying: the editor's document into the mirror (and so the draft) while the editor is still
+  // there, the music stopped, the tray icon taken away, then the diary's steps at the end of a run, then
+  // the other features' (EndParts).
   void ShutdownStore();
 
   // The main window's own start-up after an accepted login: the steps of StartUpSteps, in their order.
@@ -140,7 +148,7 @@ class MainWindow {
   platform::Button minimizeButton;           // "-", caption button
   platform::Button maximizeButton;           // "口", caption button
   platform::Button printButton;              // "打 印": OpenPrintWindow
-  // The side links of the lower left panel; their LeftButtonDown is set by the features they open.
+  // The side links of the lower left panel; a click reports what it asks for (OpenUserSettings, ...).
   platform::TransparentLabel userSettingsLink;  // "用户设置"
   platform::TransparentLabel skinSettingsLink;  // "皮肤设置"
   platform::TransparentLabel usageHelpLink;     // "使用帮助"
@@ -158,7 +166,7 @@ class MainWindow {
 
   // The skin's background picture, drawn under every unit.
   frame::WindowBackground background;
-  // The program's icon in the tray from the start-up on; its TrayEvent is the tray menu's.
+  // The program's icon in the tray from the start-up on; its events report PopupTrayMenu.
   platform::TrayIcon trayIcon;
   // The entry's background music.
   platform::MusicPlayer music;
@@ -168,8 +176,9 @@ class MainWindow {
   EntryCommands entryCommands;
 
  private:
-  // Ends the run: the window destroyed (the store's end steps run), then every other window.
-  void EndRun();
+  // Ends the run: the window destroyed (the store's end steps run), the draft emptied unless it is kept,
+  // then every other window that is still open.
+  void EndRun(bool keepDraft);
   // Creates the window's own units, after the lower left panel and 关闭, before the other features'.
   void BuildOwnUnits();
 

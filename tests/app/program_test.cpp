@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "app/diary_program.h"
+#include "backup/start_messages.h"
 #include "jet/file.h"
 #include "support/diary_files.h"
 #include "store/database_file.h"
@@ -243,7 +244,7 @@ TEST(StartFailureMessage, SaysWhichFileWhyAndWhereTheGoodCopyIs) {
     if (c.backup == Backup::Good) {
       ASSERT_TRUE(platform::WriteWholeFile(folder.file("自动备份.数据"), store::DatabaseTemplate()).ok());
     }
-    const std::string text = app::StartFailureMessage(c.failure, folder.path());
+    const std::string text = backup::StartFailureMessage(c.failure, folder.path());
     for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
     for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;
   }
@@ -253,7 +254,7 @@ TEST(StartFailureMessage, AFolderThatCannotBeWrittenIsNamedAsTheCause) {
   // A folder that does not exist cannot be written (as root, permissions would not stop the probe).
   testsupport::TempFolder folder;
   const std::string missing = folder.file("gone");
-  const std::string text = app::StartFailureMessage(jet::Status::ReadOnly("x"), missing);
+  const std::string text = backup::StartFailureMessage(jet::Status::ReadOnly("x"), missing);
   EXPECT_NE(text.find("文件夹无法写入"), std::string::npos) << text;
   EXPECT_NE(text.find(missing), std::string::npos) << text;
   EXPECT_EQ(text.find("只读"), std::string::npos) << text;
@@ -315,6 +316,25 @@ TEST_F(ProgramFrame, PrintButtonOpensThePrintWindowModallyAndTheEndOfTheRunClose
   EXPECT_EQ(print.window.Title(), "日记打印");
   EXPECT_FALSE(print.window.IsLoaded());
   EXPECT_EQ(shutdownsWhenPrintWindowWent, 1) << "the main window goes first";
+  EXPECT_EQ(platform::LoadedWindowCount(), 0);
+}
+
+// A window the program does not name anywhere in its end steps is closed all the same: the end of a
+// run walks every window that is loaded, so a new window cannot be left open by a missing line.
+TEST_F(ProgramFrame, TheEndOfARunClosesEveryWindowStillOpenAfterTheMainWindow) {
+  LogIn();
+  platform::Window extra{platform::WindowDesign{.title = "新窗口", .width = 200, .height = 100}};
+  int shutdownsWhenExtraWent = -1;
+  extra.Destroying = [&] { shutdownsWhenExtraWent = shutdownCount; };
+  bool openAfterTheEnd = true;
+  testsupport::RunInNextLoop([&] {
+    main().ExitWithoutAsking();  // the tray menu's exit while the window is open
+    openAfterTheEnd = extra.IsLoaded();
+    platform::UnloadWindow(extra);  // left open: closed here so that the test ends
+  });
+  platform::LoadWindow(extra, true);  // returns when the window is gone
+  EXPECT_FALSE(openAfterTheEnd);
+  EXPECT_EQ(shutdownsWhenExtraWent, 1) << "the main window goes first";
   EXPECT_EQ(platform::LoadedWindowCount(), 0);
 }
 
@@ -412,7 +432,7 @@ TEST(StartFailureMessage, SaysWhatTheStartWroteBeforeItFailed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = app::StartFailureMessage(jet::Status::Busy("x"), folder.path(), c.written);
+    const std::string text = backup::StartFailureMessage(jet::Status::Busy("x"), folder.path(), c.written);
     EXPECT_NE(text.find("其他程序"), std::string::npos) << text;
     for (const std::string& s : c.says) EXPECT_NE(text.find(s), std::string::npos) << s << " in " << text;
     for (const std::string& s : c.doesNotSay) EXPECT_EQ(text.find(s), std::string::npos) << s << " in " << text;

@@ -18,7 +18,7 @@
 #include "platform/database.h"
 #include "platform/files.h"
 #include "platform/settings.h"
-#include "store/backup_commands.h"
+#include "backup/backup_commands.h"
 #include "store/database_file.h"
 #include "store/diary_file_check.h"
 #include "store/diary_store.h"
@@ -383,7 +383,7 @@ class Commands : public WholeFile {
  protected:
   void SetUp() override {
     WholeFile::SetUp();
-    commands = std::make_unique<store::BackupCommands>(*diary);
+    commands = std::make_unique<backup::BackupCommands>(*diary);
     commands->EndProgram = [this] { ++ends; };
   }
   const std::string& OnlyMessage() {
@@ -393,7 +393,7 @@ class Commands : public WholeFile {
   }
 
   testsupport::ScriptedDialogs dialogs;
-  std::unique_ptr<store::BackupCommands> commands;
+  std::unique_ptr<backup::BackupCommands> commands;
   int ends = 0;
   testsupport::TempFolder elsewhere;
 };

@@ -14,7 +14,9 @@
 #include "platform/dialogs.h"
 #include "store/diary_store.h"
 
-namespace store {
+namespace backup {
+
+using store::DiaryStore;
 
 class BackupCommands {
  public:
@@ -51,4 +53,4 @@ std::string WhyNoDiary(const jet::Status& check);
 // Why a copy could not be written ("磁盘空间不足", ...), from the copy's kind.
 std::string WhyNotWritten(const jet::Status& copy);
 
-}  // namespace store
+}  // namespace backup

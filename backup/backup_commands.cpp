@@ -1,10 +1,10 @@
-#include "store/backup_commands.h"
+#include "backup/backup_commands.h"
 
 #include "platform/files.h"
 #include "store/database_file.h"
 #include "store/diary_file_check.h"
 
-namespace store {
+namespace backup {
 namespace {
 
 constexpr const char* kUnchanged = "日记没有改动。";
@@ -74,7 +74,7 @@ void BackupCommands::ImportDatabaseCopy() {
     Warn("数据导入失败！找不到所选的文件：\n" + path + "\n" + kUnchanged);
     return;
   }
-  if (const jet::Status usable = CheckDiaryDatabase(path); !usable.ok()) {
+  if (const jet::Status usable = store::CheckDiaryDatabase(path); !usable.ok()) {
     Warn("数据导入失败！所选的文件不是可用的岚笺日记数据（" + WhyNoDiary(usable) + "）：\n" + path + "\n" + kUnchanged);
     return;
   }
@@ -86,12 +86,12 @@ void BackupCommands::RestoreLoginBackup() {
                      "真的要还原到本次登录前的数据吗？“是”或“否”。", "自动还原")) {
     return;
   }
-  const std::string backup = LoginBackupPath(diary_.programFolder());
+  const std::string backup = store::LoginBackupPath(diary_.programFolder());
   if (!platform::FileExists(backup)) {
     Warn("自动还原失败！找不到登录前的备份“自动备份.数据”：\n" + backup + "\n" + kUnchanged);
     return;
   }
-  if (const jet::Status usable = CheckDiaryDatabase(backup); !usable.ok()) {
+  if (const jet::Status usable = store::CheckDiaryDatabase(backup); !usable.ok()) {
     Warn("自动还原失败！登录前的备份“自动备份.数据”不是可用的日记数据（" + WhyNoDiary(usable) + "）：\n" + backup +
          "\n" + kUnchanged);
     return;
@@ -115,4 +115,4 @@ void BackupCommands::Replace(const std::string& source, const std::string& succe
   if (EndProgram) EndProgram();
 }
 
-}  // namespace store
+}  // namespace backup
