@@ -177,8 +177,8 @@ TEST(EditorDialogs, AfterBrowsingTheFocusIsOnOkSoReturnConfirmsThePath) {
   });
   const std::optional<std::string> answer = platform::QtDialogProvider().RunInputBox(
       {.prompt = "图片：", .title = "插入图片", .initialText = "", .fileFilter = "图片|*.png"});
-  auto* ok = QDialogButtonBox(QDialogButtonBox::Ok).button(QDialogButtonBox::Ok);
-  EXPECT_EQ(focusAfterBrowsing, ok->text());
+  const QDialogButtonBox standard(QDialogButtonBox::Ok);  // the OK button's caption in the loaded language
+  EXPECT_EQ(focusAfterBrowsing, standard.button(QDialogButtonBox::Ok)->text());
   EXPECT_EQ(answer, std::optional<std::string>(picture));
 }
 
