@@ -321,6 +321,12 @@ void HtmlEditorControl::OnLoaded(bool ok) {
   readGeneration_ = heardGeneration_ = first;
   textId_ = 0;
   writtenSinceRead_ = false;
+  // The page's scripts are put into each new document by the web engine, but a load can finish with
+  // a document in which neither ran (seen with many pages loading at once): every later call would
+  // then fail with __diaryEditor undefined. Both are sent again before anything else; each returns
+  // at once when it already runs in this document, and the page runs scripts in the order sent.
+  RunScript(QString::fromUtf8(HtmlEditorScript()));
+  RunScript(QString::fromUtf8(HtmlEditorPageAidsScript()));
   RunScript(QStringLiteral("__diaryEditor.start(%1, %2, %3, %4)")
                 .arg(first)
                 .arg(mode_ == EditorMode::Browse ? "true" : "false")

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
@@ -764,6 +765,25 @@ TEST(HtmlEditorControl, APageWhoseProcessEndsComesBackWithTheDocument) {
   w.editor.ExecCommand(cmd::kSelectAll, opt::kPromptUser);
   w.editor.ExecCommand(cmd::kBold, opt::kPromptUser);
   EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p><b>留下</b></p>");
+}
+
+// A document in which the web engine ran none of the page's scripts (a missed injection, made here by
+// taking them out of the page before its process is replaced) still gets them from the control.
+TEST(HtmlEditorControl, APageLoadedWithoutItsScriptsGetsThemFromTheControl) {
+  EditorWindow w;
+  w.editor.SetDocumentHTML("<p>留下</p>");
+  ASSERT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>留下</p>");
+  w.editor.view()->page()->scripts().clear();
+  const qint64 pid = w.editor.view()->page()->renderProcessPid();
+  ASSERT_GT(pid, 0);
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  EXPECT_TRUE(WaitFor([&] { return !w.editor.IsReady(); }, 5000));
+  ASSERT_TRUE(WaitFor([&] { return w.editor.IsReady(); }));
+  EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p>留下</p>");
+  w.editor.ExecCommand(cmd::kSelectAll, opt::kPromptUser);
+  w.editor.ExecCommand(cmd::kBold, opt::kPromptUser);
+  EXPECT_EQ(BodyOf(w.editor.DocumentHTML()), "<p><b>留下</b></p>");
+  EXPECT_EQ(EvaluateInEditor(w.editor, "typeof __diaryEditorAids").toString(), "object");
 }
 
 
